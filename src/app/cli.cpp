@@ -1,0 +1,7 @@
+#include "app/cli.h"
+
+namespace velmo::app {
+
+int main_entry(int, char**) { return 0; }
+
+}  // namespace velmo::app

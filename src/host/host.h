@@ -1,0 +1,55 @@
+#pragma once
+// What the small PC is attached to: a window and a clock (the SDL player) or a virtual clock
+// with scheduled input (the headless host). The PC calls the host at its poll and wait points;
+// the host answers by delivering input and ticks into the Machine it is given. Nothing here
+// knows the engine.
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace velmo::host {
+
+// 640 x 480 pixels, 0xRRGGBB each, as the display shows them.
+struct Frame {
+  static constexpr int width = 640;
+  static constexpr int height = 480;
+  std::array<uint32_t, width * height> pixels{};
+};
+
+enum class MouseButton : uint8_t { left = 0, right = 1 };
+
+// The PC as its host sees it: the wires into its devices and the picture it shows.
+class Machine {
+ public:
+  virtual ~Machine() = default;
+  // One byte of scan code set 1 from the keyboard, as it reaches the keyboard controller.
+  virtual void key_byte(uint8_t byte) = 0;
+  // The pointing device's position in mouse-driver coordinates (the driver clamps it).
+  virtual void mouse_position(int x, int y) = 0;
+  virtual void mouse_button(MouseButton button, bool down) = 0;
+  // One tick of the music driver's timer.
+  virtual void tick() = 0;
+  virtual void render(Frame& frame) = 0;
+};
+
+// Why a host wants the run to end.
+enum class HostRequest : uint8_t { none, quit, limit };
+
+class Host {
+ public:
+  virtual ~Host() = default;
+  // A poll point: deliver whatever has happened since the last call (input, elapsed ticks).
+  virtual HostRequest poll(Machine& machine) = 0;
+  // The top of one iteration of a wait loop: the engine has nothing to do until the next tick
+  // or input. The window host sleeps until then; the headless host advances its clock by one
+  // tick. Deliveries follow as for poll.
+  virtual HostRequest wait(Machine& machine) = 0;
+  // DOS is waiting for a keystroke and the key buffer is empty (the wait of a fatal message).
+  // Returns when a key may have arrived or waiting makes no sense (headless: at once).
+  virtual HostRequest wait_for_key(Machine& machine) = 0;
+  // Text that DOS writes to the console (standard output, the fatal file message).
+  virtual void console_write(std::string_view text) = 0;
+};
+
+}  // namespace velmo::host

@@ -1,0 +1,53 @@
+#pragma once
+// The keyboard part of the BIOS: the INT 09h handler that turns scan codes from port 60h into
+// keystrokes in the key buffer of the BIOS data area (0040:001Eh, head 001Ah, tail 001Ch) and
+// keeps the shift flags (0040:0017h), and INT 16h with functions 00h/10h (read), 01h/11h
+// (check, ZF set when empty), 02h/12h (shift flags) and the DOS/V functions 1300h/1301h (set
+// and get the shift status) and 1400h/1401h/1402h (show, hide and report the shift-status
+// display; 1402h returns AL = 0 while shown, 1 while hidden).
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/interrupts.h"
+#include "platform/io_bus.h"
+#include "platform/memory.h"
+
+namespace velmo::platform {
+
+class BiosKeyboard {
+ public:
+  static constexpr FarPtr int09_entry{0xE987, 0xF000};
+  static constexpr FarPtr int16_entry{0xE82E, 0xF000};
+
+  BiosKeyboard(Memory& memory, IoBus& io);
+  // Initialises the BIOS data area fields and installs both routines.
+  void install(Interrupts& interrupts);
+
+  // The DOS/V state as DOS left it before the program started.
+  void set_shift_status(uint16_t status) { shift_status_ = status; }
+  uint16_t shift_status() const { return shift_status_; }
+  bool shift_display_shown() const { return shift_display_shown_; }
+  void set_shift_display_shown(bool shown) { shift_display_shown_ = shown; }
+
+  // Key buffer access for DOS (function 0Ch flushes, 07h reads) and tests.
+  std::optional<uint16_t> peek_key();
+  std::optional<uint16_t> read_key();
+  void flush();
+  int buffered_keys();
+
+ private:
+  static void int09(void* self, Regs& r);
+  static void int16(void* self, Regs& r);
+  void handle_scan(uint8_t byte);
+  bool push_key(uint16_t key);
+
+  Memory& memory_;
+  IoBus& io_;
+  uint16_t shift_status_ = 0;
+  bool shift_display_shown_ = true;
+  bool e0_pending_ = false;
+  int e1_remaining_ = 0;
+};
+
+}  // namespace velmo::platform

@@ -1,0 +1,83 @@
+#pragma once
+// The DOS services the engine calls on INT 21h: 02h (character out), 07h (read key without
+// echo), 09h (print a "$"-terminated string), 0Ch (flush the key buffer, then the function in
+// AL if it is 01h, 06h, 07h, 08h or 0Ah), 25h/35h (set/get vector), 30h (version), 3Dh/3Eh/
+// 3Fh/40h/42h (open, close, read, write, seek on handles), 4Ch (terminate). Errors set the
+// carry flag with the DOS error code in AX. Handles 0 to 4 are the standard devices; 1 and 2
+// write to the host console. Files are those of the game directory (see dos_path.h).
+// The program segment prefix at psp_segment holds the command tail at offset 80h.
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "host/host.h"
+#include "platform/bios_keyboard.h"
+#include "platform/interrupts.h"
+#include "platform/memory.h"
+
+namespace velmo::platform {
+
+namespace dos_error {
+inline constexpr uint16_t invalid_function = 1;
+inline constexpr uint16_t file_not_found = 2;
+inline constexpr uint16_t path_not_found = 3;
+inline constexpr uint16_t too_many_open_files = 4;
+inline constexpr uint16_t access_denied = 5;
+inline constexpr uint16_t invalid_handle = 6;
+inline constexpr uint16_t invalid_access = 12;
+}  // namespace dos_error
+
+struct DosConfig {
+  std::filesystem::path game_dir = ".";
+  std::filesystem::path save_dir;  // empty: the game directory
+};
+
+class Dos {
+ public:
+  static constexpr FarPtr entry{0x0010, 0x0C70};
+  static constexpr uint16_t psp_segment = 0x0D00;
+  static constexpr int max_handles = 20;
+
+  Dos(const DosConfig& config, Memory& memory, Interrupts& interrupts, BiosKeyboard& keyboard,
+      host::Host& host);
+  ~Dos();
+  Dos(const Dos&) = delete;
+  Dos& operator=(const Dos&) = delete;
+
+  void install();
+  // Writes the command tail into the PSP: length byte at 80h, the text, CR. At most 126
+  // characters are kept, as DOS keeps them.
+  void set_command_tail(const std::string& tail);
+
+  // Set once the program has called function 4Ch.
+  std::optional<uint8_t> exit_code() const { return exit_code_; }
+  int open_files() const;
+
+  // The host machine, for the DOS key wait.
+  void set_machine(host::Machine* machine) { machine_ = machine; }
+
+ private:
+  static void service(void* self, Regs& r);
+  void open(Regs& r);
+  void close(Regs& r);
+  void read(Regs& r);
+  void write(Regs& r);
+  void seek(Regs& r);
+  void read_key(Regs& r);
+  std::string read_name(uint16_t segment, uint16_t offset);
+
+  DosConfig config_;
+  Memory& memory_;
+  Interrupts& interrupts_;
+  BiosKeyboard& keyboard_;
+  host::Host& host_;
+  host::Machine* machine_ = nullptr;
+  std::array<std::FILE*, max_handles> files_{};
+  std::optional<uint8_t> exit_code_;
+};
+
+}  // namespace velmo::platform

@@ -1,0 +1,71 @@
+#pragma once
+// An expanded memory manager (LIM EMS) on INT 67h. Its device header lies in conventional
+// memory with the name "EMMXXXX0" at offset 10 of the segment that the INT 67h vector points
+// into, which is how programs detect it. Functions 40h (status), 41h (page frame segment in
+// BX), 42h (BX free pages, DX total pages), 43h (allocate BX pages, handle in DX), 44h (map
+// logical page BX of handle DX into physical page AL; BX = FFFFh unmaps) and 45h (deallocate
+// handle DX). Status in AH, 0 for success. The frame of four 16 KiB physical pages is a memory
+// window; an unmapped physical page reads FFh and ignores writes.
+// For tests every function can be made to fail with a chosen status, and the mapping of one
+// physical page can be refused.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "platform/interrupts.h"
+#include "platform/memory.h"
+
+namespace velmo::platform {
+
+struct EmsConfig {
+  bool present = true;
+  uint16_t total_pages = 16;
+  uint16_t free_pages = 16;  // at most total_pages
+  uint16_t frame_segment = 0xD000;
+  // Status returned by function 40h + i instead of doing its work; 0 means "work normally".
+  std::array<uint8_t, 6> forced_status{};
+  // A physical page (0 to 3) whose mapping fails with status 8Bh; -1 for none.
+  int refuse_physical_page = -1;
+};
+
+class EmsManager : public MemoryWindow {
+ public:
+  static constexpr uint16_t page_size = 0x4000;
+  static constexpr uint16_t driver_segment = 0x0C00;
+  static constexpr FarPtr entry{0x0040, driver_segment};
+
+  explicit EmsManager(const EmsConfig& config);
+  // Writes the device header, installs INT 67h and claims the frame. Does nothing when the
+  // configuration says no manager is present.
+  void install(Memory& memory, Interrupts& interrupts);
+
+  uint8_t window_read(uint32_t offset) override;
+  void window_write(uint32_t offset, uint8_t value) override;
+
+  // Inspection for tests.
+  int allocated_pages() const;
+  int open_handles() const;
+  // Logical page mapped into a physical page as (handle, page), or handle -1 when unmapped.
+  std::pair<int, int> mapping(int physical_page) const;
+
+ private:
+  static void service(void* self, Regs& r);
+  struct Handle {
+    bool open = false;
+    std::vector<int> pages;  // indices into storage_ pages
+  };
+  struct Mapping {
+    int handle = -1;
+    int logical = 0;
+  };
+  uint8_t* frame_byte(uint32_t offset);
+
+  EmsConfig config_;
+  std::vector<uint8_t> storage_;
+  std::vector<bool> page_used_;
+  std::vector<Handle> handles_;
+  std::array<Mapping, 4> frame_{};
+};
+
+}  // namespace velmo::platform

@@ -1,0 +1,52 @@
+#include "platform/interrupts.h"
+
+namespace velmo::platform {
+
+Interrupts::Interrupts(Memory& memory) : memory_(memory) {
+  memory_.write8(linear(default_handler), 0xCF);  // IRET
+  reset_table();
+}
+
+void Interrupts::reset_table() {
+  for (int n = 0; n < 256; ++n) set_vector(static_cast<uint8_t>(n), default_handler);
+}
+
+FarPtr Interrupts::install_routine(FarPtr where, RoutineFn fn, void* context) {
+  const uint32_t address = linear(where);
+  memory_.write8(address, 0xCF);
+  const int existing = find(address);
+  if (existing >= 0) {
+    routines_[static_cast<size_t>(existing)] = {address, fn, context};
+  } else {
+    routines_.push_back({address, fn, context});
+  }
+  for (CacheEntry& e : cache_) e = {};
+  return where;
+}
+
+int Interrupts::find(uint32_t address) const {
+  for (size_t i = 0; i < routines_.size(); ++i) {
+    if (routines_[i].address == address) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void Interrupts::raise(uint8_t n, Regs& regs) {
+  const uint32_t address = linear(get_vector(n));
+  CacheEntry& e = cache_[n];
+  if (e.address != address) e = {address, find(address)};
+  if (e.routine >= 0) {
+    const Routine& r = routines_[static_cast<size_t>(e.routine)];
+    r.fn(r.context, regs);
+  }
+}
+
+void Interrupts::call(FarPtr target, Regs& regs) {
+  const int i = find(linear(target));
+  if (i >= 0) {
+    const Routine& r = routines_[static_cast<size_t>(i)];
+    r.fn(r.context, regs);
+  }
+}
+
+}  // namespace velmo::platform

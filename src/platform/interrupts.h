@@ -1,0 +1,66 @@
+#pragma once
+// The interrupt vector table at 0000:0000 and the native routines that vectors can point at.
+//
+// Services of the small PC (BIOS, DOS, drivers) and the engine's own handlers are C++ routines
+// placed at real addresses: each one owns a segment:offset at which an IRET byte stands in
+// memory. INT n reads vector n from the table and runs the routine found at that address, so
+// hooking, chaining and unhooking work exactly as on the machine: a routine whose address no
+// vector holds any more is no longer called. A vector that points at no routine behaves as a
+// bare IRET.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/memory.h"
+#include "platform/regs.h"
+
+namespace velmo::platform {
+
+using RoutineFn = void (*)(void* context, Regs& regs);
+
+class Interrupts {
+ public:
+  // The address of the IRET that the BIOS points every unused vector at.
+  static constexpr FarPtr default_handler{0xFF53, 0xF000};
+
+  explicit Interrupts(Memory& memory);
+
+  // Fills the whole table with default_handler.
+  void reset_table();
+
+  // Places a native routine at `where` (an IRET byte is written there) and returns `where`.
+  FarPtr install_routine(FarPtr where, RoutineFn fn, void* context);
+
+  FarPtr get_vector(uint8_t n) { return memory_.read_far(0, static_cast<uint16_t>(n * 4)); }
+  void set_vector(uint8_t n, FarPtr p) { memory_.write_far(0, static_cast<uint16_t>(n * 4), p); }
+
+  // INT n.
+  void raise(uint8_t n, Regs& regs);
+  // A far call or jump to an address, as a handler does when it chains to a saved vector.
+  void call(FarPtr target, Regs& regs);
+
+  // The CPU's interrupt flag. Hardware interrupt requests wait while it is clear.
+  bool enabled() const { return enabled_; }
+  void cli() { enabled_ = false; }
+  void sti() { enabled_ = true; }
+
+ private:
+  struct Routine {
+    uint32_t address;
+    RoutineFn fn;
+    void* context;
+  };
+  // One remembered lookup per vector: the loop polls the same few services all the time.
+  struct CacheEntry {
+    uint32_t address = 0xFFFFFFFF;
+    int routine = -1;
+  };
+  int find(uint32_t address) const;
+
+  Memory& memory_;
+  std::vector<Routine> routines_;
+  CacheEntry cache_[256];
+  bool enabled_ = true;
+};
+
+}  // namespace velmo::platform

@@ -1,0 +1,61 @@
+#include "platform/memory.h"
+
+#include <stdexcept>
+
+namespace velmo::platform {
+
+Memory::Memory() = default;
+
+void Memory::map_window(uint32_t base, uint32_t length, MemoryWindow* device) {
+  if (base < windows_start || base + length > size) {
+    throw std::invalid_argument("memory window outside the device area");
+  }
+  for (Window& w : windows_) {
+    if (w.device == nullptr) {
+      w = {base, length, device};
+      return;
+    }
+  }
+  throw std::length_error("too many memory windows");
+}
+
+void Memory::unmap_window(MemoryWindow* device) {
+  for (Window& w : windows_) {
+    if (w.device == device) w = {};
+  }
+}
+
+uint8_t Memory::window_read(uint32_t address) {
+  for (const Window& w : windows_) {
+    if (w.device != nullptr && address - w.base < w.length) {
+      return w.device->window_read(address - w.base);
+    }
+  }
+  return ram_[address];
+}
+
+void Memory::window_write(uint32_t address, uint8_t value) {
+  for (const Window& w : windows_) {
+    if (w.device != nullptr && address - w.base < w.length) {
+      w.device->window_write(address - w.base, value);
+      return;
+    }
+  }
+  ram_[address] = value;
+}
+
+void Memory::read_block(uint16_t segment, uint16_t offset, std::span<uint8_t> out) {
+  for (uint8_t& b : out) b = read8(segment, offset++);
+}
+
+void Memory::write_block(uint16_t segment, uint16_t offset, std::span<const uint8_t> in) {
+  for (uint8_t b : in) write8(segment, offset++, b);
+}
+
+uint8_t* Memory::ram_segment(uint16_t segment) {
+  const uint32_t base = uint32_t{segment} << 4;
+  if (base + 0x10000 > windows_start) throw std::invalid_argument("segment is not plain RAM");
+  return ram_.data() + base;
+}
+
+}  // namespace velmo::platform

@@ -1,0 +1,88 @@
+#pragma once
+// The 1 MiB real-mode address space. Plain RAM everywhere except the windows that devices
+// claim (the VGA at A0000h, the expanded-memory page frame), whose bytes the device supplies.
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "platform/regs.h"
+
+namespace velmo::platform {
+
+class MemoryWindow {
+ public:
+  virtual ~MemoryWindow() = default;
+  virtual uint8_t window_read(uint32_t offset) = 0;
+  virtual void window_write(uint32_t offset, uint8_t value) = 0;
+};
+
+class Memory {
+ public:
+  static constexpr uint32_t size = 1u << 20;
+  // No device window lies below this address, so plain RAM accesses test one bound.
+  static constexpr uint32_t windows_start = 0xA0000;
+
+  Memory();
+
+  // Claims [base, base + length) for a device; base must lie at or above windows_start.
+  void map_window(uint32_t base, uint32_t length, MemoryWindow* device);
+  void unmap_window(MemoryWindow* device);
+
+  uint8_t read8(uint32_t address) {
+    address &= size - 1;
+    if (address < windows_start) return ram_[address];
+    return window_read(address);
+  }
+  void write8(uint32_t address, uint8_t value) {
+    address &= size - 1;
+    if (address < windows_start) {
+      ram_[address] = value;
+      return;
+    }
+    window_write(address, value);
+  }
+
+  // Segment:offset forms; a word access wraps its offset within the segment.
+  uint8_t read8(uint16_t segment, uint16_t offset) { return read8(linear(segment, offset)); }
+  void write8(uint16_t segment, uint16_t offset, uint8_t value) {
+    write8(linear(segment, offset), value);
+  }
+  uint16_t read16(uint16_t segment, uint16_t offset) {
+    return static_cast<uint16_t>(read8(segment, offset) |
+                                 (read8(segment, static_cast<uint16_t>(offset + 1)) << 8));
+  }
+  void write16(uint16_t segment, uint16_t offset, uint16_t value) {
+    write8(segment, offset, static_cast<uint8_t>(value));
+    write8(segment, static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(value >> 8));
+  }
+  FarPtr read_far(uint16_t segment, uint16_t offset) {
+    return {read16(segment, offset), read16(segment, static_cast<uint16_t>(offset + 2))};
+  }
+  void write_far(uint16_t segment, uint16_t offset, FarPtr p) {
+    write16(segment, offset, p.offset);
+    write16(segment, static_cast<uint16_t>(offset + 2), p.segment);
+  }
+
+  // Block copies that follow segment:offset wrapping byte by byte, through any window.
+  void read_block(uint16_t segment, uint16_t offset, std::span<uint8_t> out);
+  void write_block(uint16_t segment, uint16_t offset, std::span<const uint8_t> in);
+
+  // Direct access to the 64 KiB of plain RAM of one segment, for code that owns it (the
+  // engine's data segment). The whole segment must lie below windows_start.
+  uint8_t* ram_segment(uint16_t segment);
+
+ private:
+  struct Window {
+    uint32_t base = 0;
+    uint32_t length = 0;
+    MemoryWindow* device = nullptr;
+  };
+  uint8_t window_read(uint32_t address);
+  void window_write(uint32_t address, uint8_t value);
+
+  std::array<uint8_t, size> ram_{};
+  std::array<Window, 4> windows_{};
+};
+
+}  // namespace velmo::platform

@@ -1,0 +1,44 @@
+#pragma once
+// A mouse driver on INT 33h: functions 0 (reset: AX = FFFFh, BX = 2 buttons; position to the
+// centre, limits to the whole 640 x 480 screen), 1 and 2 (its own cursor, which the engine
+// never shows; only counted), 3 (BX buttons, CX x, DX y), 4 (set position, clamped), 7 and 8
+// (horizontal and vertical limits; a reversed pair is swapped). The host moves the pointing
+// device and presses its buttons; positions are clamped to the limits.
+// Without a driver no routine is installed and INT 33h falls on the default IRET, so function
+// 0 returns with AX still 0: "no driver".
+
+#include <cstdint>
+
+#include "platform/interrupts.h"
+
+namespace velmo::platform {
+
+class MouseDriver {
+ public:
+  static constexpr FarPtr entry{0x0010, 0x0C80};
+
+  void install(Interrupts& interrupts);
+
+  // From the host.
+  void move_to(int x, int y);
+  void set_button(int button, bool down);
+
+  int x() const { return x_; }
+  int y() const { return y_; }
+  uint16_t buttons() const { return buttons_; }
+  int min_x() const { return min_x_; }
+  int max_x() const { return max_x_; }
+  int min_y() const { return min_y_; }
+  int max_y() const { return max_y_; }
+
+ private:
+  static void service(void* self, Regs& r);
+  void clamp();
+
+  int x_ = 320, y_ = 240;
+  int min_x_ = 0, max_x_ = 639, min_y_ = 0, max_y_ = 479;
+  uint16_t buttons_ = 0;
+  int cursor_level_ = -1;
+};
+
+}  // namespace velmo::platform

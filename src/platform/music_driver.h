@@ -1,0 +1,39 @@
+#pragma once
+// The resident music driver, as far as the engine meets it: an entry on INT D0h that takes a
+// function number in AL and a parameter or far pointer in BX (ES:BX for function 0, DS:BX for
+// function 4), and a timer that raises INT D1h on every tick. Its music is outside velmo's
+// scope; every call is reported to an observer (the music log).
+
+#include <cstdint>
+#include <functional>
+
+#include "platform/interrupts.h"
+
+namespace velmo::platform {
+
+struct MusicCall {
+  uint8_t function = 0;
+  uint16_t bx = 0;
+  uint16_t es = 0;
+  uint16_t ds = 0;
+};
+
+class MusicDriver {
+ public:
+  static constexpr FarPtr entry{0x0010, 0x0C90};
+
+  void install(Interrupts& interrupts);
+  void set_observer(std::function<void(const MusicCall&)> observer) {
+    observer_ = std::move(observer);
+  }
+  // One tick of the driver's timer: INT D1h.
+  void timer_tick(Interrupts& interrupts);
+  uint64_t calls() const { return calls_; }
+
+ private:
+  static void service(void* self, Regs& r);
+  std::function<void(const MusicCall&)> observer_;
+  uint64_t calls_ = 0;
+};
+
+}  // namespace velmo::platform

@@ -1,0 +1,87 @@
+#pragma once
+// The small PC: memory, ports, interrupt table and the devices and resident services the
+// engine was written for, wired together as on the machine. It is the host's Machine: the
+// host delivers key bytes, pointer state and ticks into it at poll and wait points.
+
+#include <cstdint>
+
+#include "host/host.h"
+#include "platform/bios_keyboard.h"
+#include "platform/dos.h"
+#include "platform/ems_manager.h"
+#include "platform/interrupts.h"
+#include "platform/io_bus.h"
+#include "platform/keyboard_controller.h"
+#include "platform/memory.h"
+#include "platform/mouse_driver.h"
+#include "platform/music_driver.h"
+#include "platform/regs.h"
+#include "platform/vga.h"
+#include "platform/video_bios.h"
+
+namespace velmo::platform {
+
+struct PcConfig {
+  uint8_t initial_video_mode = 0x03;
+  bool mouse_driver = true;
+  EmsConfig ems;
+  DosConfig dos;
+  // The DOS/V keyboard state that the program finds at start.
+  uint16_t shift_status = 0;
+  bool shift_display_shown = true;
+};
+
+class Pc final : public host::Machine {
+ public:
+  Pc(const PcConfig& config, host::Host& host);
+  Pc(const Pc&) = delete;
+  Pc& operator=(const Pc&) = delete;
+
+  Memory memory;
+  IoBus io;
+  Interrupts interrupts{memory};
+  Vga vga;
+  KeyboardController keyboard;
+  BiosKeyboard bios_keyboard{memory, io};
+  MouseDriver mouse;
+  EmsManager ems;
+  VideoBios video_bios{memory, vga};
+  MusicDriver music;
+  Dos dos;
+
+  void int86(uint8_t n, Regs& r) { interrupts.raise(n, r); }
+  uint8_t in8(uint16_t port) { return io.in8(port); }
+  void out8(uint16_t port, uint8_t value) { io.out8(port, value); }
+  void out16(uint16_t port, uint16_t value) { io.out16(port, value); }
+  void cli() { interrupts.cli(); }
+  // Enabling interrupts lets the requests that waited in the meantime through.
+  void sti() {
+    interrupts.sti();
+    deliver_pending();
+  }
+
+  // A poll point of the engine.
+  host::HostRequest poll() { return host_.poll(*this); }
+  // The top of one iteration of a wait loop.
+  host::HostRequest wait() { return host_.wait(*this); }
+
+  // host::Machine
+  void key_byte(uint8_t byte) override;
+  void mouse_position(int x, int y) override;
+  void mouse_button(host::MouseButton button, bool down) override;
+  void tick() override;
+  void render(host::Frame& frame) override { vga.render(frame); }
+
+  bool mouse_driver_present() const { return mouse_present_; }
+  uint32_t pending_ticks() const { return pending_ticks_; }
+
+ private:
+  void deliver_pending();
+
+  host::Host& host_;
+  bool mouse_present_;
+  uint32_t pending_ticks_ = 0;
+  bool delivering_ = false;
+};
+
+}  // namespace velmo::platform

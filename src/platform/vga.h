@@ -1,0 +1,75 @@
+#pragma once
+// The VGA as mode 12h uses it: four 64 KiB bit planes behind the A0000h window, the sequencer
+// map mask, graphics controller registers 0 to 8 with the four latches, write modes 0 to 3 and
+// read modes 0 and 1, the attribute controller with its address/data flip-flop, the DAC with
+// 6-bit components and auto-incrementing indices, and input status 1 with a retrace bit.
+
+#include <array>
+#include <cstdint>
+
+#include "host/host.h"
+#include "platform/io_bus.h"
+#include "platform/memory.h"
+
+namespace velmo::platform {
+
+class Vga : public PortDevice, public MemoryWindow {
+ public:
+  static constexpr uint32_t plane_size = 0x10000;
+  static constexpr uint32_t window_base = 0xA0000;
+
+  // What the CRT shows; set by the video BIOS with the mode.
+  enum class Display : uint8_t { blank, planar_640x480 };
+
+  Vga();
+  // Claims ports 3C0h-3CFh and 3D4h-3DAh and the 64 KiB window at A0000h.
+  void attach(IoBus& io, Memory& memory);
+
+  uint8_t port_in(uint16_t port) override;
+  void port_out(uint16_t port, uint8_t value) override;
+  uint8_t window_read(uint32_t offset) override;
+  void window_write(uint32_t offset, uint8_t value) override;
+
+  // Video BIOS side of a mode set: the register values of the mode, and the memory clear.
+  void program_mode(uint8_t mode);
+  void clear_planes();
+  void set_display(Display d) { display_ = d; }
+  Display display() const { return display_; }
+
+  // The picture: plane bits -> attribute palette register -> DAC entry, each 6-bit component
+  // v shown as round(v x 255 / 63). Black while a text mode is set or while the attribute
+  // controller does not give the palette to the display.
+  void render(host::Frame& frame) const;
+
+  // Inspection, for dumps and tests.
+  const std::array<uint8_t, plane_size>& plane(int k) const { return planes_[k & 3]; }
+  std::array<uint8_t, plane_size>& plane(int k) { return planes_[k & 3]; }
+  uint8_t sequencer_reg(int index) const { return seq_[index & 7]; }
+  uint8_t graphics_reg(int index) const { return gc_[index & 15]; }
+  uint8_t attribute_reg(int index) const { return attr_[index & 31]; }
+  uint8_t latch(int k) const { return latch_[k & 3]; }
+  std::array<uint8_t, 3> dac_entry(int i) const { return dac_[i & 255]; }
+  bool attribute_expects_index() const { return !attr_flip_flop_; }
+
+ private:
+  std::array<std::array<uint8_t, plane_size>, 4> planes_{};
+  std::array<uint8_t, 4> latch_{};
+  std::array<uint8_t, 8> seq_{};
+  uint8_t seq_index_ = 0;
+  std::array<uint8_t, 16> gc_{};
+  uint8_t gc_index_ = 0;
+  std::array<uint8_t, 32> attr_{};
+  uint8_t attr_index_ = 0;  // bit 5 is the palette address source
+  bool attr_flip_flop_ = false;  // false: the next write to 3C0h is an index
+  std::array<std::array<uint8_t, 3>, 256> dac_{};
+  uint8_t dac_write_index_ = 0;
+  uint8_t dac_read_index_ = 0;
+  uint8_t dac_component_ = 0;
+  uint8_t dac_state_ = 0;  // 3C7h: 0 after a write index was set, 3 after a read index
+  uint8_t crtc_index_ = 0;
+  std::array<uint8_t, 32> crtc_{};
+  bool retrace_ = false;
+  Display display_ = Display::blank;
+};
+
+}  // namespace velmo::platform

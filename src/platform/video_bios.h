@@ -1,0 +1,36 @@
+#pragma once
+// INT 10h: set mode (00h), get mode (0Fh) and the DOS/V font service (1800h). The current mode
+// is kept where the BIOS keeps it, in the BIOS data area at 0040:0049.
+
+#include <cstdint>
+
+#include "platform/font_source.h"
+#include "platform/interrupts.h"
+#include "platform/memory.h"
+#include "platform/vga.h"
+
+namespace velmo::platform {
+
+class VideoBios {
+ public:
+  static constexpr FarPtr entry{0xF065, 0xF000};
+
+  VideoBios(Memory& memory, Vga& vga);
+  // Installs the INT 10h routine and sets the start-up mode (as the machine was left by DOS).
+  void install(Interrupts& interrupts, uint8_t initial_mode);
+  void set_font_source(FontSource* fonts) { fonts_ = fonts; }
+
+  uint8_t current_mode();
+  // Mode set as function 00h does it: bit 7 of `mode` keeps video memory.
+  void set_mode(uint8_t mode);
+
+ private:
+  static void service(void* self, Regs& r);
+  void font_service(Regs& r);
+
+  Memory& memory_;
+  Vga& vga_;
+  FontSource* fonts_ = nullptr;
+};
+
+}  // namespace velmo::platform
