@@ -1,2 +1,126 @@
-// placeholder
-namespace velmo::engine {}
+#include "engine/engine.h"
+
+#include <cstring>
+#include <iostream>
+#include <sstream>
+
+#include "engine/startup/input.h"
+#include "engine/startup/startup.h"
+#include "engine/startup/ticks.h"
+
+namespace velmo::engine {
+
+namespace {
+
+constexpr int max_warnings = 20;
+
+void put_text(DataSegment& ds, uint16_t offset, const char* text, size_t n) {
+  for (size_t i = 0; i < n; ++i) ds.set_byte(static_cast<uint16_t>(offset + i), static_cast<uint8_t>(text[i]));
+}
+
+}  // namespace
+
+Engine::Engine(platform::Pc& pc_in, EngineOptions options_in)
+    : pc(pc_in), ds(pc_in.memory.ram_segment(layout::data_segment)), options(std::move(options_in)) {
+  install_input_routines(*this);
+  install_tick_routine(*this);
+  load_initial_image();
+}
+
+void Engine::load_initial_image() {
+  using namespace layout;
+  for (uint32_t i = 0; i < 0x10000; ++i) ds.set_byte(static_cast<uint16_t>(i), 0);
+
+  ds.set_word(sb::vars, 0xE256);
+  ds.set_word(sb::user_area_ptr, 0xE31E);
+  ds.set_word(sb::anim_base, 0x8000);
+  ds.set_word(sb::music_data_offset, 0xA000);
+  ds.set_word(sb::song_table_offset, 0xA000);
+  ds.set_byte(sb::event_mask, 0x7E);
+  ds.set_word(sb::text_right, 79);
+  ds.set_word(sb::text_bottom, 399);
+  ds.set_word(sb::text_colour, 0x0007);
+  ds.set_byte(sb::line_height, 16);
+  ds.set_byte(sb::char_advance, 2);
+  ds.set_word(sb::menu_table, menu_slot_table);
+  ds.set_dword(sb::unused_ffff, 0xFFFFFFFF);
+  for (int i = 0; i < 16; ++i) {
+    const uint16_t blue = (i & 1) ? 0x000F : 0;
+    const uint16_t red = (i & 2) ? 0x00F0 : 0;
+    const uint16_t green = (i & 4) ? 0x0F00 : 0;
+    ds.set_word(static_cast<uint16_t>(sb::palette + 2 * i), blue | red | green);
+  }
+  constexpr uint16_t anim_colours[8] = {0x0888, 0x0A3F, 0x06F5, 0x00FB,
+                                        0x0F30, 0x0F0F, 0x0DF0, 0x0FFF};
+  for (int i = 0; i < 8; ++i) {
+    ds.set_word(static_cast<uint16_t>(sb::anim_colour_table + 2 * i), anim_colours[i]);
+  }
+  ds.set_byte(sb::slot_archive, 0);
+  ds.set_byte(static_cast<uint16_t>(sb::slot_archive + 1), 1);
+  put_text(ds, sb::tag, "velmo's", 7);
+
+  put_text(ds, save_slot_name, "flag0\0\r\n$", 9);
+  put_text(ds, ems_error_text, "EMS error\r\n$", 12);
+  ds.set_byte(empty_program, 0xFF);
+  for (int s = 0; s < anim_slot_count; ++s) {
+    ds.set_word(static_cast<uint16_t>(anim_slots + s * anim_slot_size + 2), empty_program);
+  }
+  ds.set_word(random_seed, 0x8801);
+  ds.set_word(anim_period, 1);
+  ds.set_word(fallback_x, 320);
+  ds.set_word(fallback_y, 240);
+}
+
+void Engine::message(const std::string& text) const {
+  std::ostream& out = options.diagnostics != nullptr ? *options.diagnostics : std::cerr;
+  out << "velmo: " << text << '\n';
+}
+
+void Engine::warn(uint16_t position, const std::string& text) {
+  if (warnings >= max_warnings) return;
+  std::ostringstream s;
+  s << "warning: " << script_label() << " at offset 0x" << std::hex << std::uppercase << position
+    << ": " << text;
+  if (++warnings == max_warnings) s << " (further warnings are not shown)";
+  message(s.str());
+}
+
+std::string Engine::script_label() const {
+  const std::string name = read_string(*this, layout::sb::script_name);
+  return name.empty() ? std::string("script") : "script " + name;
+}
+
+void Engine::poll_point() {
+  const host::HostRequest r = pc.poll();
+  if (r != host::HostRequest::none) host_stop(*this, r);
+}
+
+void Engine::wait_point() {
+  const host::HostRequest r = pc.wait();
+  if (r != host::HostRequest::none) host_stop(*this, r);
+}
+
+void Engine::run_end_hook() {
+  if (ended) return;
+  ended = true;
+  if (options.at_end) options.at_end();
+}
+
+void script_fault(Engine& e, uint16_t position, const std::string& what) {
+  std::ostringstream s;
+  s << e.script_label() << " stopped at offset 0x" << std::hex << std::uppercase << position
+    << ": " << what;
+  shutdown(e, ExitStatus::script_fault, s.str());
+}
+
+std::string read_string(const Engine& e, uint16_t offset, size_t max) {
+  std::string s;
+  for (size_t i = 0; i < max; ++i) {
+    const uint8_t b = e.ds.byte(static_cast<uint16_t>(offset + i));
+    if (b == 0) break;
+    s.push_back(static_cast<char>(b));
+  }
+  return s;
+}
+
+}  // namespace velmo::engine

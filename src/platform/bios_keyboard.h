@@ -37,10 +37,21 @@ class BiosKeyboard {
   int buffered_keys();
 
  private:
+  // The key buffer's bounds as the data area gives them (0040:0080h and 0040:0082h).
+  struct Ring {
+    uint16_t start;
+    uint16_t end;
+    uint16_t next(uint16_t p) const;
+  };
+
   static void int09(void* self, Regs& r);
   static void int16(void* self, Regs& r);
   void handle_scan(uint8_t byte);
+  bool update_modifiers(uint8_t scan, bool extended, bool release);
+  std::optional<uint16_t> translate(uint8_t scan, bool extended);
+  void toggle_insert();
   bool push_key(uint16_t key);
+  Ring ring();
 
   Memory& memory_;
   IoBus& io_;

@@ -1,7 +1,8 @@
 #pragma once
 // The DOS services the engine calls on INT 21h: 02h (character out), 07h (read key without
-// echo), 09h (print a "$"-terminated string), 0Ch (flush the key buffer, then the function in
-// AL if it is 01h, 06h, 07h, 08h or 0Ah), 25h/35h (set/get vector), 30h (version), 3Dh/3Eh/
+// echo; 01h echoes, 08h is 07h, 06h with DL = FFh takes a key without waiting), 09h (print a
+// "$"-terminated string), 0Ch (flush the key buffer, then the function in AL if it is 01h,
+// 06h, 07h or 08h; 0Ah only flushes), 25h/35h (set/get vector), 30h (version), 3Dh/3Eh/
 // 3Fh/40h/42h (open, close, read, write, seek on handles), 4Ch (terminate). Errors set the
 // carry flag with the DOS error code in AX. Handles 0 to 4 are the standard devices; 1 and 2
 // write to the host console. Files are those of the game directory (see dos_path.h).
@@ -68,7 +69,21 @@ class Dos {
   void write(Regs& r);
   void seek(Regs& r);
   void read_key(Regs& r);
+  void direct_console(Regs& r);
+  void echo(uint8_t c);
+  void print_string(const Regs& r);
   std::string read_name(uint16_t segment, uint16_t offset);
+
+  // stdio needs a seek between a read and a write on the same stream; the last direction
+  // tells when one is due.
+  enum class LastOp : uint8_t { none, read, write };
+  struct OpenFile {
+    std::FILE* stream = nullptr;
+    uint8_t access = 0;  // 0 read, 1 write, 2 both
+    LastOp last = LastOp::none;
+  };
+  // The open file behind a handle, or nullptr for a standard device or a closed handle.
+  OpenFile* file(uint16_t handle);
 
   DosConfig config_;
   Memory& memory_;
@@ -76,7 +91,7 @@ class Dos {
   BiosKeyboard& keyboard_;
   host::Host& host_;
   host::Machine* machine_ = nullptr;
-  std::array<std::FILE*, max_handles> files_{};
+  std::array<OpenFile, max_handles> files_{};
   std::optional<uint8_t> exit_code_;
 };
 

@@ -60,6 +60,11 @@ class EmsManager : public MemoryWindow {
     int logical = 0;
   };
   uint8_t* frame_byte(uint32_t offset);
+  // An open handle of a program, or nullptr.
+  Handle* handle(uint16_t number);
+  uint8_t allocate(Regs& r);
+  uint8_t map(Regs& r);
+  uint8_t deallocate(Regs& r);
 
   EmsConfig config_;
   std::vector<uint8_t> storage_;

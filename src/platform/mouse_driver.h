@@ -30,6 +30,8 @@ class MouseDriver {
   int max_x() const { return max_x_; }
   int min_y() const { return min_y_; }
   int max_y() const { return max_y_; }
+  // 0 while the driver's own cursor would be visible, below 0 while hidden.
+  int cursor_level() const { return cursor_level_; }
 
  private:
   static void service(void* self, Regs& r);

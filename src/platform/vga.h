@@ -21,6 +21,7 @@ class Vga : public PortDevice, public MemoryWindow {
   // What the CRT shows; set by the video BIOS with the mode.
   enum class Display : uint8_t { blank, planar_640x480 };
 
+  // Powers up with the register values of text mode 03h.
   Vga();
   // Claims ports 3C0h-3CFh and 3D4h-3DAh and the 64 KiB window at A0000h.
   void attach(IoBus& io, Memory& memory);
@@ -50,8 +51,16 @@ class Vga : public PortDevice, public MemoryWindow {
   uint8_t latch(int k) const { return latch_[k & 3]; }
   std::array<uint8_t, 3> dac_entry(int i) const { return dac_[i & 255]; }
   bool attribute_expects_index() const { return !attr_flip_flop_; }
+  bool palette_address_source() const { return (attr_index_ & 0x20) != 0; }
+  uint8_t pel_mask() const { return pel_mask_; }
+  uint8_t crtc_reg(int index) const { return crtc_[index & 31]; }
 
  private:
+  uint8_t dac_read_data();
+  void dac_write_data(uint8_t value);
+  void attribute_write(uint8_t value);
+  uint8_t combine(int plane, uint8_t data, uint8_t mask) const;
+
   std::array<std::array<uint8_t, plane_size>, 4> planes_{};
   std::array<uint8_t, 4> latch_{};
   std::array<uint8_t, 8> seq_{};
@@ -59,13 +68,14 @@ class Vga : public PortDevice, public MemoryWindow {
   std::array<uint8_t, 16> gc_{};
   uint8_t gc_index_ = 0;
   std::array<uint8_t, 32> attr_{};
-  uint8_t attr_index_ = 0;  // bit 5 is the palette address source
+  uint8_t attr_index_ = 0;       // bit 5 is the palette address source
   bool attr_flip_flop_ = false;  // false: the next write to 3C0h is an index
   std::array<std::array<uint8_t, 3>, 256> dac_{};
   uint8_t dac_write_index_ = 0;
   uint8_t dac_read_index_ = 0;
   uint8_t dac_component_ = 0;
   uint8_t dac_state_ = 0;  // 3C7h: 0 after a write index was set, 3 after a read index
+  uint8_t pel_mask_ = 0xFF;
   uint8_t crtc_index_ = 0;
   std::array<uint8_t, 32> crtc_{};
   bool retrace_ = false;

@@ -1,0 +1,41 @@
+#pragma once
+// The engine data segment as the engine reads and writes it: 64 KiB of the PC's RAM, addressed
+// by 16-bit offsets that wrap within the segment as they did on the old machine.
+
+#include <cstdint>
+
+namespace velmo::engine {
+
+class DataSegment {
+ public:
+  explicit DataSegment(uint8_t* bytes) : bytes_(bytes) {}
+
+  uint8_t byte(uint16_t offset) const { return bytes_[offset]; }
+  void set_byte(uint16_t offset, uint8_t value) { bytes_[offset] = value; }
+  uint16_t word(uint16_t offset) const {
+    return static_cast<uint16_t>(bytes_[offset] | (bytes_[static_cast<uint16_t>(offset + 1)] << 8));
+  }
+  void set_word(uint16_t offset, uint16_t value) {
+    bytes_[offset] = static_cast<uint8_t>(value);
+    bytes_[static_cast<uint16_t>(offset + 1)] = static_cast<uint8_t>(value >> 8);
+  }
+  uint32_t dword(uint16_t offset) const {
+    return word(offset) | (uint32_t{word(static_cast<uint16_t>(offset + 2))} << 16);
+  }
+  void set_dword(uint16_t offset, uint32_t value) {
+    set_word(offset, static_cast<uint16_t>(value));
+    set_word(static_cast<uint16_t>(offset + 2), static_cast<uint16_t>(value >> 16));
+  }
+  // Copies n bytes, each offset wrapping on its own.
+  void copy(uint16_t to, uint16_t from, uint16_t n) {
+    for (uint16_t i = 0; i < n; ++i) {
+      set_byte(static_cast<uint16_t>(to + i), byte(static_cast<uint16_t>(from + i)));
+    }
+  }
+  const uint8_t* data() const { return bytes_; }
+
+ private:
+  uint8_t* bytes_;
+};
+
+}  // namespace velmo::engine

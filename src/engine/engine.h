@@ -1,0 +1,84 @@
+#pragma once
+// The engine's shared state: the PC it runs on, its data segment, its options, and the few
+// things about a run that live outside the PC's memory (nesting depth, turn count).
+
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+#include "engine/data_segment.h"
+#include "engine/layout.h"
+#include "platform/pc.h"
+
+namespace velmo::engine {
+
+// Process exit statuses.
+enum class ExitStatus : int {
+  ok = 0,
+  file_error = 1,
+  usage = 2,
+  limit = 3,
+  script_fault = 4,
+  ems_error = 5,
+};
+
+// Thrown once the machine has been restored, to end the program; caught by the command line.
+struct ProgramExit {
+  ExitStatus status;
+};
+
+struct EngineOptions {
+  // The DOS command tail, starting with the space behind the program name.
+  std::string command_tail;
+  // Stop after this many interpreter turns (headless runs).
+  std::optional<uint64_t> max_steps;
+  // Where messages go (standard error).
+  std::ostream* diagnostics = nullptr;
+  // Called once when the run ends, before the video mode is reset: the dumps.
+  std::function<void()> at_end;
+};
+
+// run_block may nest no deeper: more than the old machine's stack ever held.
+inline constexpr int max_nesting = 1000;
+
+struct Engine {
+  Engine(platform::Pc& pc, EngineOptions options);
+
+  platform::Pc& pc;
+  DataSegment ds;
+  EngineOptions options;
+
+  int depth = 0;
+  uint64_t turns = 0;
+  bool pointer_visible = false;
+  bool ended = false;
+  int warnings = 0;
+
+  platform::Memory& memory() { return pc.memory; }
+
+  // Writes the program's initial data into the data segment (a fresh start).
+  void load_initial_image();
+
+  // Messages to standard error.
+  void message(const std::string& text) const;
+  void warn(uint16_t position, const std::string& text);
+  // The name of the running script, for messages.
+  std::string script_label() const;
+
+  // A poll point: the host delivers input; a stop request ends the run here.
+  void poll_point();
+  // The top of one iteration of a wait loop.
+  void wait_point();
+  // Runs the at_end hook once.
+  void run_end_hook();
+};
+
+// Ends the program: a script fault (exit 4) with its message, through the orderly shutdown.
+[[noreturn]] void script_fault(Engine& e, uint16_t position, const std::string& what);
+
+// Reads a zero-terminated string from the data segment, at most max characters.
+std::string read_string(const Engine& e, uint16_t offset, size_t max = 31);
+
+}  // namespace velmo::engine

@@ -1,0 +1,20 @@
+#include "engine/graphics/animation.h"
+
+#include "engine/startup/ticks.h"
+
+namespace velmo::engine {
+
+void anim_service(Engine& e) {
+  if (e.ds.byte(layout::sb::mode_flags) & 0x02) return;
+  if (e.ds.word(layout::tick_b) < e.ds.word(layout::anim_period)) return;
+  for (int slot = 0; slot < layout::anim_slot_count; ++slot) anim_step(e, slot);
+  reset_tick_b(e);
+}
+
+void anim_step(Engine& e, int slot) {
+  if (e.ds.byte(anim_slot(slot)) == 0) return;
+  // Only the animation statements start a slot, and they are not part of this engine yet.
+  script_fault(e, 0, "an animation slot is running, but cel programs are not supported yet");
+}
+
+}  // namespace velmo::engine

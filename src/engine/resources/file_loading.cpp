@@ -1,0 +1,145 @@
+#include "engine/resources/file_loading.h"
+
+#include "engine/resources/archive.h"
+#include "engine/startup/startup.h"
+
+namespace velmo::engine {
+
+using platform::FarPtr;
+using platform::Regs;
+
+namespace {
+
+constexpr size_t max_printed_name = 128;
+
+Regs dos(Engine& e, Regs r) {
+  e.pc.int86(0x21, r);
+  return r;
+}
+
+std::string dos_error_text(uint16_t code) {
+  switch (code) {
+    case platform::dos_error::file_not_found: return "file not found";
+    case platform::dos_error::path_not_found: return "path not found";
+    case platform::dos_error::too_many_open_files: return "too many open files";
+    case platform::dos_error::access_denied: return "access denied";
+    default: return "DOS error " + std::to_string(code);
+  }
+}
+
+std::string name_text(Engine& e, FarPtr name) {
+  std::string s;
+  for (size_t i = 0; i < max_printed_name; ++i) {
+    const uint8_t b = e.memory().read8(name.segment, static_cast<uint16_t>(name.offset + i));
+    if (b == 0) break;
+    s.push_back(static_cast<char>(b));
+  }
+  return s;
+}
+
+}  // namespace
+
+void load_file(Engine& e, FarPtr name, FarPtr destination, uint32_t room) {
+  Regs open;
+  open.ax = 0x3D00;
+  open.ds = name.segment;
+  open.dx = name.offset;
+  open = dos(e, open);
+  if (open.carry) file_fatal(e, name, dos_error_text(open.ax));
+  const uint16_t handle = open.ax;
+
+  Regs end;
+  end.ax = 0x4202;
+  end.bx = handle;
+  end = dos(e, end);
+  const uint32_t size = (uint32_t{end.dx} << 16) | end.ax;
+  e.ds.set_word(layout::sb::loaded_size, end.ax);
+
+  auto refuse = [&](const std::string& why) {
+    Regs close;
+    close.ax = 0x3E00;
+    close.bx = handle;
+    dos(e, close);
+    file_fatal(e, name, why);
+  };
+  // Only the low 16 bits of the size would be read, and a file running past its buffer would
+  // overwrite what follows it: neither is loaded.
+  if (size >= 0x10000) {
+    refuse("the file is " + std::to_string(size) + " bytes long; at most 65535 can be loaded");
+  }
+  if (size > room) {
+    refuse("the file is " + std::to_string(size) + " bytes long, but its destination holds " +
+           std::to_string(room));
+  }
+
+  Regs start;
+  start.ax = 0x4200;
+  start.bx = handle;
+  dos(e, start);
+
+  Regs read;
+  read.ax = 0x3F00;
+  read.bx = handle;
+  read.cx = static_cast<uint16_t>(size);
+  read.ds = destination.segment;
+  read.dx = destination.offset;
+  read = dos(e, read);
+  if (read.carry) refuse("reading failed: " + dos_error_text(read.ax));
+
+  Regs close;
+  close.ax = 0x3E00;
+  close.bx = handle;
+  dos(e, close);
+}
+
+void load_file(Engine& e, FarPtr name, FarPtr destination) {
+  load_file(e, name, destination, 0x10000u - destination.offset);
+}
+
+void file_fatal(Engine& e, FarPtr name, const std::string& why) {
+  e.run_end_hook();
+  Regs mode;
+  mode.ax = e.ds.byte(layout::saved_video_mode);
+  e.pc.int86(0x10, mode);
+
+  // The name is printed up to its terminating zero (names from scripts carry no "$").
+  const std::string printed = name_text(e, name);
+  Regs write;
+  write.ax = 0x4000;
+  write.bx = 1;
+  write.cx = static_cast<uint16_t>(printed.size());
+  write.ds = name.segment;
+  write.dx = name.offset;
+  dos(e, write);
+  for (uint8_t c : {uint8_t{'\r'}, uint8_t{'\n'}}) {
+    Regs out;
+    out.ax = 0x0200;
+    out.dx = c;
+    dos(e, out);
+  }
+  Regs flush;
+  flush.ax = 0x0C00;
+  dos(e, flush);
+  Regs key;
+  key.ax = 0x0700;
+  dos(e, key);
+  shutdown(e, ExitStatus::file_error, "cannot load \"" + printed + "\": " + why);
+}
+
+void load_named(Engine& e, FarPtr name, FarPtr destination, uint32_t room) {
+  if (!archive_read(e, name, destination)) load_file(e, name, destination, room);
+}
+
+void load_current_script(Engine& e) {
+  const uint16_t base = e.ds.word(layout::sb::script_base);
+  const uint32_t room = base < layout::script_buffer_size ? layout::script_buffer_size - base : 0;
+  load_named(e, {layout::sb::script_name, layout::data_segment}, {base, layout::data_segment},
+             room);
+}
+
+uint16_t first_statement(const Engine& e) {
+  const uint16_t base = e.ds.word(layout::sb::script_base);
+  return static_cast<uint16_t>(base + e.ds.word(base));
+}
+
+}  // namespace velmo::engine

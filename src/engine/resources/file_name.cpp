@@ -1,0 +1,28 @@
+#include "engine/resources/file_name.h"
+
+#include "engine/script/arguments.h"
+
+namespace velmo::engine {
+
+void take_file_name(Engine& e, uint16_t buffer) {
+  const uint8_t kind = arg_kind(e, 0);
+  uint16_t from = arg_value(e, 0);
+  uint8_t stop = 0x00;
+  if (kind == 2) {
+    from = static_cast<uint16_t>(from + 1);  // past the opening 0x06
+    stop = 0x06;
+  } else if (kind != 1) {
+    e.ds.set_byte(buffer, 0);
+    return;
+  }
+  // Bounded by the buffer: a longer name would run over the engine variables behind it.
+  int n = 0;
+  for (; n < max_file_name; ++n) {
+    const uint8_t b = e.ds.byte(static_cast<uint16_t>(from + n));
+    if (b == stop || (kind == 2 && b == 0)) break;
+    e.ds.set_byte(static_cast<uint16_t>(buffer + n), b);
+  }
+  e.ds.set_byte(static_cast<uint16_t>(buffer + n), 0);
+}
+
+}  // namespace velmo::engine

@@ -1,0 +1,78 @@
+// Conditionals, loops and procedures.
+#include "engine/script/arguments.h"
+#include "engine/script/expression.h"
+#include "engine/script/interpreter.h"
+#include "engine/script/statements.h"
+
+namespace velmo::engine {
+
+namespace {
+
+uint16_t proc_entry(int n) { return static_cast<uint16_t>(layout::proc_table + 2 * n); }
+
+// After a branch that ran to its end, or that ended its block with a code.
+StatementResult after_branch(uint16_t position, const BlockResult& r) {
+  if (r.code == CompletionCode::end) return StatementResult::next(position);
+  return StatementResult::end_block(r.position, r.code);
+}
+
+}  // namespace
+
+StatementResult stmt_if(Engine& e, uint16_t position) {
+  for (;;) {
+    const Evaluated condition = eval_expr(e, position);
+    position = condition.position;
+    if (condition.value != 0) {
+      const BlockResult r = run_nested_block(e, position);
+      position = r.position;
+      if (r.code != CompletionCode::end) return StatementResult::end_block(position, r.code);
+      while (e.ds.byte(position) == 0x02) position = skip_block(e, position);
+      return StatementResult::next(position);
+    }
+    position = skip_block(e, position);
+    if (e.ds.byte(position) != 0x02) return StatementResult::next(position);
+    position = static_cast<uint16_t>(position + 1);
+    if (e.ds.byte(position) == 0x0F) {
+      position = static_cast<uint16_t>(position + 1);
+      continue;
+    }
+    const BlockResult r = run_nested_block(e, position);
+    return after_branch(r.position, r);
+  }
+}
+
+StatementResult stmt_while(Engine& e, uint16_t position) {
+  const uint16_t p = position;
+  for (;;) {
+    const Evaluated condition = eval_expr(e, static_cast<uint16_t>(p + 1));
+    if (condition.value == 0) return StatementResult::next(skip_block(e, condition.position));
+    const BlockResult r = run_nested_block(e, condition.position);
+    if (r.code == CompletionCode::break_loop) return StatementResult::next(skip_block(e, p));
+  }
+}
+
+StatementResult stmt_continue(Engine&, uint16_t position) {
+  return StatementResult::end_block(position, CompletionCode::continue_loop);
+}
+
+StatementResult stmt_break(Engine&, uint16_t position) {
+  return StatementResult::end_block(position, CompletionCode::break_loop);
+}
+
+StatementResult stmt_defproc(Engine& e, uint16_t position) {
+  const ArgsRead a = read_args(e, position);
+  // The table has 60 entries; other numbers would write over the engine's own variables.
+  if (a.first_value < layout::proc_count) e.ds.set_word(proc_entry(a.first_value), arg_value(e, 1));
+  return StatementResult::next(a.position);
+}
+
+StatementResult stmt_callproc(Engine& e, uint16_t position) {
+  const ArgsRead a = read_args(e, position);
+  if (a.first_value < layout::proc_count) {
+    const uint16_t block = e.ds.word(proc_entry(a.first_value));
+    if (block != 0) run_nested_block(e, block);
+  }
+  return StatementResult::next(a.position);
+}
+
+}  // namespace velmo::engine

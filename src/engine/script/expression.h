@@ -1,0 +1,31 @@
+#pragma once
+// Postfix expressions over unsigned 16-bit words, constants, flags and the random numbers.
+
+#include <cstdint>
+
+#include "engine/engine.h"
+
+namespace velmo::engine {
+
+struct Evaluated {
+  uint16_t value = 0;
+  uint16_t position = 0;
+};
+
+// The operand stack holds this many words; one more is a script fault.
+inline constexpr int expression_stack_size = 256;
+
+Evaluated eval_expr(Engine& e, uint16_t position);
+Evaluated read_constant(Engine& e, uint16_t position);
+bool is_constant_byte(uint8_t b);
+
+uint8_t read_flag(const Engine& e, uint16_t i);
+void write_flag(Engine& e, uint16_t i, uint16_t v);
+uint16_t next_random(Engine& e, uint16_t n);
+
+// Data-space offset of the variable named by byte v, taken as it comes.
+inline uint16_t variable_offset(uint8_t v) {
+  return static_cast<uint16_t>(layout::sb::vars + 2 * (v - 0x40));
+}
+
+}  // namespace velmo::engine

@@ -1,0 +1,188 @@
+#include "engine/script/interpreter.h"
+
+#include <sstream>
+
+#include "engine/graphics/animation.h"
+#include "engine/resources/file_loading.h"
+#include "engine/script/statements.h"
+#include "engine/startup/input.h"
+#include "engine/startup/startup.h"
+#include "engine/startup/ticks.h"
+#include "engine/text/pointer.h"
+#include "engine/text/text_flow.h"
+
+namespace velmo::engine {
+
+namespace {
+
+std::string hex(unsigned v, int digits) {
+  std::ostringstream s;
+  s << "0x" << std::hex << std::uppercase;
+  s.width(digits);
+  s.fill('0');
+  s << v;
+  return s.str();
+}
+
+// Counts the levels of run_block; a script that nests deeper ends as a script fault.
+class NestingGuard {
+ public:
+  NestingGuard(Engine& e, uint16_t position) : e_(e) {
+    if (++e_.depth > max_nesting) {
+      script_fault(e_, position, "blocks nest more than " + std::to_string(max_nesting) + " deep");
+    }
+  }
+  ~NestingGuard() { --e_.depth; }
+  NestingGuard(const NestingGuard&) = delete;
+  NestingGuard& operator=(const NestingGuard&) = delete;
+
+ private:
+  Engine& e_;
+};
+
+void deferred_reload(Engine& e) {
+  const uint16_t count = e.ds.word(layout::sb::reload_countdown);
+  if (count == 0) return;
+  e.ds.set_word(layout::sb::reload_countdown, static_cast<uint16_t>(count - 1));
+  if (count == 1) load_current_script(e);
+}
+
+// Runs a bound hot-key block when its input is held. True when one ran.
+bool hotkey_check(Engine& e) {
+  if ((e.ds.byte(layout::sb::mode_flags) & 0x04) || e.ds.byte(layout::hotkey_busy) != 0) {
+    return false;
+  }
+  uint16_t block = 0;
+  if (poll_input(e, InputQuery::confirm)) {
+    block = e.ds.word(layout::hotkey_block);
+  } else if (poll_input(e, InputQuery::cancel)) {
+    block = e.ds.word(layout::hotkey_block + 2);
+  } else {
+    return false;
+  }
+  if (block == 0) return false;
+  for (;;) {
+    e.wait_point();
+    const bool confirm = poll_input(e, InputQuery::confirm) != 0;
+    const bool cancel = poll_input(e, InputQuery::cancel) != 0;
+    if (!confirm && !cancel) break;
+  }
+  e.ds.set_byte(layout::hotkey_busy, 0xFF);
+  run_nested_block(e, block);
+  e.ds.set_byte(layout::hotkey_busy, 0);
+  return true;
+}
+
+// Steps 1 to 4 of a turn. True when a hot-key block ran and the turn starts again.
+bool housekeeping(Engine& e) {
+  if (e.options.max_steps && ++e.turns > *e.options.max_steps) {
+    shutdown(e, ExitStatus::limit,
+             "stopped: the limit of " + std::to_string(*e.options.max_steps) + " turns was reached");
+  }
+  track_pointer(e);
+  idle_step(e);
+  for (int i = 0; i < 10; ++i) anim_service(e);
+  deferred_reload(e);
+  return hotkey_check(e);
+}
+
+uint16_t dictionary_code(const Engine& e, uint8_t b) {
+  const uint16_t entry = static_cast<uint16_t>(e.ds.word(layout::sb::script_base) + 2 + 2 * (b - 0x80));
+  return static_cast<uint16_t>((e.ds.byte(entry) << 8) | e.ds.byte(static_cast<uint16_t>(entry + 1)));
+}
+
+[[noreturn]] void not_built(Engine& e, uint16_t at, const StatementInfo& s) {
+  script_fault(e, at, "statement " + std::string(s.mnemonic) + " (" +
+                          (s.extended ? "04 " + hex(s.code, 2) : hex(s.code, 2)) +
+                          ") is not supported by this version of velmo");
+}
+
+}  // namespace
+
+BlockResult run_block(Engine& e, uint16_t position) {
+  NestingGuard guard(e, position);
+  for (;;) {
+    if (housekeeping(e)) continue;
+    const uint16_t at = position;
+    const uint8_t b = e.ds.byte(position);
+    const StatementInfo* statement = nullptr;
+    if (b == 0x00 || b == 0x02) {
+      return {CompletionCode::end, static_cast<uint16_t>(position + 1)};
+    } else if (b == 0x01) {
+      run_nested_block(e, at);
+      position = skip_block(e, at);
+      continue;
+    } else if (b == 0x04) {
+      const uint8_t s = e.ds.byte(static_cast<uint16_t>(position + 1));
+      statement = extended_statement(s);
+      if (statement == nullptr) {
+        script_fault(e, at, "04 " + hex(s, 2) + " is no extended statement");
+      }
+      position = static_cast<uint16_t>(position + 2);
+    } else if (b >= 0x0A && b <= 0x1F) {
+      statement = statement_for_byte(b);
+      position = static_cast<uint16_t>(position + 1);
+    } else if (b == 0x06) {
+      uint16_t p = static_cast<uint16_t>(position + 1);
+      for (uint8_t c = e.ds.byte(p); c != 0x06; c = e.ds.byte(p)) {
+        one_byte_character(e, c);
+        p = static_cast<uint16_t>(p + 1);
+      }
+      position = static_cast<uint16_t>(p + 1);
+      continue;
+    } else if (b >= 0x60) {
+      const uint8_t next = e.ds.byte(static_cast<uint16_t>(position + 1));
+      uint16_t code = 0;
+      if (b < 0x80) {
+        code = static_cast<uint16_t>(((b + 0x20) << 8) | next);
+        position = static_cast<uint16_t>(position + 2);
+      } else if (e.ds.byte(layout::sb::mode_flags) & 0x08) {
+        code = static_cast<uint16_t>((b << 8) | next);
+        position = static_cast<uint16_t>(position + 2);
+      } else {
+        code = dictionary_code(e, b);
+        position = static_cast<uint16_t>(position + 1);
+      }
+      two_byte_character(e, code);
+      continue;
+    } else {
+      // Neutral wording: a game may well end this way on purpose.
+      script_fault(e, at, "byte " + hex(b, 2) + " is no statement; the script ends here");
+    }
+    if (statement->handler == nullptr) not_built(e, at, *statement);
+    const StatementResult r = statement->handler(e, position);
+    if (r.ends_block) return {r.code, r.position};
+    position = r.position;
+  }
+}
+
+BlockResult run_nested_block(Engine& e, uint16_t position) {
+  return run_block(e, static_cast<uint16_t>(position + 1));
+}
+
+void run_top_block(Engine& e, uint16_t position) {
+  run_block(e, position);
+}
+
+uint16_t skip_block(Engine& e, uint16_t position) {
+  // A script must close its blocks; a segment without the bytes that would do so is a fault
+  // rather than an endless scan.
+  uint32_t budget = 0x10000;
+  while (e.ds.byte(position) != 0x01) {
+    position = static_cast<uint16_t>(position + 1);
+    if (--budget == 0) script_fault(e, position, "no block follows");
+  }
+  position = static_cast<uint16_t>(position + 1);
+  int depth = 1;
+  budget = 0x10000;
+  while (depth > 0) {
+    const uint8_t b = e.ds.byte(position);
+    if (b == 0x01) ++depth;
+    if (b == 0x00) --depth;
+    position = static_cast<uint16_t>(position + 1);
+    if (--budget == 0 && depth > 0) script_fault(e, position, "a block has no end");
+  }
+  return position;
+}
+
+}  // namespace velmo::engine

@@ -1,0 +1,91 @@
+#include "engine/startup/input.h"
+
+namespace velmo::engine {
+
+using platform::Regs;
+
+namespace {
+
+// The key bit of each set-1 scan code the engine watches; keypad keys share these codes.
+constexpr uint8_t key_bit_of(uint8_t scan) {
+  switch (scan) {
+    case 0x48: return key_bit::up;
+    case 0x50: return key_bit::down;
+    case 0x4B: return key_bit::left;
+    case 0x4D: return key_bit::right;
+    case 0x1C:
+    case 0x39: return key_bit::confirm;
+    case 0x01:
+    case 0x52: return key_bit::cancel;
+    case 0x1D: return key_bit::ctrl;
+    default: return 0;
+  }
+}
+
+void kbd_handler(void* context, Regs& r) {
+  Engine& e = *static_cast<Engine*>(context);
+  const uint8_t byte = e.pc.in8(0x60);
+  // An E0h prefix changes nothing: the byte after it counts as the key without prefix.
+  if (byte != 0xE0) {
+    const uint8_t bit = key_bit_of(byte & 0x7F);
+    if (bit != 0) {
+      uint8_t state = e.ds.byte(layout::key_state);
+      state = (byte & 0x80) ? static_cast<uint8_t>(state & ~bit) : static_cast<uint8_t>(state | bit);
+      e.ds.set_byte(layout::key_state, state);
+    }
+  }
+  // Always on to the previous handler, which acknowledges the key and fills the key buffer.
+  e.pc.interrupts.call({e.ds.word(layout::saved_int09),
+                        e.ds.word(static_cast<uint16_t>(layout::saved_int09 + 2))},
+                       r);
+}
+
+void mouse_fallback(void* context, Regs& r) {
+  Engine& e = *static_cast<Engine*>(context);
+  if (r.ax == 3) {
+    r.bx = 0;
+    r.cx = e.ds.word(layout::fallback_x);
+    r.dx = e.ds.word(layout::fallback_y);
+  } else if (r.ax == 4) {
+    e.ds.set_word(layout::fallback_x, r.cx);
+    e.ds.set_word(layout::fallback_y, r.dx);
+  }
+}
+
+uint16_t mouse_buttons(Engine& e) {
+  Regs r;
+  r.ax = 3;
+  e.pc.int86(0x33, r);
+  return r.bx;
+}
+
+}  // namespace
+
+void install_input_routines(Engine& e) {
+  e.pc.interrupts.install_routine(kbd_handler_entry, kbd_handler, &e);
+  e.pc.interrupts.install_routine(mouse_fallback_entry, mouse_fallback, &e);
+}
+
+uint8_t poll_input(Engine& e, uint8_t query) {
+  e.poll_point();
+  Regs check;
+  check.ax = 0x1100;
+  e.pc.int86(0x16, check);
+  if (!check.zero) {
+    Regs read;
+    read.ax = 0x1000;
+    e.pc.int86(0x16, read);
+  }
+  const uint8_t keys = e.ds.byte(layout::key_state);
+  switch (query) {
+    case 0: return static_cast<uint8_t>((keys & key_bit::confirm) | (mouse_buttons(e) & 0x01));
+    case 1: return static_cast<uint8_t>((keys & key_bit::cancel) | (mouse_buttons(e) & 0x02));
+    case 2: return keys & key_bit::up;
+    case 3: return keys & key_bit::down;
+    case 4: return keys & key_bit::left;
+    case 5: return keys & key_bit::right;
+    default: return 0;
+  }
+}
+
+}  // namespace velmo::engine

@@ -1,0 +1,207 @@
+#include "engine/startup/startup.h"
+
+#include "engine/resources/archive.h"
+#include "engine/resources/file_loading.h"
+#include "engine/script/interpreter.h"
+#include "engine/startup/ems.h"
+#include "engine/startup/input.h"
+#include "engine/startup/ticks.h"
+#include "platform/dos.h"
+
+namespace velmo::engine {
+
+using platform::FarPtr;
+using platform::Regs;
+
+namespace {
+
+uint8_t first_char(const Engine& e, int k) {
+  return e.ds.byte(static_cast<uint16_t>(layout::cmd_word1 + (k - 1) * layout::cmd_word_size));
+}
+
+// Step 8: each attribute palette register selects the DAC entry of its own number.
+void identity_attribute_palette(Engine& e) {
+  const bool was_enabled = e.pc.interrupts.enabled();
+  e.pc.cli();
+  e.pc.in8(0x3DA);
+  for (uint8_t i = 0; i < 16; ++i) {
+    e.pc.out8(0x3C0, i);
+    e.pc.out8(0x3C0, i);
+  }
+  e.pc.out8(0x3C0, 0x20);
+  if (was_enabled) e.pc.sti();
+}
+
+void set_up_mouse(Engine& e) {
+  Regs r;
+  r.ax = 0x0000;
+  e.pc.int86(0x33, r);
+  e.ds.set_word(layout::mouse_status, r.ax);
+  if (r.ax == 0) {
+    Regs g;
+    g.ax = 0x3533;
+    e.pc.int86(0x21, g);
+    e.ds.set_word(layout::saved_int33, g.bx);
+    e.ds.set_word(static_cast<uint16_t>(layout::saved_int33 + 2), g.es);
+    Regs s;
+    s.ax = 0x2533;
+    s.ds = mouse_fallback_entry.segment;
+    s.dx = mouse_fallback_entry.offset;
+    e.pc.int86(0x21, s);
+  }
+  Regs limits;
+  limits.ax = 0x0008;
+  limits.cx = 40;
+  limits.dx = 439;
+  e.pc.int86(0x33, limits);
+  Regs pos;
+  pos.ax = 0x0004;
+  pos.cx = 639;
+  pos.dx = 439;
+  e.pc.int86(0x33, pos);
+}
+
+void read_options(Engine& e) {
+  const uint8_t w2 = first_char(e, 2);
+  if (w2 == 'H') {
+    e.ds.set_byte(layout::option_he_flag, 0xFF);
+    e.ds.set_byte(layout::archive_switch, 0x00);
+  } else if (w2 == 'E') {
+    e.ds.set_byte(layout::option_he_flag, 0xFF);
+    e.ds.set_byte(layout::archive_switch, 0xFF);
+  }
+  if (first_char(e, 3) != 'D') e.ds.set_byte(layout::option_d_flag, 0xFF);
+}
+
+void int16(Engine& e, uint16_t ax, uint16_t dx = 0) {
+  Regs r;
+  r.ax = ax;
+  r.dx = dx;
+  e.pc.int86(0x16, r);
+}
+
+}  // namespace
+
+void split_command_word(Engine& e, int k) {
+  const uint16_t psp = platform::Dos::psp_segment;
+  const uint8_t length = e.memory().read8(psp, 0x80);
+  auto tail = [&](int i) { return e.memory().read8(psp, static_cast<uint16_t>(0x81 + i)); };
+
+  int start = -1;
+  int spaces = 0;
+  for (int i = 0; i < length; ++i) {
+    const uint8_t c = tail(i);
+    if (c == '\r') break;
+    if (c == ' ' && ++spaces == k) {
+      start = i + 1;
+      break;
+    }
+  }
+  const uint16_t field = static_cast<uint16_t>(layout::cmd_word1 + (k - 1) * layout::cmd_word_size);
+  int n = 0;
+  if (start >= 0) {
+    for (int i = start; i < length && n < 28; ++i) {
+      const uint8_t c = tail(i);
+      if (c == ' ' || c == '\r') break;
+      e.ds.set_byte(static_cast<uint16_t>(field + n++), c);
+    }
+  }
+  const uint8_t end[4] = {0x00, 0x0D, 0x0A, 0x24};
+  for (uint8_t b : end) e.ds.set_byte(static_cast<uint16_t>(field + n++), b);
+}
+
+void fill_page_table(Engine& e) {
+  auto set_entry = [&](uint16_t offset, uint16_t segment) {
+    e.ds.set_word(offset, segment);
+    e.ds.set_word(static_cast<uint16_t>(offset + 2), 0);
+  };
+  set_entry(layout::page_table_entry(0), layout::data_segment);
+  set_entry(layout::page_table_entry(1), layout::data_bank_segment);
+  set_entry(layout::page_table_entry(2), layout::music_bank_segment);
+  for (int k = 0; k < 4; ++k) set_entry(layout::page_plane_entry(0, k), layout::screen_page_segment);
+  for (int i = 0; i < 10; ++i) {
+    set_entry(layout::page_plane_entry(1 + i / 4, i % 4),
+              static_cast<uint16_t>(layout::first_plane_segment + i * layout::plane_paragraphs));
+  }
+  const uint16_t frame = e.ds.word(layout::ems_frame);
+  set_entry(layout::page_plane_entry(3, 2), frame);
+  set_entry(layout::page_plane_entry(3, 3), static_cast<uint16_t>(frame + layout::plane_paragraphs));
+  e.ds.set_word(layout::sb::user_area_ptr, layout::sb::user_area);
+  e.ds.set_word(layout::sb::menu_table, layout::menu_slot_table);
+}
+
+void startup(Engine& e) {
+  // Step 1 (direction flag, own stack) has no counterpart: the model has neither.
+  for (int k = 1; k <= 3; ++k) split_command_word(e, k);
+
+  Regs mode;
+  mode.ax = 0x0F00;
+  e.pc.int86(0x10, mode);
+  e.ds.set_byte(layout::saved_video_mode, mode.al());
+
+  Regs shift;
+  shift.ax = 0x1301;
+  e.pc.int86(0x16, shift);
+  e.ds.set_word(layout::saved_shift_status, shift.dx);
+  int16(e, 0x1300, 0);
+  Regs display;
+  display.ax = 0x1402;
+  e.pc.int86(0x16, display);
+  e.ds.set_byte(layout::saved_shift_display, display.al());
+  int16(e, 0x1401);
+
+  ems_init(e);
+  fill_page_table(e);
+
+  Regs set_mode;
+  set_mode.ax = 0x0012;
+  e.pc.int86(0x10, set_mode);
+  identity_attribute_palette(e);
+  set_up_mouse(e);
+  read_options(e);
+  hook_interrupts(e);
+  archive_open(e, 0, 0);
+  archive_open(e, 1, 1);
+
+  e.ds.copy(layout::sb::script_name, layout::cmd_word1, layout::cmd_word_size);
+  load_current_script(e);
+  run_top_block(e, first_statement(e));
+  shutdown(e);
+}
+
+void shutdown(Engine& e, ExitStatus status, const std::string& message) {
+  e.run_end_hook();
+  if (!message.empty()) e.message(message);
+
+  if (e.ds.word(layout::mouse_status) == 0) {
+    Regs r;
+    r.ax = 0x2533;
+    r.dx = e.ds.word(layout::saved_int33);
+    r.ds = e.ds.word(static_cast<uint16_t>(layout::saved_int33 + 2));
+    e.pc.int86(0x21, r);
+  }
+  ems_release(e);
+  e.pc.cli();
+  unhook_interrupts(e);
+
+  Regs flush;
+  flush.ax = 0x0C00;
+  e.pc.int86(0x21, flush);
+  Regs mode;
+  mode.ax = e.ds.byte(layout::saved_video_mode);
+  e.pc.int86(0x10, mode);
+  int16(e, static_cast<uint16_t>(0x1400 | e.ds.byte(layout::saved_shift_display)));
+  int16(e, 0x1300, e.ds.word(layout::saved_shift_status));
+
+  Regs quit;
+  quit.ax = 0x4C00;
+  e.pc.int86(0x21, quit);
+  throw ProgramExit{status};
+}
+
+void host_stop(Engine& e, host::HostRequest request) {
+  if (request == host::HostRequest::quit) shutdown(e, ExitStatus::ok);
+  shutdown(e, ExitStatus::limit, "stopped: the tick limit was reached");
+}
+
+}  // namespace velmo::engine

@@ -1,0 +1,72 @@
+#pragma once
+// The scheduled input of a headless run: what happens at which tick of the virtual clock.
+// Parsed once from the events file, then handed out in order by the headless host.
+
+#include <cstdint>
+#include <filesystem>
+#include <istream>
+#include <optional>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "host/host.h"
+
+namespace velmo::host {
+
+// Scan code set 1 bytes, fed to the keyboard controller one by one.
+struct KeyBytes {
+  std::vector<uint8_t> bytes;
+  bool operator==(const KeyBytes&) const = default;
+};
+
+// A new pointer position in mouse-driver coordinates.
+struct MouseMove {
+  int x = 0;
+  int y = 0;
+  bool operator==(const MouseMove&) const = default;
+};
+
+struct ButtonChange {
+  MouseButton button = MouseButton::left;
+  bool down = false;
+  bool operator==(const ButtonChange&) const = default;
+};
+
+struct Screenshot {
+  std::filesystem::path file;
+  bool operator==(const Screenshot&) const = default;
+};
+
+struct DumpState {
+  std::filesystem::path file;
+  bool operator==(const DumpState&) const = default;
+};
+
+struct Quit {
+  bool operator==(const Quit&) const = default;
+};
+
+using EventAction = std::variant<KeyBytes, MouseMove, ButtonChange, Screenshot, DumpState, Quit>;
+
+struct ScheduledEvent {
+  uint64_t tick = 0;
+  EventAction action;
+  bool operator==(const ScheduledEvent&) const = default;
+};
+
+// Ordered by tick; events of one tick in the order of their lines.
+using EventSchedule = std::vector<ScheduledEvent>;
+
+// Reads the events text. `file_name` only labels errors, which are thrown as
+// std::runtime_error("FILE:LINE: message").
+EventSchedule parse_events(std::istream& in, std::string_view file_name);
+
+// Reads and parses an events file; a file that cannot be opened is an error too.
+EventSchedule load_events(const std::filesystem::path& path);
+
+// The set-1 bytes a key NAME sends when pressed (`down`) or released; nothing for a name
+// that is not a key.
+std::optional<std::vector<uint8_t>> key_bytes(std::string_view name, bool down);
+
+}  // namespace velmo::host

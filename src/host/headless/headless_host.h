@@ -1,0 +1,51 @@
+#pragma once
+// The host of a headless run: no window, no audio, a virtual clock that moves only when the
+// engine waits, and input that comes from an event schedule. The same schedule always gives
+// the same run.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string_view>
+
+#include "host/headless/event_schedule.h"
+#include "host/host.h"
+
+namespace velmo::host {
+
+// Where scheduled dumps go; the app knows what a state block and a screen are.
+class DumpWriter {
+ public:
+  virtual ~DumpWriter() = default;
+  virtual void dump_state(const std::filesystem::path& file) = 0;
+  virtual void screenshot(const std::filesystem::path& file) = 0;
+};
+
+class HeadlessHost : public Host {
+ public:
+  // `console` receives what DOS writes to the console (the app passes std::cout).
+  HeadlessHost(EventSchedule schedule, std::optional<uint64_t> max_ticks, DumpWriter& dumps,
+               std::ostream& console);
+
+  HostRequest poll(Machine& machine) override;
+  HostRequest wait(Machine& machine) override;
+  HostRequest wait_for_key(Machine& machine) override;
+  void console_write(std::string_view text) override;
+
+  // Ticks elapsed since the start of the run.
+  uint64_t clock() const { return clock_; }
+
+ private:
+  HostRequest deliver_due(Machine& machine);
+
+  EventSchedule schedule_;
+  size_t next_event_ = 0;
+  std::optional<uint64_t> max_ticks_;
+  DumpWriter& dumps_;
+  std::ostream& console_;
+  uint64_t clock_ = 0;
+};
+
+}  // namespace velmo::host

@@ -1,0 +1,67 @@
+#include "host/png_writer.h"
+
+#include <png.h>
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+
+namespace velmo::host {
+namespace {
+
+constexpr size_t rgb_size = 3;
+
+// libpng's simplified interface keeps its error handling inside the library, so no longjmp
+// ever crosses our frames.
+png_image blank_image() {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  return image;
+}
+
+[[noreturn]] void fail(png_image& image, const std::string& what,
+                       const std::filesystem::path& path) {
+  std::string message = what + " " + path.string() + ": " + image.message;
+  png_image_free(&image);
+  throw std::runtime_error(message);
+}
+
+}  // namespace
+
+void write_png(const std::filesystem::path& path, const Frame& frame) {
+  std::vector<uint8_t> rgb;
+  rgb.reserve(frame.pixels.size() * rgb_size);
+  for (uint32_t pixel : frame.pixels) {
+    rgb.push_back(static_cast<uint8_t>(pixel >> 16));
+    rgb.push_back(static_cast<uint8_t>(pixel >> 8));
+    rgb.push_back(static_cast<uint8_t>(pixel));
+  }
+  png_image image = blank_image();
+  image.width = Frame::width;
+  image.height = Frame::height;
+  image.format = PNG_FORMAT_RGB;
+  if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr)) {
+    fail(image, "cannot write", path);
+  }
+}
+
+PngImage read_png(const std::filesystem::path& path) {
+  png_image image = blank_image();
+  if (!png_image_begin_read_from_file(&image, path.c_str())) fail(image, "cannot read", path);
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
+    fail(image, "cannot read", path);
+  }
+  PngImage out;
+  out.width = static_cast<int>(image.width);
+  out.height = static_cast<int>(image.height);
+  out.pixels.reserve(rgb.size() / rgb_size);
+  for (size_t at = 0; at + rgb_size <= rgb.size(); at += rgb_size) {
+    out.pixels.push_back(uint32_t{rgb[at]} << 16 | uint32_t{rgb[at + 1]} << 8 | rgb[at + 2]);
+  }
+  png_image_free(&image);
+  return out;
+}
+
+}  // namespace velmo::host

@@ -1,0 +1,25 @@
+#pragma once
+// Screen dumps as PNG files: 8-bit RGB, no metadata that changes from run to run, so the
+// same frame always gives the same bytes.
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "host/host.h"
+
+namespace velmo::host {
+
+// Throws std::runtime_error if the file cannot be written.
+void write_png(const std::filesystem::path& path, const Frame& frame);
+
+struct PngImage {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;  // 0xRRGGBB, row by row from the top, as in Frame
+};
+
+// Reads any PNG as RGB (for checking what was written); throws std::runtime_error.
+PngImage read_png(const std::filesystem::path& path);
+
+}  // namespace velmo::host

@@ -1,0 +1,312 @@
+#include "platform/dos.h"
+
+#include <algorithm>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "platform/dos_path.h"
+
+namespace velmo::platform {
+namespace {
+
+constexpr int first_file_handle = 5;
+// Seeking before the start of a file.
+constexpr uint16_t seek_error = 0x19;
+constexpr std::size_t max_print = 4096;
+// Longer than any name the resolver keeps, so that its own limit is the one that counts.
+constexpr std::size_t max_name_read = 128;
+
+void fail(Regs& r, uint16_t error) {
+  r.ax = error;
+  r.carry = true;
+}
+
+}  // namespace
+
+Dos::Dos(const DosConfig& config, Memory& memory, Interrupts& interrupts, BiosKeyboard& keyboard,
+         host::Host& host)
+    : config_(config), memory_(memory), interrupts_(interrupts), keyboard_(keyboard), host_(host) {}
+
+Dos::~Dos() {
+  for (OpenFile& f : files_) {
+    if (f.stream != nullptr) std::fclose(f.stream);
+  }
+}
+
+void Dos::install() {
+  interrupts_.install_routine(entry, &Dos::service, this);
+  interrupts_.set_vector(0x21, entry);
+}
+
+void Dos::set_command_tail(const std::string& tail) {
+  const std::size_t length = std::min<std::size_t>(tail.size(), 126);
+  memory_.write8(psp_segment, 0x80, static_cast<uint8_t>(length));
+  for (std::size_t i = 0; i < length; ++i) {
+    memory_.write8(psp_segment, static_cast<uint16_t>(0x81 + i), static_cast<uint8_t>(tail[i]));
+  }
+  memory_.write8(psp_segment, static_cast<uint16_t>(0x81 + length), 0x0D);
+}
+
+int Dos::open_files() const {
+  int n = 0;
+  for (const OpenFile& f : files_) n += f.stream != nullptr ? 1 : 0;
+  return n;
+}
+
+void Dos::service(void* self, Regs& r) {
+  Dos& dos = *static_cast<Dos*>(self);
+  switch (r.ah()) {
+    case 0x01:
+      dos.read_key(r);
+      if (r.al() != 0) dos.echo(r.al());
+      break;
+    case 0x02:
+      dos.echo(r.dl());
+      r.set_al(r.dl());
+      break;
+    case 0x06:
+      dos.direct_console(r);
+      break;
+    case 0x07:
+    case 0x08:
+      dos.read_key(r);
+      break;
+    case 0x09:
+      dos.print_string(r);
+      break;
+    case 0x0C:
+      dos.keyboard_.flush();
+      // Buffered line input (0Ah) has no user in the engine: it only flushes.
+      if (r.al() == 0x01 || r.al() == 0x06 || r.al() == 0x07 || r.al() == 0x08) {
+        r.set_ah(r.al());
+        service(self, r);
+      }
+      break;
+    case 0x25:
+      dos.interrupts_.set_vector(r.al(), FarPtr{r.dx, r.ds});
+      break;
+    case 0x30:
+      r.ax = 0x0005;
+      r.bx = 0;
+      r.cx = 0;
+      break;
+    case 0x35: {
+      const FarPtr p = dos.interrupts_.get_vector(r.al());
+      r.es = p.segment;
+      r.bx = p.offset;
+      break;
+    }
+    case 0x3D:
+      dos.open(r);
+      break;
+    case 0x3E:
+      dos.close(r);
+      break;
+    case 0x3F:
+      dos.read(r);
+      break;
+    case 0x40:
+      dos.write(r);
+      break;
+    case 0x42:
+      dos.seek(r);
+      break;
+    case 0x4C:
+      dos.exit_code_ = r.al();
+      break;
+    default:
+      fail(r, dos_error::invalid_function);
+      break;
+  }
+}
+
+// The wait of a fatal message: nothing else runs until a key comes or the host gives up.
+void Dos::read_key(Regs& r) {
+  // The host waits until a key may have come (the window host) or not at all (headless); a
+  // key wait that finds nothing afterwards ends with AL = 0 rather than spinning.
+  std::optional<uint16_t> key = keyboard_.read_key();
+  if (!key && machine_ != nullptr && host_.wait_for_key(*machine_) == host::HostRequest::none) {
+    key = keyboard_.read_key();
+  }
+  r.set_al(key ? static_cast<uint8_t>(*key) : uint8_t{0});
+}
+
+// Function 06h: DL = FFh takes a key if there is one (ZF set when there is none), any other
+// DL is written out.
+void Dos::direct_console(Regs& r) {
+  if (r.dl() != 0xFF) {
+    echo(r.dl());
+    r.set_al(r.dl());
+    return;
+  }
+  const std::optional<uint16_t> key = keyboard_.read_key();
+  r.zero = !key;
+  r.set_al(key ? static_cast<uint8_t>(*key) : 0);
+}
+
+void Dos::echo(uint8_t c) {
+  const char ch = static_cast<char>(c);
+  host_.console_write(std::string_view(&ch, 1));
+}
+
+void Dos::print_string(const Regs& r) {
+  std::string text;
+  uint16_t offset = r.dx;
+  while (text.size() < max_print) {
+    const uint8_t c = memory_.read8(r.ds, offset++);
+    if (c == '$') break;
+    text.push_back(static_cast<char>(c));
+  }
+  host_.console_write(text);
+}
+
+std::string Dos::read_name(uint16_t segment, uint16_t offset) {
+  std::string name;
+  while (name.size() < max_name_read) {
+    const uint8_t c = memory_.read8(segment, offset++);
+    if (c == 0) break;
+    name.push_back(static_cast<char>(c));
+  }
+  return name;
+}
+
+Dos::OpenFile* Dos::file(uint16_t handle) {
+  if (handle >= max_handles) return nullptr;
+  OpenFile& f = files_[handle];
+  return f.stream != nullptr ? &f : nullptr;
+}
+
+void Dos::open(Regs& r) {
+  // Bits 4 to 7 carry sharing and inheritance, which a single program never notices.
+  const uint8_t access = r.al() & 0x07;
+  if (access > 2) return fail(r, dos_error::invalid_access);
+
+  int handle = first_file_handle;
+  while (handle < max_handles && files_[static_cast<std::size_t>(handle)].stream != nullptr) {
+    ++handle;
+  }
+  if (handle == max_handles) return fail(r, dos_error::too_many_open_files);
+
+  const std::optional<std::filesystem::path> path =
+      resolve_dos_name(read_name(r.ds, r.dx), config_.game_dir, config_.save_dir);
+  if (!path) return fail(r, dos_error::path_not_found);
+
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::status(*path, ec);
+  if (!std::filesystem::exists(status)) {
+    const bool dir_exists = std::filesystem::is_directory(path->parent_path(), ec);
+    return fail(r, dir_exists ? dos_error::file_not_found : dos_error::path_not_found);
+  }
+  // Directories, and devices or pipes that would block the whole program, are not files.
+  if (!std::filesystem::is_regular_file(status)) return fail(r, dos_error::access_denied);
+
+  // "r+b" never creates a file, which DOS open must not do either.
+  std::FILE* stream = std::fopen(path->c_str(), access == 0 ? "rb" : "r+b");
+  if (stream == nullptr) return fail(r, dos_error::access_denied);
+
+  files_[static_cast<std::size_t>(handle)] = {stream, access, LastOp::none};
+  r.ax = static_cast<uint16_t>(handle);
+  r.carry = false;
+}
+
+void Dos::close(Regs& r) {
+  if (r.bx < first_file_handle) {
+    r.carry = false;
+    return;
+  }
+  OpenFile* f = file(r.bx);
+  if (f == nullptr) return fail(r, dos_error::invalid_handle);
+  std::fclose(f->stream);
+  *f = {};
+  r.carry = false;
+}
+
+void Dos::read(Regs& r) {
+  if (r.bx < first_file_handle) {
+    // The standard devices have nothing to give a program that runs without a console.
+    r.ax = 0;
+    r.carry = false;
+    return;
+  }
+  OpenFile* f = file(r.bx);
+  if (f == nullptr) return fail(r, dos_error::invalid_handle);
+  if (f->access == 1) return fail(r, dos_error::access_denied);
+
+  if (f->last == LastOp::write) std::fseek(f->stream, 0, SEEK_CUR);
+  f->last = LastOp::read;
+  std::vector<uint8_t> buffer(r.cx);
+  const std::size_t got =
+      buffer.empty() ? 0 : std::fread(buffer.data(), 1, buffer.size(), f->stream);
+  // Through the memory bus, so that a read into the EMS frame or the VGA window lands there.
+  memory_.write_block(r.ds, r.dx, std::span<const uint8_t>(buffer.data(), got));
+  r.ax = static_cast<uint16_t>(got);
+  r.carry = false;
+}
+
+void Dos::write(Regs& r) {
+  std::vector<uint8_t> buffer(r.cx);
+  memory_.read_block(r.ds, r.dx, buffer);
+
+  if (r.bx < first_file_handle) {
+    if (r.bx == 1 || r.bx == 2) {
+      host_.console_write(
+          std::string_view(reinterpret_cast<const char*>(buffer.data()), buffer.size()));
+    }
+    r.ax = r.cx;
+    r.carry = false;
+    return;
+  }
+  OpenFile* f = file(r.bx);
+  if (f == nullptr) return fail(r, dos_error::invalid_handle);
+  if (f->access == 0) return fail(r, dos_error::access_denied);
+
+  if (f->last == LastOp::read) std::fseek(f->stream, 0, SEEK_CUR);
+  f->last = LastOp::write;
+  if (buffer.empty()) {
+    r.ax = 0;
+    r.carry = false;
+    return;
+  }
+  const std::size_t put = std::fwrite(buffer.data(), 1, buffer.size(), f->stream);
+  // Other handles on the same file see what was written at once, as through the DOS cache.
+  std::fflush(f->stream);
+  r.ax = static_cast<uint16_t>(put);
+  r.carry = false;
+}
+
+void Dos::seek(Regs& r) {
+  const uint8_t method = r.al();
+  if (method > 2) return fail(r, dos_error::invalid_function);
+  if (r.bx < first_file_handle) {
+    r.ax = 0;
+    r.dx = 0;
+    r.carry = false;
+    return;
+  }
+  OpenFile* f = file(r.bx);
+  if (f == nullptr) return fail(r, dos_error::invalid_handle);
+
+  const auto distance = static_cast<int32_t>((uint32_t{r.cx} << 16) | r.dx);
+  int64_t base = 0;
+  if (method == 1) {
+    base = std::ftell(f->stream);
+  } else if (method == 2) {
+    // The size, found without losing the position should the seek be refused.
+    const long current = std::ftell(f->stream);
+    std::fseek(f->stream, 0, SEEK_END);
+    base = std::ftell(f->stream);
+    std::fseek(f->stream, current, SEEK_SET);
+  }
+  const int64_t target = base + distance;
+  if (base < 0 || target < 0 || target > int64_t{0xFFFFFFFF}) return fail(r, seek_error);
+  if (std::fseek(f->stream, static_cast<long>(target), SEEK_SET) != 0) {
+    return fail(r, seek_error);
+  }
+  f->last = LastOp::none;
+  r.ax = static_cast<uint16_t>(target);
+  r.dx = static_cast<uint16_t>(target >> 16);
+  r.carry = false;
+}
+
+}  // namespace velmo::platform

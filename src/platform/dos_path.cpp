@@ -1,0 +1,99 @@
+#include "platform/dos_path.h"
+
+#include <algorithm>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace velmo::platform {
+namespace {
+
+bool is_separator(char c) {
+  return c == '\\' || c == '/';
+}
+
+char ascii_lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+  }
+  return true;
+}
+
+bool is_flag_name(std::string_view component) {
+  return component.size() == 5 && same_name(component.substr(0, 4), "flag") &&
+         component[4] >= '0' && component[4] <= '9';
+}
+
+// The program's names are up to 31 characters and end at the first NUL.
+std::string_view clip(std::string_view name) {
+  name = name.substr(0, std::min(name.size(), max_dos_name));
+  const std::size_t nul = name.find('\0');
+  return nul == std::string_view::npos ? name : name.substr(0, nul);
+}
+
+// Components after the drive and the separators are taken apart; "." is dropped here, ".."
+// stays for the walk to handle.
+std::vector<std::string_view> split(std::string_view name) {
+  if (name.size() >= 2 && name[1] == ':') name.remove_prefix(2);
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    std::size_t end = start;
+    while (end < name.size() && !is_separator(name[end])) ++end;
+    const std::string_view part = name.substr(start, end - start);
+    if (!part.empty() && part != ".") parts.push_back(part);
+    start = end + 1;
+  }
+  return parts;
+}
+
+// The entry of `dir` that the program means by `component`. An exact spelling wins; among
+// several that differ only in case, the smallest is taken so that the choice does not depend
+// on the order the host lists them in. Nothing matching: the name as written.
+std::string match_entry(const std::filesystem::path& dir, std::string_view component) {
+  std::string best;
+  std::error_code ec;
+  std::filesystem::directory_iterator it(dir, ec);
+  for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    const std::string entry = it->path().filename().string();
+    if (entry == component) return entry;
+    if (same_name(entry, component) && (best.empty() || entry < best)) best = entry;
+  }
+  return best.empty() ? std::string(component) : best;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> resolve_dos_name(std::string_view name,
+                                                      const std::filesystem::path& game_dir,
+                                                      const std::filesystem::path& save_dir) {
+  const std::vector<std::string_view> parts = split(clip(name));
+  const bool flag = parts.size() == 1 && is_flag_name(parts[0]);
+  const std::filesystem::path& base = flag && !save_dir.empty() ? save_dir : game_dir;
+
+  // The walk keeps its own list of components, so ".." never reaches the host's file system
+  // and cannot climb out of the base directory.
+  std::vector<std::string> resolved;
+  for (std::string_view part : parts) {
+    if (part == "..") {
+      if (resolved.empty()) return std::nullopt;
+      resolved.pop_back();
+      continue;
+    }
+    std::filesystem::path dir = base;
+    for (const std::string& r : resolved) dir /= r;
+    resolved.push_back(match_entry(dir, part));
+  }
+  if (resolved.empty()) return std::nullopt;
+
+  std::filesystem::path result = base;
+  for (const std::string& r : resolved) result /= r;
+  return result;
+}
+
+}  // namespace velmo::platform

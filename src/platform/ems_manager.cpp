@@ -1,0 +1,182 @@
+#include "platform/ems_manager.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace velmo::platform {
+namespace {
+
+namespace ems_status {
+constexpr uint8_t ok = 0x00;
+constexpr uint8_t bad_handle = 0x83;
+constexpr uint8_t bad_function = 0x84;
+constexpr uint8_t no_handles = 0x85;
+constexpr uint8_t more_than_total = 0x87;
+constexpr uint8_t more_than_free = 0x88;
+constexpr uint8_t zero_pages = 0x89;
+constexpr uint8_t logical_out_of_range = 0x8A;
+constexpr uint8_t physical_out_of_range = 0x8B;
+}  // namespace ems_status
+
+constexpr int physical_pages = 4;
+// Handle 0 belongs to the system; programs get 1 to 254.
+constexpr std::size_t max_handles = 255;
+constexpr uint16_t unmap_page = 0xFFFF;
+
+}  // namespace
+
+EmsManager::EmsManager(const EmsConfig& config)
+    : config_(config),
+      storage_(std::size_t{config.total_pages} * page_size),
+      page_used_(config.total_pages, false),
+      handles_(1) {
+  // Pages that other programs hold: in use, but by no handle of ours.
+  const uint16_t taken = config.total_pages - std::min(config.free_pages, config.total_pages);
+  std::fill_n(page_used_.begin(), taken, true);
+}
+
+void EmsManager::install(Memory& memory, Interrupts& interrupts) {
+  if (!config_.present) return;
+  // A character device header: no next driver, attributes, then the name that programs look
+  // for at offset 10 of the INT 67h segment.
+  memory.write_far(driver_segment, 0, FarPtr{0xFFFF, 0xFFFF});
+  memory.write16(driver_segment, 4, 0xC000);
+  constexpr std::string_view name = "EMMXXXX0";
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    memory.write8(driver_segment, static_cast<uint16_t>(10 + i), static_cast<uint8_t>(name[i]));
+  }
+  interrupts.install_routine(entry, &EmsManager::service, this);
+  interrupts.set_vector(0x67, entry);
+  memory.map_window(linear(config_.frame_segment, 0), 0x10000, this);
+}
+
+uint8_t* EmsManager::frame_byte(uint32_t offset) {
+  const uint32_t physical = offset / page_size;
+  if (physical >= physical_pages) return nullptr;
+  const Mapping& m = frame_[physical];
+  if (m.handle < 0) return nullptr;
+  const int page =
+      handles_[static_cast<std::size_t>(m.handle)].pages[static_cast<std::size_t>(m.logical)];
+  return &storage_[static_cast<std::size_t>(page) * page_size + offset % page_size];
+}
+
+uint8_t EmsManager::window_read(uint32_t offset) {
+  const uint8_t* b = frame_byte(offset);
+  return b != nullptr ? *b : 0xFF;
+}
+
+void EmsManager::window_write(uint32_t offset, uint8_t value) {
+  if (uint8_t* b = frame_byte(offset)) *b = value;
+}
+
+int EmsManager::allocated_pages() const {
+  int n = 0;
+  for (const Handle& h : handles_) n += h.open ? static_cast<int>(h.pages.size()) : 0;
+  return n;
+}
+
+int EmsManager::open_handles() const {
+  return static_cast<int>(
+      std::count_if(handles_.begin(), handles_.end(), [](const Handle& h) { return h.open; }));
+}
+
+std::pair<int, int> EmsManager::mapping(int physical_page) const {
+  if (physical_page < 0 || physical_page >= physical_pages) return {-1, 0};
+  const Mapping& m = frame_[static_cast<std::size_t>(physical_page)];
+  return {m.handle, m.logical};
+}
+
+void EmsManager::service(void* self, Regs& r) {
+  EmsManager& ems = *static_cast<EmsManager*>(self);
+  const uint8_t fn = r.ah();
+  if (fn < 0x40 || fn > 0x45) {
+    r.set_ah(ems_status::bad_function);
+    return;
+  }
+  if (const uint8_t forced = ems.config_.forced_status[fn - 0x40u]; forced != 0) {
+    r.set_ah(forced);
+    return;
+  }
+  uint8_t status = ems_status::ok;
+  switch (fn) {
+    case 0x40:
+      break;
+    case 0x41:
+      r.bx = ems.config_.frame_segment;
+      break;
+    case 0x42:
+      r.bx = static_cast<uint16_t>(std::count(ems.page_used_.begin(), ems.page_used_.end(), false));
+      r.dx = ems.config_.total_pages;
+      break;
+    case 0x43:
+      status = ems.allocate(r);
+      break;
+    case 0x44:
+      status = ems.map(r);
+      break;
+    case 0x45:
+      status = ems.deallocate(r);
+      break;
+    default:
+      break;
+  }
+  r.set_ah(status);
+}
+
+EmsManager::Handle* EmsManager::handle(uint16_t number) {
+  if (number == 0 || number >= handles_.size() || !handles_[number].open) return nullptr;
+  return &handles_[number];
+}
+
+uint8_t EmsManager::allocate(Regs& r) {
+  const std::size_t wanted = r.bx;
+  const auto free =
+      static_cast<std::size_t>(std::count(page_used_.begin(), page_used_.end(), false));
+  if (wanted > config_.total_pages) return ems_status::more_than_total;
+  if (wanted > free) return ems_status::more_than_free;
+  if (wanted == 0) return ems_status::zero_pages;
+
+  std::size_t number = 1;
+  while (number < handles_.size() && handles_[number].open) ++number;
+  if (number == max_handles) return ems_status::no_handles;
+  if (number == handles_.size()) handles_.emplace_back();
+
+  Handle& h = handles_[number];
+  h = {true, {}};
+  for (std::size_t page = 0; h.pages.size() < wanted; ++page) {
+    if (page_used_[page]) continue;
+    page_used_[page] = true;
+    h.pages.push_back(static_cast<int>(page));
+  }
+  r.dx = static_cast<uint16_t>(number);
+  return ems_status::ok;
+}
+
+uint8_t EmsManager::map(Regs& r) {
+  if (handle(r.dx) == nullptr) return ems_status::bad_handle;
+  const int physical = r.al();
+  if (physical >= physical_pages || physical == config_.refuse_physical_page) {
+    return ems_status::physical_out_of_range;
+  }
+  Mapping& m = frame_[static_cast<std::size_t>(physical)];
+  if (r.bx == unmap_page) {
+    m = {};
+    return ems_status::ok;
+  }
+  if (r.bx >= handles_[r.dx].pages.size()) return ems_status::logical_out_of_range;
+  m = {r.dx, r.bx};
+  return ems_status::ok;
+}
+
+uint8_t EmsManager::deallocate(Regs& r) {
+  Handle* h = handle(r.dx);
+  if (h == nullptr) return ems_status::bad_handle;
+  for (int page : h->pages) page_used_[static_cast<std::size_t>(page)] = false;
+  for (Mapping& m : frame_) {
+    if (m.handle == r.dx) m = {};
+  }
+  *h = {};
+  return ems_status::ok;
+}
+
+}  // namespace velmo::platform

@@ -1,0 +1,319 @@
+#include "platform/vga.h"
+
+namespace velmo::platform {
+
+namespace {
+
+constexpr uint16_t attr_port = 0x3C0;
+constexpr uint16_t attr_read_port = 0x3C1;
+constexpr uint16_t seq_index_port = 0x3C4;
+constexpr uint16_t seq_data_port = 0x3C5;
+constexpr uint16_t pel_mask_port = 0x3C6;
+constexpr uint16_t dac_read_index_port = 0x3C7;
+constexpr uint16_t dac_write_index_port = 0x3C8;
+constexpr uint16_t dac_data_port = 0x3C9;
+constexpr uint16_t gc_index_port = 0x3CE;
+constexpr uint16_t gc_data_port = 0x3CF;
+constexpr uint16_t crtc_index_port = 0x3D4;
+constexpr uint16_t crtc_data_port = 0x3D5;
+constexpr uint16_t status1_port = 0x3DA;
+
+// Graphics controller register numbers.
+constexpr int gc_set_reset = 0;
+constexpr int gc_enable_set_reset = 1;
+constexpr int gc_colour_compare = 2;
+constexpr int gc_data_rotate = 3;
+constexpr int gc_read_map = 4;
+constexpr int gc_mode = 5;
+constexpr int gc_dont_care = 7;
+constexpr int gc_bit_mask = 8;
+
+// Attribute controller register numbers.
+constexpr int attr_mode_control = 0x10;
+constexpr int attr_plane_enable = 0x12;
+constexpr int attr_colour_select = 0x14;
+
+constexpr uint8_t pas_bit = 0x20;
+constexpr int sequencer_registers = 5;
+constexpr int bytes_per_row = 80;
+
+constexpr uint8_t rotate_right(uint8_t v, int count) {
+  count &= 7;
+  return static_cast<uint8_t>((v >> count) | (v << ((8 - count) & 7)));
+}
+
+// Bit k of `bits` spread over a whole byte, as the hardware fans one colour bit out to 8 pixels.
+constexpr uint8_t replicate(uint8_t bits, int k) {
+  return (bits >> k) & 1 ? 0xFF : 0x00;
+}
+
+// The 64-colour table of the 16-colour modes: each of R, G, B has a 2/3 bit and a 1/3 bit.
+constexpr std::array<uint8_t, 3> standard_colour(int i) {
+  auto component = [i](int high_bit, int low_bit) {
+    return static_cast<uint8_t>(((i >> high_bit) & 1) * 42 + ((i >> low_bit) & 1) * 21);
+  };
+  return {component(2, 5), component(1, 4), component(0, 3)};
+}
+
+constexpr uint32_t six_to_eight(uint8_t v) {
+  return (uint32_t{v} * 255 + 31) / 63;
+}
+
+struct ModeRegisters {
+  std::array<uint8_t, sequencer_registers> seq;
+  std::array<uint8_t, 9> gc;
+  uint8_t mode_control;
+};
+
+// What the BIOS programs for the planar graphics mode and for the colour text modes.
+constexpr ModeRegisters mode_12h{
+    {0x03, 0x01, 0x0F, 0x00, 0x06}, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x05, 0x0F, 0xFF}, 0x01};
+constexpr ModeRegisters mode_text{
+    {0x03, 0x00, 0x03, 0x00, 0x02}, {0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x0E, 0x00, 0xFF}, 0x0C};
+constexpr std::array<uint8_t, 16> default_palette{0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
+                                                  0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
+
+}  // namespace
+
+Vga::Vga() {
+  program_mode(0x03);
+}
+
+void Vga::attach(IoBus& io, Memory& memory) {
+  io.attach(0x3C0, 0x3CF, this);
+  io.attach(0x3D4, 0x3DA, this);
+  memory.map_window(window_base, plane_size, this);
+}
+
+uint8_t Vga::port_in(uint16_t port) {
+  switch (port) {
+    case attr_port:
+      return attr_index_;
+    case attr_read_port:
+      return attr_[attr_index_ & 0x1F];
+    case seq_index_port:
+      return seq_index_;
+    case seq_data_port:
+      return seq_index_ < sequencer_registers ? seq_[seq_index_] : 0;
+    case pel_mask_port:
+      return pel_mask_;
+    case dac_read_index_port:
+      return dac_state_;
+    case dac_write_index_port:
+      return dac_write_index_;
+    case dac_data_port:
+      return dac_read_data();
+    case gc_index_port:
+      return gc_index_;
+    case gc_data_port:
+      return gc_[gc_index_ & 0x0F];
+    case crtc_index_port:
+      return crtc_index_;
+    case crtc_data_port:
+      return crtc_[crtc_index_ & 0x1F];
+    case status1_port: {
+      // Software syncs to the retrace by polling this bit; alternating lets such loops finish.
+      attr_flip_flop_ = false;
+      const uint8_t status = retrace_ ? 0x09 : 0x00;
+      retrace_ = !retrace_;
+      return status;
+    }
+    default:
+      return 0xFF;
+  }
+}
+
+void Vga::port_out(uint16_t port, uint8_t value) {
+  switch (port) {
+    case attr_port:
+      attribute_write(value);
+      break;
+    case seq_index_port:
+      seq_index_ = value;
+      break;
+    case seq_data_port:
+      if (seq_index_ < sequencer_registers) seq_[seq_index_] = value;
+      break;
+    case pel_mask_port:
+      pel_mask_ = value;
+      break;
+    case dac_read_index_port:
+      dac_read_index_ = value;
+      dac_component_ = 0;
+      dac_state_ = 3;
+      break;
+    case dac_write_index_port:
+      dac_write_index_ = value;
+      dac_component_ = 0;
+      dac_state_ = 0;
+      break;
+    case dac_data_port:
+      dac_write_data(value);
+      break;
+    case gc_index_port:
+      gc_index_ = value;
+      break;
+    case gc_data_port:
+      gc_[gc_index_ & 0x0F] = value;
+      break;
+    case crtc_index_port:
+      crtc_index_ = value;
+      break;
+    case crtc_data_port:
+      crtc_[crtc_index_ & 0x1F] = value;
+      break;
+    default:
+      break;
+  }
+}
+
+void Vga::attribute_write(uint8_t value) {
+  if (!attr_flip_flop_) {
+    attr_index_ = value & 0x3F;
+  } else {
+    attr_[attr_index_ & 0x1F] = value;
+  }
+  attr_flip_flop_ = !attr_flip_flop_;
+}
+
+uint8_t Vga::dac_read_data() {
+  const uint8_t v = dac_[dac_read_index_][dac_component_];
+  if (++dac_component_ == 3) {
+    dac_component_ = 0;
+    ++dac_read_index_;  // wraps at 255 by the type
+  }
+  return v;
+}
+
+void Vga::dac_write_data(uint8_t value) {
+  dac_[dac_write_index_][dac_component_] = value & 0x3F;
+  if (++dac_component_ == 3) {
+    dac_component_ = 0;
+    ++dac_write_index_;
+  }
+}
+
+uint8_t Vga::window_read(uint32_t offset) {
+  offset &= plane_size - 1;
+  for (int k = 0; k < 4; ++k) latch_[k] = planes_[k][offset];
+  if ((gc_[gc_mode] & 0x08) == 0) return latch_[gc_[gc_read_map] & 3];
+  // Read mode 1: a bit is set where every plane that takes part matches the compare colour.
+  uint8_t match = 0xFF;
+  for (int k = 0; k < 4; ++k) {
+    if ((gc_[gc_dont_care] >> k) & 1) {
+      match &= static_cast<uint8_t>(~(latch_[k] ^ replicate(gc_[gc_colour_compare], k)));
+    }
+  }
+  return match;
+}
+
+// The logical function with the latch, then the bit mask choosing between result and latch.
+uint8_t Vga::combine(int plane, uint8_t data, uint8_t mask) const {
+  const uint8_t latch = latch_[plane];
+  switch ((gc_[gc_data_rotate] >> 3) & 3) {
+    case 1:
+      data &= latch;
+      break;
+    case 2:
+      data |= latch;
+      break;
+    case 3:
+      data ^= latch;
+      break;
+    default:
+      break;
+  }
+  return static_cast<uint8_t>((data & mask) | (latch & ~mask));
+}
+
+void Vga::window_write(uint32_t offset, uint8_t value) {
+  offset &= plane_size - 1;
+  const uint8_t rotated = rotate_right(value, gc_[gc_data_rotate] & 7);
+  const uint8_t set_reset = gc_[gc_set_reset];
+  const uint8_t enable = gc_[gc_enable_set_reset];
+  const uint8_t bit_mask = gc_[gc_bit_mask];
+  const uint8_t map_mask = seq_[2];
+  for (int k = 0; k < 4; ++k) {
+    if (((map_mask >> k) & 1) == 0) continue;
+    uint8_t out = 0;
+    switch (gc_[gc_mode] & 3) {
+      case 0: {
+        const uint8_t data = (enable >> k) & 1 ? replicate(set_reset, k) : rotated;
+        out = combine(k, data, bit_mask);
+        break;
+      }
+      case 1:
+        out = latch_[k];
+        break;
+      case 2:
+        out = combine(k, replicate(value, k), bit_mask);
+        break;
+      default:
+        out = combine(k, replicate(set_reset, k), rotated & bit_mask);
+        break;
+    }
+    planes_[k][offset] = out;
+  }
+}
+
+void Vga::program_mode(uint8_t mode) {
+  const ModeRegisters& m = (mode & 0x7F) == 0x12 ? mode_12h : mode_text;
+  seq_ = {};
+  for (int i = 0; i < sequencer_registers; ++i) seq_[i] = m.seq[i];
+  seq_index_ = 0;
+  gc_ = {};
+  for (int i = 0; i < 9; ++i) gc_[i] = m.gc[i];
+  gc_index_ = 0;
+  attr_ = {};
+  for (int i = 0; i < 16; ++i) attr_[i] = default_palette[i];
+  attr_[attr_mode_control] = m.mode_control;
+  attr_[0x11] = 0x00;  // overscan
+  attr_[attr_plane_enable] = 0x0F;
+  attr_[0x13] = (mode & 0x7F) == 0x12 ? 0x00 : 0x08;  // text modes pan by 8 of 9 dots
+  attr_[attr_colour_select] = 0x00;
+  attr_index_ = pas_bit;
+  attr_flip_flop_ = false;
+  for (int i = 0; i < 256; ++i) dac_[i] = i < 64 ? standard_colour(i) : std::array<uint8_t, 3>{};
+  dac_write_index_ = 0;
+  dac_read_index_ = 0;
+  dac_component_ = 0;
+  dac_state_ = 0;
+  pel_mask_ = 0xFF;
+}
+
+void Vga::clear_planes() {
+  for (auto& p : planes_) p.fill(0);
+}
+
+void Vga::render(host::Frame& frame) const {
+  if (display_ != Display::planar_640x480 || (attr_index_ & pas_bit) == 0) {
+    frame.pixels.fill(0);
+    return;
+  }
+  // The 16 colour indices through palette registers and DAC, resolved once per frame.
+  const uint8_t mode_control = attr_[attr_mode_control];
+  const uint8_t colour_select = attr_[attr_colour_select];
+  std::array<uint32_t, 16> rgb{};
+  for (int c = 0; c < 16; ++c) {
+    const uint8_t pal = attr_[c & attr_[attr_plane_enable]];
+    const int index = (mode_control & 0x80) != 0 ? (pal & 0x0F) | ((colour_select & 0x0F) << 4)
+                                                 : (pal & 0x3F) | ((colour_select & 0x0C) << 4);
+    const auto& e = dac_[index];
+    rgb[c] = (six_to_eight(e[0]) << 16) | (six_to_eight(e[1]) << 8) | six_to_eight(e[2]);
+  }
+  uint32_t* out = frame.pixels.data();
+  for (int y = 0; y < host::Frame::height; ++y) {
+    for (int xb = 0; xb < host::Frame::width / 8; ++xb) {
+      const size_t at = static_cast<size_t>(y * bytes_per_row + xb);
+      const uint8_t p0 = planes_[0][at], p1 = planes_[1][at], p2 = planes_[2][at],
+                    p3 = planes_[3][at];
+      for (int bit = 7; bit >= 0; --bit) {
+        const int c = ((p0 >> bit) & 1) | (((p1 >> bit) & 1) << 1) | (((p2 >> bit) & 1) << 2) |
+                      (((p3 >> bit) & 1) << 3);
+        *out++ = rgb[c];
+      }
+    }
+  }
+}
+
+}  // namespace velmo::platform

@@ -1,0 +1,181 @@
+#include "host/headless/headless_host.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace velmo::host {
+namespace {
+
+using Log = std::vector<std::string>;
+
+// Writes down every wire the host pulls, in one log with the dumps, so order shows.
+class RecordingMachine : public Machine {
+ public:
+  explicit RecordingMachine(Log& log) : log_(log) {}
+  void key_byte(uint8_t byte) override {
+    char text[16];
+    std::snprintf(text, sizeof text, "key %02X", byte);
+    log_.push_back(text);
+  }
+  void mouse_position(int x, int y) override {
+    log_.push_back("mouse " + std::to_string(x) + "," + std::to_string(y));
+  }
+  void mouse_button(MouseButton button, bool down) override {
+    log_.push_back(std::string(button == MouseButton::left ? "left" : "right") +
+                   (down ? " down" : " up"));
+  }
+  void tick() override { log_.push_back("tick"); }
+  void render(Frame& /*frame*/) override { log_.push_back("render"); }
+
+ private:
+  Log& log_;
+};
+
+class RecordingDumps : public DumpWriter {
+ public:
+  explicit RecordingDumps(Log& log) : log_(log) {}
+  void dump_state(const std::filesystem::path& file) override {
+    log_.push_back("dump-state " + file.string());
+  }
+  void screenshot(const std::filesystem::path& file) override {
+    log_.push_back("screenshot " + file.string());
+  }
+
+ private:
+  Log& log_;
+};
+
+EventSchedule schedule(const std::string& text) {
+  std::istringstream in(text);
+  return parse_events(in, "test.events");
+}
+
+// Returns what the log gained since the last call.
+Log take(Log& log) {
+  Log taken;
+  taken.swap(log);
+  return taken;
+}
+
+struct HeadlessHostTest : testing::Test {
+  Log log;
+  RecordingMachine machine{log};
+  RecordingDumps dumps{log};
+  std::ostringstream console;
+};
+
+TEST_F(HeadlessHostTest, DeliversAnEventAtTheFirstPollAfterTheClockReachesItsTick) {
+  HeadlessHost host(schedule("0 mouse 10 20\n"
+                             "2 press kpenter\n"
+                             "2 button left down\n"),
+                    std::nullopt, dumps, console);
+  EXPECT_EQ(host.poll(machine), HostRequest::none);
+  EXPECT_EQ(take(log), (Log{"mouse 10,20"}));
+  // Polling takes no time and delivers nothing twice.
+  EXPECT_EQ(host.poll(machine), HostRequest::none);
+  EXPECT_EQ(host.clock(), 0u);
+  EXPECT_EQ(take(log), Log{});
+
+  EXPECT_EQ(host.wait(machine), HostRequest::none);
+  EXPECT_EQ(host.clock(), 1u);
+  EXPECT_EQ(take(log), Log{"tick"});
+  // The tick is raised before the events that became due with it.
+  EXPECT_EQ(host.wait(machine), HostRequest::none);
+  EXPECT_EQ(take(log), (Log{"tick", "key E0", "key 1C", "left down"}));
+  EXPECT_EQ(host.wait(machine), HostRequest::none);
+  EXPECT_EQ(host.wait(machine), HostRequest::none);
+  EXPECT_EQ(take(log), (Log{"tick", "tick", "key E0", "key 9C"}));
+  EXPECT_EQ(host.clock(), 4u);
+}
+
+TEST_F(HeadlessHostTest, WaitStopsAtTheTickLimitWithoutAdvancing) {
+  HeadlessHost host(schedule("2 key esc down\n3 key esc up\n"), 2, dumps, console);
+  EXPECT_EQ(host.wait(machine), HostRequest::none);
+  EXPECT_EQ(host.wait(machine), HostRequest::none);
+  EXPECT_EQ(take(log), (Log{"tick", "tick", "key 01"}));
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(host.wait(machine), HostRequest::limit);
+    EXPECT_EQ(host.clock(), 2u);
+  }
+  EXPECT_EQ(host.poll(machine), HostRequest::none);
+  EXPECT_EQ(take(log), Log{});
+}
+
+TEST_F(HeadlessHostTest, ALimitOfZeroAllowsNoTickAtAll) {
+  HeadlessHost host(schedule("0 mouse 1 1\n"), 0, dumps, console);
+  EXPECT_EQ(host.wait(machine), HostRequest::limit);
+  EXPECT_EQ(host.poll(machine), HostRequest::none);
+  EXPECT_EQ(take(log), Log{"mouse 1,1"});
+}
+
+TEST_F(HeadlessHostTest, QuitReturnsAtOnceAndLeavesLaterEventsQueued) {
+  HeadlessHost host(schedule("1 mouse 1 1\n"
+                             "1 quit\n"
+                             "1 mouse 2 2\n"
+                             "2 mouse 3 3\n"),
+                    std::nullopt, dumps, console);
+  EXPECT_EQ(host.wait(machine), HostRequest::quit);
+  EXPECT_EQ(take(log), (Log{"tick", "mouse 1,1"}));
+  EXPECT_EQ(host.poll(machine), HostRequest::none);
+  EXPECT_EQ(take(log), Log{"mouse 2,2"});
+  EXPECT_EQ(host.wait(machine), HostRequest::none);
+  EXPECT_EQ(take(log), (Log{"tick", "mouse 3,3"}));
+}
+
+TEST_F(HeadlessHostTest, DumpsGoToTheWriterInScheduleOrder) {
+  HeadlessHost host(schedule("0 screenshot a.png\n"
+                             "0 key 1 down\n"
+                             "0 dump-state out/state.bin\n"
+                             "1 screenshot b.png\n"),
+                    std::nullopt, dumps, console);
+  host.poll(machine);
+  host.wait(machine);
+  EXPECT_EQ(take(log), (Log{"screenshot a.png", "key 02", "dump-state out/state.bin", "tick",
+                            "screenshot b.png"}));
+}
+
+TEST_F(HeadlessHostTest, AFailingDumpIsNotRetried) {
+  struct ThrowingDumps : DumpWriter {
+    int calls = 0;
+    void dump_state(const std::filesystem::path&) override {
+      ++calls;
+      throw std::runtime_error("disk full");
+    }
+    void screenshot(const std::filesystem::path&) override {}
+  } failing;
+  HeadlessHost host(schedule("0 dump-state s.bin\n0 mouse 5 5\n"), std::nullopt, failing, console);
+  EXPECT_THROW(host.poll(machine), std::runtime_error);
+  EXPECT_EQ(host.poll(machine), HostRequest::none);
+  EXPECT_EQ(failing.calls, 1);
+  EXPECT_EQ(take(log), Log{"mouse 5,5"});
+}
+
+TEST_F(HeadlessHostTest, AHandBuiltScheduleIsPutInTickOrder) {
+  EventSchedule events = {{3, MouseMove{3, 3}},
+                          {1, MouseMove{1, 1}},
+                          {3, Quit{}},
+                          {1, ButtonChange{MouseButton::right, true}}};
+  HeadlessHost host(events, std::nullopt, dumps, console);
+  host.wait(machine);
+  host.wait(machine);
+  EXPECT_EQ(host.wait(machine), HostRequest::quit);
+  EXPECT_EQ(take(log), (Log{"tick", "mouse 1,1", "right down", "tick", "tick", "mouse 3,3"}));
+}
+
+TEST_F(HeadlessHostTest, KeyWaitTakesNoTimeAndConsoleTextIsAppended) {
+  HeadlessHost host({}, std::nullopt, dumps, console);
+  EXPECT_EQ(host.wait_for_key(machine), HostRequest::none);
+  EXPECT_EQ(host.clock(), 0u);
+  host.console_write("File not found: ");
+  host.console_write("DATA.BIN\r\n");
+  EXPECT_EQ(console.str(), "File not found: DATA.BIN\r\n");
+  EXPECT_EQ(take(log), Log{});
+}
+
+}  // namespace
+}  // namespace velmo::host

@@ -1,0 +1,460 @@
+#include "platform/dos.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/io_bus.h"
+#include "support/temp_dir.h"
+
+namespace velmo::platform {
+namespace {
+
+// The console and the key wait of a host, as DOS meets them.
+class FakeHost : public host::Host {
+ public:
+  host::HostRequest poll(host::Machine&) override { return host::HostRequest::none; }
+  host::HostRequest wait(host::Machine&) override { return host::HostRequest::none; }
+  host::HostRequest wait_for_key(host::Machine& machine) override {
+    ++key_waits;
+    return on_key_wait ? on_key_wait(machine) : host::HostRequest::quit;
+  }
+  void console_write(std::string_view text) override { console += text; }
+
+  std::string console;
+  int key_waits = 0;
+  std::function<host::HostRequest(host::Machine&)> on_key_wait;
+};
+
+// The keyboard's wire to the BIOS: a scan code byte on port 60h, then INT 09h.
+class KeyWire : public host::Machine, public PortDevice {
+ public:
+  explicit KeyWire(Interrupts& interrupts) : interrupts_(interrupts) {}
+  void key_byte(uint8_t byte) override {
+    latched_ = byte;
+    Regs r;
+    interrupts_.raise(0x09, r);
+  }
+  void press(uint8_t make) {
+    key_byte(make);
+    key_byte(static_cast<uint8_t>(make | 0x80));
+  }
+  void mouse_position(int, int) override {}
+  void mouse_button(host::MouseButton, bool) override {}
+  void tick() override {}
+  void render(host::Frame&) override {}
+  uint8_t port_in(uint16_t port) override { return port == 0x60 ? latched_ : 0x01; }
+  void port_out(uint16_t, uint8_t) override {}
+
+ private:
+  Interrupts& interrupts_;
+  uint8_t latched_ = 0;
+};
+
+constexpr uint8_t scan_a = 0x1E;
+constexpr uint8_t scan_b = 0x30;
+constexpr uint16_t data_seg = 0x2000;
+constexpr uint16_t name_at = 0x0000;
+constexpr uint16_t buffer_at = 0x0100;
+
+class DosTest : public ::testing::Test {
+ protected:
+  DosTest() {
+    keyboard.install(interrupts);
+    io.attach(0x60, 0x64, &wire);
+    dos.install();
+    dos.set_machine(&wire);
+    std::vector<unsigned char> bytes(300);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(i);
+    dir.write("game/DATA.BIN", bytes);
+    dir.write("game/text.txt", "hello world");
+    dir.write("game/SUB/inner.txt", "in");
+    dir.write("save/FLAG0", "saved");
+  }
+
+  static DosConfig make_config(const test::TempDir& d) {
+    DosConfig c;
+    c.game_dir = d / "game";
+    c.save_dir = d / "save";
+    return c;
+  }
+
+  Regs int21(Regs r) {
+    interrupts.raise(0x21, r);
+    return r;
+  }
+  Regs call(uint8_t ah, uint8_t al = 0) {
+    Regs r;
+    r.ax = static_cast<uint16_t>((ah << 8) | al);
+    return int21(r);
+  }
+  void put_string(uint16_t offset, const std::string& s) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      memory.write8(data_seg, static_cast<uint16_t>(offset + i), static_cast<uint8_t>(s[i]));
+    }
+  }
+  Regs open(const std::string& name, uint8_t mode = 0) {
+    put_string(name_at, name + '\0');
+    Regs r;
+    r.ax = static_cast<uint16_t>(0x3D00 | mode);
+    r.ds = data_seg;
+    r.dx = name_at;
+    return int21(r);
+  }
+  Regs io_call(uint8_t ah, uint16_t handle, uint16_t count, uint16_t offset = buffer_at) {
+    Regs r;
+    r.set_ah(ah);
+    r.bx = handle;
+    r.cx = count;
+    r.ds = data_seg;
+    r.dx = offset;
+    return int21(r);
+  }
+  Regs seek(uint16_t handle, uint8_t method, int32_t distance) {
+    Regs r;
+    r.ax = static_cast<uint16_t>(0x4200 | method);
+    r.bx = handle;
+    r.cx = static_cast<uint16_t>(static_cast<uint32_t>(distance) >> 16);
+    r.dx = static_cast<uint16_t>(distance);
+    return int21(r);
+  }
+  std::string memory_text(uint16_t offset, std::size_t n) {
+    std::string s;
+    for (std::size_t i = 0; i < n; ++i) {
+      s.push_back(static_cast<char>(memory.read8(data_seg, static_cast<uint16_t>(offset + i))));
+    }
+    return s;
+  }
+
+  test::TempDir dir;
+  Memory memory;
+  IoBus io;
+  Interrupts interrupts{memory};
+  BiosKeyboard keyboard{memory, io};
+  KeyWire wire{interrupts};
+  FakeHost host;
+  Dos dos{make_config(dir), memory, interrupts, keyboard, host};
+};
+
+TEST_F(DosTest, InstallPointsVector21AtTheEntry) {
+  EXPECT_EQ(interrupts.get_vector(0x21), Dos::entry);
+  const Regs r = call(0x30);
+  EXPECT_EQ(r.al(), 5);
+  EXPECT_EQ(r.ah(), 0);
+}
+
+TEST_F(DosTest, OpenReadSeekClose) {
+  const Regs o = open("data.bin");
+  ASSERT_FALSE(o.carry);
+  const uint16_t h = o.ax;
+  EXPECT_EQ(h, 5);
+  EXPECT_EQ(dos.open_files(), 1);
+
+  Regs r = io_call(0x3F, h, 16);
+  ASSERT_FALSE(r.carry);
+  EXPECT_EQ(r.ax, 16);
+  // Binary: CR, LF and ^Z come through as they are.
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(memory.read8(data_seg, buffer_at + i), i);
+
+  const struct {
+    uint8_t method;
+    int32_t distance;
+    uint32_t position;
+  } seeks[] = {{1, -4, 12}, {0, 0x100, 0x100}, {2, -1, 299}, {1, 0, 299}, {2, 10, 310}};
+  for (const auto& s : seeks) {
+    r = seek(h, s.method, s.distance);
+    ASSERT_FALSE(r.carry) << int{s.method} << " " << s.distance;
+    EXPECT_EQ((uint32_t{r.dx} << 16) | r.ax, s.position);
+  }
+  r = seek(h, 0, 298);
+  r = io_call(0x3F, h, 8);
+  EXPECT_EQ(r.ax, 2);  // only what is left of the file
+  EXPECT_EQ(memory.read8(data_seg, buffer_at), 298 & 0xFF);
+  r = io_call(0x3F, h, 8);
+  EXPECT_FALSE(r.carry);
+  EXPECT_EQ(r.ax, 0);
+
+  // A refused seek leaves the position alone.
+  r = seek(h, 0, 5);
+  r = seek(h, 1, -6);
+  EXPECT_TRUE(r.carry);
+  r = seek(h, 2, -301);
+  EXPECT_TRUE(r.carry);
+  r = seek(h, 1, 0);
+  EXPECT_EQ(r.ax, 5);
+
+  r = io_call(0x3E, h, 0);
+  EXPECT_FALSE(r.carry);
+  EXPECT_EQ(dos.open_files(), 0);
+  r = io_call(0x3E, h, 0);
+  EXPECT_TRUE(r.carry);
+  EXPECT_EQ(r.ax, dos_error::invalid_handle);
+}
+
+TEST_F(DosTest, ReadGoesThroughTheMemoryBus) {
+  // A window at E000h records what reaches it; the read must not bypass it.
+  struct Recorder : MemoryWindow {
+    std::vector<uint8_t> bytes = std::vector<uint8_t>(0x10000, 0xAA);
+    uint8_t window_read(uint32_t offset) override { return bytes[offset]; }
+    void window_write(uint32_t offset, uint8_t value) override { bytes[offset] = value; }
+  } window;
+  memory.map_window(0xE0000, 0x10000, &window);
+  const uint16_t h = open("DATA.BIN").ax;
+  Regs r;
+  r.ax = 0x3F00;
+  r.bx = h;
+  r.cx = 4;
+  r.ds = 0xE000;
+  r.dx = 0x0010;
+  r = int21(r);
+  EXPECT_EQ(r.ax, 4);
+  EXPECT_EQ(window.bytes[0x10], 0);
+  EXPECT_EQ(window.bytes[0x13], 3);
+  EXPECT_EQ(window.bytes[0x14], 0xAA);
+
+  // The offset wraps inside the segment, as a real-mode buffer does.
+  r = io_call(0x3F, h, 4, 0xFFFE);
+  EXPECT_EQ(r.ax, 4);
+  EXPECT_EQ(memory.read8(data_seg, 0xFFFF), 5);
+  EXPECT_EQ(memory.read8(data_seg, 0x0000), 6);
+  EXPECT_EQ(memory.read8(data_seg, 0x0001), 7);
+}
+
+TEST_F(DosTest, WriteThenReadOnOneHandle) {
+  const uint16_t h = open("TEXT.TXT", 2).ax;
+  put_string(buffer_at, "HE");
+  Regs r = io_call(0x40, h, 2);
+  ASSERT_FALSE(r.carry);
+  EXPECT_EQ(r.ax, 2);
+  r = io_call(0x3F, h, 3, 0x200);  // straight after a write
+  EXPECT_EQ(r.ax, 3);
+  EXPECT_EQ(memory_text(0x200, 3), "llo");
+  put_string(buffer_at, "!");
+  r = io_call(0x40, h, 1);  // straight after a read
+  EXPECT_EQ(r.ax, 1);
+  // Another handle on the file sees the writes before the first one is closed.
+  const uint16_t reader = open("text.txt").ax;
+  r = io_call(0x3F, reader, 20, 0x200);
+  EXPECT_EQ(memory_text(0x200, r.ax), "HEllo!world");
+  r = io_call(0x40, h, 0);  // nothing, and no truncation
+  EXPECT_FALSE(r.carry);
+  EXPECT_EQ(r.ax, 0);
+  r = seek(h, 2, 0);
+  EXPECT_EQ(r.ax, 11);
+  io_call(0x3E, h, 0);
+  const std::vector<unsigned char> bytes = dir.read("game/text.txt");
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "HEllo!world");
+}
+
+TEST_F(DosTest, OpenFindsSaveFilesInTheSaveDirectory) {
+  const uint16_t h = open("flag0").ax;
+  const Regs r = io_call(0x3F, h, 16);
+  EXPECT_EQ(r.ax, 5);
+  EXPECT_EQ(memory_text(buffer_at, 5), "saved");
+}
+
+TEST_F(DosTest, ErrorsSetCarryAndTheCode) {
+  const uint16_t rd = open("DATA.BIN", 0).ax;
+  const uint16_t wr = open("DATA.BIN", 1).ax;
+  const struct {
+    const char* what;
+    Regs r;
+    uint16_t error;
+  } cases[] = {
+      {"missing file", open("nothing.bin"), dos_error::file_not_found},
+      {"missing file, write mode", open("new.bin", 1), dos_error::file_not_found},
+      {"missing directory", open("nodir\\x.bin"), dos_error::path_not_found},
+      {"above the game directory", open("..\\game\\DATA.BIN"), dos_error::path_not_found},
+      {"empty name", open(""), dos_error::path_not_found},
+      {"a directory", open("sub"), dos_error::access_denied},
+      {"access mode 3", open("DATA.BIN", 3), dos_error::invalid_access},
+      {"write on a read handle", io_call(0x40, rd, 1), dos_error::access_denied},
+      {"read on a write handle", io_call(0x3F, wr, 1), dos_error::access_denied},
+      {"read, closed handle", io_call(0x3F, 9, 1), dos_error::invalid_handle},
+      {"write, closed handle", io_call(0x40, 19, 1), dos_error::invalid_handle},
+      {"seek, closed handle", seek(12, 0, 0), dos_error::invalid_handle},
+      {"close, handle 20", io_call(0x3E, 20, 0), dos_error::invalid_handle},
+      {"read, handle FFFFh", io_call(0x3F, 0xFFFF, 1), dos_error::invalid_handle},
+      {"seek method 3", seek(rd, 3, 0), dos_error::invalid_function},
+      {"unknown function", call(0xEE), dos_error::invalid_function},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(c.r.carry) << c.what;
+    EXPECT_EQ(c.r.ax, c.error) << c.what;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "game" / "new.bin"));
+  EXPECT_EQ(dos.open_files(), 2);
+}
+
+TEST_F(DosTest, SuccessClearsACarryLeftFromBefore) {
+  Regs r;
+  r.carry = true;
+  r.ax = 0x3D00;
+  put_string(name_at, std::string("DATA.BIN") + '\0');
+  r.ds = data_seg;
+  r.dx = name_at;
+  r = int21(r);
+  EXPECT_FALSE(r.carry);
+}
+
+TEST_F(DosTest, HandlesRunOutAfterNineteen) {
+  for (uint16_t expected = 5; expected < Dos::max_handles; ++expected) {
+    const Regs r = open("DATA.BIN");
+    ASSERT_FALSE(r.carry);
+    EXPECT_EQ(r.ax, expected);
+  }
+  Regs r = open("DATA.BIN");
+  EXPECT_TRUE(r.carry);
+  EXPECT_EQ(r.ax, dos_error::too_many_open_files);
+
+  io_call(0x3E, 7, 0);
+  r = open("text.txt");
+  EXPECT_FALSE(r.carry);
+  EXPECT_EQ(r.ax, 7);  // the lowest free one
+  EXPECT_EQ(dos.open_files(), Dos::max_handles - 5);
+}
+
+TEST_F(DosTest, ConsoleOutput) {
+  Regs r;
+  r.ax = 0x0200;
+  r.dx = 'Z';
+  int21(r);
+
+  put_string(0x300, "line$not this");
+  r.ax = 0x0900;
+  r.ds = data_seg;
+  r.dx = 0x300;
+  int21(r);
+
+  put_string(buffer_at, "out");
+  r = io_call(0x40, 1, 3);
+  EXPECT_EQ(r.ax, 3);
+  put_string(buffer_at, "err");
+  r = io_call(0x40, 2, 3);
+  EXPECT_EQ(r.ax, 3);
+  EXPECT_EQ(host.console, "Zlineouterr");
+
+  // Standard input has nothing to read.
+  r = io_call(0x3F, 0, 10);
+  EXPECT_FALSE(r.carry);
+  EXPECT_EQ(r.ax, 0);
+}
+
+TEST_F(DosTest, UnterminatedStringStopsAtTheGuard) {
+  for (uint32_t i = 0; i < 0x10000; ++i) memory.write8(0x3000, static_cast<uint16_t>(i), 'x');
+  Regs r;
+  r.ax = 0x0900;
+  r.ds = 0x3000;
+  int21(r);
+  EXPECT_EQ(host.console, std::string(4096, 'x'));
+}
+
+TEST_F(DosTest, TerminateRecordsTheExitCode) {
+  EXPECT_FALSE(dos.exit_code().has_value());
+  call(0x4C, 3);
+  EXPECT_EQ(dos.exit_code(), 3);
+}
+
+TEST_F(DosTest, SetAndGetVector) {
+  Regs r;
+  r.ax = 0x2509;
+  r.ds = 0x1234;
+  r.dx = 0x5678;
+  int21(r);
+  EXPECT_EQ(interrupts.get_vector(0x09), (FarPtr{0x5678, 0x1234}));
+  r = call(0x35, 0x09);
+  EXPECT_EQ(r.es, 0x1234);
+  EXPECT_EQ(r.bx, 0x5678);
+}
+
+TEST_F(DosTest, ReadKeyTakesABufferedKey) {
+  wire.press(scan_a);
+  const Regs r = call(0x07);
+  EXPECT_EQ(r.al(), 'a');
+  EXPECT_EQ(host.key_waits, 0);
+  EXPECT_EQ(keyboard.buffered_keys(), 0);
+}
+
+TEST_F(DosTest, ReadKeyWaitsForTheHostOnce) {
+  // The host returns when a key may have come; a wait that brings none ends with AL = 0.
+  host.on_key_wait = [this](host::Machine& m) {
+    if (host.key_waits == 1) static_cast<KeyWire&>(m).press(scan_b);
+    return host::HostRequest::none;
+  };
+  EXPECT_EQ(call(0x07).al(), 'b');
+  EXPECT_EQ(host.key_waits, 1);
+  EXPECT_EQ(call(0x07).al(), 0);
+  EXPECT_EQ(host.key_waits, 2);
+}
+
+TEST_F(DosTest, ReadKeyGivesUpWhenTheHostEnds) {
+  host.on_key_wait = [](host::Machine&) { return host::HostRequest::quit; };
+  Regs r;
+  r.ax = 0x07FF;
+  r = int21(r);
+  EXPECT_EQ(r.al(), 0);
+  EXPECT_EQ(host.key_waits, 1);
+}
+
+TEST_F(DosTest, FlushThenReadKeyIgnoresTypedAheadKeys) {
+  wire.press(scan_a);
+  host.on_key_wait = [](host::Machine& m) {
+    static_cast<KeyWire&>(m).press(scan_b);
+    return host::HostRequest::none;
+  };
+  const Regs r = call(0x0C, 0x07);
+  EXPECT_EQ(r.al(), 'b');
+  EXPECT_EQ(host.key_waits, 1);
+
+  wire.press(scan_a);
+  call(0x0C, 0x00);  // flush only
+  EXPECT_EQ(keyboard.buffered_keys(), 0);
+  EXPECT_EQ(host.key_waits, 1);
+}
+
+TEST_F(DosTest, DirectConsoleAndEcho) {
+  Regs r;
+  r.ax = 0x0600;
+  r.dx = 0x00FF;
+  r = int21(r);
+  EXPECT_TRUE(r.zero);  // no key, and no waiting for one
+  EXPECT_EQ(host.key_waits, 0);
+
+  wire.press(scan_a);
+  r = int21(r);
+  EXPECT_FALSE(r.zero);
+  EXPECT_EQ(r.al(), 'a');
+
+  wire.press(scan_a);
+  r.ax = 0x0C06;  // the flush comes first
+  r = int21(r);
+  EXPECT_TRUE(r.zero);
+
+  r.ax = 0x0600;
+  r.dx = 'Q';
+  int21(r);
+  wire.press(scan_b);
+  r = call(0x01);
+  EXPECT_EQ(r.al(), 'b');
+  EXPECT_EQ(host.console, "Qb");
+}
+
+TEST_F(DosTest, CommandTail) {
+  dos.set_command_tail("/x game");
+  EXPECT_EQ(memory.read8(Dos::psp_segment, 0x80), 7);
+  std::string text;
+  for (uint16_t i = 0; i < 7; ++i)
+    text.push_back(static_cast<char>(memory.read8(Dos::psp_segment, 0x81 + i)));
+  EXPECT_EQ(text, "/x game");
+  EXPECT_EQ(memory.read8(Dos::psp_segment, 0x88), 0x0D);
+
+  dos.set_command_tail(std::string(200, 'y'));
+  EXPECT_EQ(memory.read8(Dos::psp_segment, 0x80), 126);
+  EXPECT_EQ(memory.read8(Dos::psp_segment, 0x81 + 125), 'y');
+  EXPECT_EQ(memory.read8(Dos::psp_segment, 0xFF), 0x0D);
+}
+
+}  // namespace
+}  // namespace velmo::platform
