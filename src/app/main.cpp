@@ -1,3 +1,5 @@
 #include "app/cli.h"
 
-int main(int argc, char** argv) { return velmo::app::main_entry(argc, argv); }
+int main(int argc, char** argv) {
+  return velmo::app::main_entry(argc, argv);
+}

@@ -47,23 +47,28 @@ std::optional<Prepared> prepare(const RunOptions& o, std::ostream& err) {
 }  // namespace
 
 CLI::App* add_run_command(CLI::App& app, RunOptions& o) {
-  CLI::App* run = app.add_subcommand("run", "Play a game (the bundled demo when no SCRIPT is given).");
+  CLI::App* run =
+      app.add_subcommand("run", "Play a game (the bundled demo when no SCRIPT is given).");
   run->add_option("SCRIPT", o.words,
                   "The script to start, then up to two option words of the command tail.\n"
                   "A SCRIPT with a '/' sets the game directory to its directory.")
       ->expected(0, 3);
-  run->add_option("--tail", o.tail, "The raw DOS command tail, taken verbatim (e.g. \" START  E\")");
+  run->add_option("--tail", o.tail,
+                  "The raw DOS command tail, taken verbatim (e.g. \" START  E\")");
   run->add_option("--game-dir", o.game_dir, "Game directory (default: the current directory)");
-  run->add_option("--save-dir", o.save_dir, "Where flag0 to flag9 live (default: the game directory)");
+  run->add_option("--save-dir", o.save_dir,
+                  "Where flag0 to flag9 live (default: the game directory)");
   run->add_option("--font16", o.font16, "16-dot JIS X 0208 font (BDF or PCF)");
   run->add_option("--font8", o.font8, "8x16 JIS X 0201 font (BDF or PCF)");
-  run->add_option("--tick-hz", o.tick_hz, "Ticks per second of the music driver's timer (default 60)")
+  run->add_option("--tick-hz", o.tick_hz,
+                  "Ticks per second of the music driver's timer (default 60)")
       ->check(CLI::PositiveNumber);
   run->add_flag("--no-mouse", o.no_mouse, "Run without a mouse driver");
   run->add_option("--ems-pages", o.ems_pages, "Free expanded-memory pages (default 16)");
   run->add_option("--archive-key", o.archive_key, "Archive directory key, a hex byte (default 00)")
       ->check([](const std::string& s) -> std::string {
-        if (s.empty() || s.size() > 2 || s.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+        if (s.empty() || s.size() > 2 ||
+            s.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
           return "the archive key is one byte in hex, 00 to FF";
         }
         return {};
@@ -71,12 +76,15 @@ CLI::App* add_run_command(CLI::App& app, RunOptions& o) {
   run->add_option("--scale", o.scale, "Window scale factor")->check(CLI::Range(1, 16));
   run->add_flag("--fullscreen", o.fullscreen, "Full-screen window");
   run->add_flag("--headless", o.headless, "No window, no audio, virtual time");
-  run->add_option("--events", o.events, "Scheduled input for a headless run")->check(CLI::ExistingFile);
+  run->add_option("--events", o.events, "Scheduled input for a headless run")
+      ->check(CLI::ExistingFile);
   run->add_option("--max-ticks", o.max_ticks, "Headless: stop after N ticks (exit 3)");
   run->add_option("--max-steps", o.max_steps, "Headless: stop after N interpreter turns (exit 3)");
   run->add_option("--dump-state", o.dump_state, "At the end, write the 3,072-byte state block");
-  run->add_option("--dump-segment", o.dump_segment, "At the end, write the 64 KiB engine data segment");
-  run->add_option("--dump-planes", o.dump_planes, "At the end, write pages 0-3, planes 0-3 (512,000 bytes)");
+  run->add_option("--dump-segment", o.dump_segment,
+                  "At the end, write the 64 KiB engine data segment");
+  run->add_option("--dump-planes", o.dump_planes,
+                  "At the end, write pages 0-3, planes 0-3 (512,000 bytes)");
   run->add_option("--dump-screen", o.dump_screen, "At the end, write the 640x480 screen as PNG");
   run->add_option("--music-log", o.music_log, "Write one line per music driver call");
   run->footer(

@@ -94,7 +94,8 @@ std::vector<uint8_t> Session::planes() {
 
 void Session::write_file(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
   std::ofstream out(file, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   if (!out) {
     engine_.message("cannot write " + file.string());
     write_failed_ = true;

@@ -15,13 +15,16 @@ namespace {
 constexpr int max_warnings = 20;
 
 void put_text(DataSegment& ds, uint16_t offset, const char* text, size_t n) {
-  for (size_t i = 0; i < n; ++i) ds.set_byte(static_cast<uint16_t>(offset + i), static_cast<uint8_t>(text[i]));
+  for (size_t i = 0; i < n; ++i)
+    ds.set_byte(static_cast<uint16_t>(offset + i), static_cast<uint8_t>(text[i]));
 }
 
 }  // namespace
 
 Engine::Engine(platform::Pc& pc_in, EngineOptions options_in)
-    : pc(pc_in), ds(pc_in.memory.ram_segment(layout::data_segment)), options(std::move(options_in)) {
+    : pc(pc_in),
+      ds(pc_in.memory.ram_segment(layout::data_segment)),
+      options(std::move(options_in)) {
   install_input_routines(*this);
   install_tick_routine(*this);
   load_initial_image();
@@ -108,8 +111,8 @@ void Engine::run_end_hook() {
 
 void script_fault(Engine& e, uint16_t position, const std::string& what) {
   std::ostringstream s;
-  s << e.script_label() << " stopped at offset 0x" << std::hex << std::uppercase << position
-    << ": " << what;
+  s << e.script_label() << " stopped at offset 0x" << std::hex << std::uppercase << position << ": "
+    << what;
   shutdown(e, ExitStatus::script_fault, s.str());
 }
 

@@ -60,7 +60,7 @@ std::string match_entry(const std::filesystem::path& dir, std::string_view compo
   std::error_code ec;
   std::filesystem::directory_iterator it(dir, ec);
   for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-    const std::string entry = it->path().filename().string();
+    std::string entry = it->path().filename().string();
     if (entry == component) return entry;
     if (same_name(entry, component) && (best.empty() || entry < best)) best = entry;
   }

@@ -25,7 +25,9 @@ void Pc::key_byte(uint8_t byte) {
   deliver_pending();
 }
 
-void Pc::mouse_position(int x, int y) { mouse.move_to(x, y); }
+void Pc::mouse_position(int x, int y) {
+  mouse.move_to(x, y);
+}
 
 void Pc::mouse_button(host::MouseButton button, bool down) {
   mouse.set_button(static_cast<int>(button), down);

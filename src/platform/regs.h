@@ -16,7 +16,9 @@ struct FarPtr {
 constexpr uint32_t linear(uint16_t segment, uint16_t offset) {
   return ((uint32_t{segment} << 4) + offset) & 0xFFFFF;
 }
-constexpr uint32_t linear(FarPtr p) { return linear(p.segment, p.offset); }
+constexpr uint32_t linear(FarPtr p) {
+  return linear(p.segment, p.offset);
+}
 
 struct Regs {
   uint16_t ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0, bp = 0;

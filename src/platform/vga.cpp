@@ -304,7 +304,7 @@ void Vga::render(host::Frame& frame) const {
   uint32_t* out = frame.pixels.data();
   for (int y = 0; y < host::Frame::height; ++y) {
     for (int xb = 0; xb < host::Frame::width / 8; ++xb) {
-      const size_t at = static_cast<size_t>(y * bytes_per_row + xb);
+      const size_t at = static_cast<size_t>(y) * bytes_per_row + static_cast<size_t>(xb);
       const uint8_t p0 = planes_[0][at], p1 = planes_[1][at], p2 = planes_[2][at],
                     p3 = planes_[3][at];
       for (int bit = 7; bit >= 0; --bit) {

@@ -1,10 +1,10 @@
 #include "support/temp_dir.h"
 
+#include <unistd.h>
 #include <atomic>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace velmo::test {
 
@@ -25,7 +25,8 @@ void TempDir::write(std::string_view name, const std::vector<unsigned char>& byt
   std::filesystem::path p = path_ / name;
   std::filesystem::create_directories(p.parent_path());
   std::ofstream out(p, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + p.string());
 }
 

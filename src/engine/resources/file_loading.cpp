@@ -19,11 +19,16 @@ Regs dos(Engine& e, Regs r) {
 
 std::string dos_error_text(uint16_t code) {
   switch (code) {
-    case platform::dos_error::file_not_found: return "file not found";
-    case platform::dos_error::path_not_found: return "path not found";
-    case platform::dos_error::too_many_open_files: return "too many open files";
-    case platform::dos_error::access_denied: return "access denied";
-    default: return "DOS error " + std::to_string(code);
+    case platform::dos_error::file_not_found:
+      return "file not found";
+    case platform::dos_error::path_not_found:
+      return "path not found";
+    case platform::dos_error::too_many_open_files:
+      return "too many open files";
+    case platform::dos_error::access_denied:
+      return "access denied";
+    default:
+      return "DOS error " + std::to_string(code);
   }
 }
 

@@ -6,10 +6,13 @@
 
 namespace velmo::engine {
 
-bool starts_expression(uint8_t b) { return (b >= 0x07 && b <= 0x09) || (b >= 0x20 && b <= 0x5A); }
+bool starts_expression(uint8_t b) {
+  return (b >= 0x07 && b <= 0x09) || (b >= 0x20 && b <= 0x5A);
+}
 
 ArgsRead read_args(Engine& e, uint16_t position) {
-  for (int i = 0; i < layout::max_args; ++i) e.ds.set_byte(static_cast<uint16_t>(layout::arg_kind + i), 0);
+  for (int i = 0; i < layout::max_args; ++i)
+    e.ds.set_byte(static_cast<uint16_t>(layout::arg_kind + i), 0);
   uint16_t count = 0;
   e.ds.set_word(layout::arg_count, 0);
   for (;;) {

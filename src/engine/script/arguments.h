@@ -26,6 +26,8 @@ inline uint8_t arg_kind(const Engine& e, int i) {
 inline uint16_t arg_value(const Engine& e, int i) {
   return e.ds.word(static_cast<uint16_t>(layout::arg_value + 2 * i));
 }
-inline uint16_t arg_count(const Engine& e) { return e.ds.word(layout::arg_count); }
+inline uint16_t arg_count(const Engine& e) {
+  return e.ds.word(layout::arg_count);
+}
 
 }  // namespace velmo::engine

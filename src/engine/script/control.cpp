@@ -8,7 +8,9 @@ namespace velmo::engine {
 
 namespace {
 
-uint16_t proc_entry(int n) { return static_cast<uint16_t>(layout::proc_table + 2 * n); }
+uint16_t proc_entry(int n) {
+  return static_cast<uint16_t>(layout::proc_table + 2 * n);
+}
 
 // After a branch that ran to its end, or that ended its block with a code.
 StatementResult after_branch(uint16_t position, const BlockResult& r) {

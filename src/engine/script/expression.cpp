@@ -29,20 +29,24 @@ uint8_t array_byte(Engine& e, uint16_t base, uint16_t index) {
 
 }  // namespace
 
-bool is_constant_byte(uint8_t b) { return (b >= 0x30 && b <= 0x3F) || (b >= 0x07 && b <= 0x09); }
+bool is_constant_byte(uint8_t b) {
+  return (b >= 0x30 && b <= 0x3F) || (b >= 0x07 && b <= 0x09);
+}
 
 Evaluated read_constant(Engine& e, uint16_t position) {
   const uint8_t b = e.ds.byte(position);
   auto six = [&](int k) { return e.ds.byte(static_cast<uint16_t>(position + k)) >> 2; };
   switch (b) {
-    case 0x07: return {static_cast<uint16_t>(six(1)), static_cast<uint16_t>(position + 2)};
+    case 0x07:
+      return {static_cast<uint16_t>(six(1)), static_cast<uint16_t>(position + 2)};
     case 0x08:
       return {static_cast<uint16_t>(six(1) * 64 + six(2)), static_cast<uint16_t>(position + 3)};
     case 0x09:
       return {static_cast<uint16_t>(six(1) * 4096 + six(2) * 64 + six(3)),
               static_cast<uint16_t>(position + 4)};
     default:
-      if (b >= 0x30 && b <= 0x3F) return {static_cast<uint16_t>(b - 0x30), static_cast<uint16_t>(position + 1)};
+      if (b >= 0x30 && b <= 0x3F)
+        return {static_cast<uint16_t>(b - 0x30), static_cast<uint16_t>(position + 1)};
       script_fault(e, position, "byte " + hex_byte(b) + " is no constant");
   }
 }
@@ -91,28 +95,58 @@ Evaluated eval_expr(Engine& e, uint16_t position) {
           push(next_random(e, c.value));
           continue;
         }
-        case 0x2E: push(read_flag(e, pop(b))); continue;
-        default: break;
+        case 0x2E:
+          push(read_flag(e, pop(b)));
+          continue;
+        default:
+          break;
       }
       const uint16_t y = pop(b);
       const uint16_t x = pop(b);
       uint16_t r = 0;
       switch (b) {
-        case 0x20: r = static_cast<uint16_t>(x + y); break;
-        case 0x21: r = y > x ? 0 : static_cast<uint16_t>(x - y); break;
-        case 0x22: r = static_cast<uint16_t>(x * y); break;
+        case 0x20:
+          r = static_cast<uint16_t>(x + y);
+          break;
+        case 0x21:
+          r = y > x ? 0 : static_cast<uint16_t>(x - y);
+          break;
+        case 0x22:
+          r = static_cast<uint16_t>(x * y);
+          break;
         // Division by 0 gives all ones and modulo by 0 the dividend, as dividers commonly do.
-        case 0x23: r = y == 0 ? 0xFFFF : static_cast<uint16_t>(x / y); break;
-        case 0x24: r = y == 0 ? x : static_cast<uint16_t>(x % y); break;
-        case 0x25: r = x | y; break;
-        case 0x26: r = x & y; break;
-        case 0x27: r = x == y; break;
-        case 0x28: r = x != y; break;
-        case 0x29: r = x > y; break;
-        case 0x2A: r = x < y; break;
-        case 0x2B: r = array_word(e, x, y); break;
-        case 0x2C: r = array_byte(e, x, y); break;
-        default: break;
+        case 0x23:
+          r = y == 0 ? 0xFFFF : static_cast<uint16_t>(x / y);
+          break;
+        case 0x24:
+          r = y == 0 ? x : static_cast<uint16_t>(x % y);
+          break;
+        case 0x25:
+          r = x | y;
+          break;
+        case 0x26:
+          r = x & y;
+          break;
+        case 0x27:
+          r = x == y;
+          break;
+        case 0x28:
+          r = x != y;
+          break;
+        case 0x29:
+          r = x > y;
+          break;
+        case 0x2A:
+          r = x < y;
+          break;
+        case 0x2B:
+          r = array_word(e, x, y);
+          break;
+        case 0x2C:
+          r = array_byte(e, x, y);
+          break;
+        default:
+          break;
       }
       push(r);
       continue;

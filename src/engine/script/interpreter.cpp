@@ -76,8 +76,9 @@ bool hotkey_check(Engine& e) {
 // Steps 1 to 4 of a turn. True when a hot-key block ran and the turn starts again.
 bool housekeeping(Engine& e) {
   if (e.options.max_steps && ++e.turns > *e.options.max_steps) {
-    shutdown(e, ExitStatus::limit,
-             "stopped: the limit of " + std::to_string(*e.options.max_steps) + " turns was reached");
+    shutdown(
+        e, ExitStatus::limit,
+        "stopped: the limit of " + std::to_string(*e.options.max_steps) + " turns was reached");
   }
   track_pointer(e);
   idle_step(e);
@@ -87,14 +88,17 @@ bool housekeeping(Engine& e) {
 }
 
 uint16_t dictionary_code(const Engine& e, uint8_t b) {
-  const uint16_t entry = static_cast<uint16_t>(e.ds.word(layout::sb::script_base) + 2 + 2 * (b - 0x80));
-  return static_cast<uint16_t>((e.ds.byte(entry) << 8) | e.ds.byte(static_cast<uint16_t>(entry + 1)));
+  const uint16_t entry =
+      static_cast<uint16_t>(e.ds.word(layout::sb::script_base) + 2 + 2 * (b - 0x80));
+  return static_cast<uint16_t>((e.ds.byte(entry) << 8) |
+                               e.ds.byte(static_cast<uint16_t>(entry + 1)));
 }
 
 [[noreturn]] void not_built(Engine& e, uint16_t at, const StatementInfo& s) {
-  script_fault(e, at, "statement " + std::string(s.mnemonic) + " (" +
-                          (s.extended ? "04 " + hex(s.code, 2) : hex(s.code, 2)) +
-                          ") is not supported by this version of velmo");
+  script_fault(e, at,
+               "statement " + std::string(s.mnemonic) + " (" +
+                   (s.extended ? "04 " + hex(s.code, 2) : hex(s.code, 2)) +
+                   ") is not supported by this version of velmo");
 }
 
 }  // namespace

@@ -53,8 +53,12 @@ constexpr std::array<StatementInfo, 22> ext_statements{{
 
 }  // namespace
 
-std::span<const StatementInfo, 17> statement_table() { return statements; }
-std::span<const StatementInfo, 22> ext_statement_table() { return ext_statements; }
+std::span<const StatementInfo, 17> statement_table() {
+  return statements;
+}
+std::span<const StatementInfo, 22> ext_statement_table() {
+  return ext_statements;
+}
 
 const StatementInfo* statement_for_byte(uint8_t b) {
   if (b < first_statement_code) return nullptr;

@@ -58,7 +58,9 @@ void ems_map(Engine& e) {
   }
 }
 
-void ems_release(Engine& e) { ems_call(e, 0x4500, 0, e.ds.word(layout::ems_handle)); }
+void ems_release(Engine& e) {
+  ems_call(e, 0x4500, 0, e.ds.word(layout::ems_handle));
+}
 
 void ems_fatal(Engine& e, const std::string& why) {
   e.run_end_hook();

@@ -9,16 +9,24 @@ namespace {
 // The key bit of each set-1 scan code the engine watches; keypad keys share these codes.
 constexpr uint8_t key_bit_of(uint8_t scan) {
   switch (scan) {
-    case 0x48: return key_bit::up;
-    case 0x50: return key_bit::down;
-    case 0x4B: return key_bit::left;
-    case 0x4D: return key_bit::right;
+    case 0x48:
+      return key_bit::up;
+    case 0x50:
+      return key_bit::down;
+    case 0x4B:
+      return key_bit::left;
+    case 0x4D:
+      return key_bit::right;
     case 0x1C:
-    case 0x39: return key_bit::confirm;
+    case 0x39:
+      return key_bit::confirm;
     case 0x01:
-    case 0x52: return key_bit::cancel;
-    case 0x1D: return key_bit::ctrl;
-    default: return 0;
+    case 0x52:
+      return key_bit::cancel;
+    case 0x1D:
+      return key_bit::ctrl;
+    default:
+      return 0;
   }
 }
 
@@ -30,14 +38,15 @@ void kbd_handler(void* context, Regs& r) {
     const uint8_t bit = key_bit_of(byte & 0x7F);
     if (bit != 0) {
       uint8_t state = e.ds.byte(layout::key_state);
-      state = (byte & 0x80) ? static_cast<uint8_t>(state & ~bit) : static_cast<uint8_t>(state | bit);
+      state =
+          (byte & 0x80) ? static_cast<uint8_t>(state & ~bit) : static_cast<uint8_t>(state | bit);
       e.ds.set_byte(layout::key_state, state);
     }
   }
   // Always on to the previous handler, which acknowledges the key and fills the key buffer.
-  e.pc.interrupts.call({e.ds.word(layout::saved_int09),
-                        e.ds.word(static_cast<uint16_t>(layout::saved_int09 + 2))},
-                       r);
+  e.pc.interrupts.call(
+      {e.ds.word(layout::saved_int09), e.ds.word(static_cast<uint16_t>(layout::saved_int09 + 2))},
+      r);
 }
 
 void mouse_fallback(void* context, Regs& r) {
@@ -78,13 +87,20 @@ uint8_t poll_input(Engine& e, uint8_t query) {
   }
   const uint8_t keys = e.ds.byte(layout::key_state);
   switch (query) {
-    case 0: return static_cast<uint8_t>((keys & key_bit::confirm) | (mouse_buttons(e) & 0x01));
-    case 1: return static_cast<uint8_t>((keys & key_bit::cancel) | (mouse_buttons(e) & 0x02));
-    case 2: return keys & key_bit::up;
-    case 3: return keys & key_bit::down;
-    case 4: return keys & key_bit::left;
-    case 5: return keys & key_bit::right;
-    default: return 0;
+    case 0:
+      return static_cast<uint8_t>((keys & key_bit::confirm) | (mouse_buttons(e) & 0x01));
+    case 1:
+      return static_cast<uint8_t>((keys & key_bit::cancel) | (mouse_buttons(e) & 0x02));
+    case 2:
+      return keys & key_bit::up;
+    case 3:
+      return keys & key_bit::down;
+    case 4:
+      return keys & key_bit::left;
+    case 5:
+      return keys & key_bit::right;
+    default:
+      return 0;
   }
 }
 

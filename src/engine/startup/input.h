@@ -28,6 +28,8 @@ enum class InputQuery : uint8_t { confirm = 0, cancel = 1, up = 2, down = 3, lef
 void install_input_routines(Engine& e);
 
 uint8_t poll_input(Engine& e, uint8_t query);
-inline uint8_t poll_input(Engine& e, InputQuery q) { return poll_input(e, static_cast<uint8_t>(q)); }
+inline uint8_t poll_input(Engine& e, InputQuery q) {
+  return poll_input(e, static_cast<uint8_t>(q));
+}
 
 }  // namespace velmo::engine

@@ -63,8 +63,12 @@ void reset_tick_b(Engine& e) {
   e.ds.set_word(layout::tick_b + 2, 0);
 }
 
-uint32_t read_tick_a(const Engine& e) { return e.ds.dword(layout::tick_a); }
-uint32_t read_tick_b(const Engine& e) { return e.ds.dword(layout::tick_b); }
+uint32_t read_tick_a(const Engine& e) {
+  return e.ds.dword(layout::tick_a);
+}
+uint32_t read_tick_b(const Engine& e) {
+  return e.ds.dword(layout::tick_b);
+}
 
 void wait_ticks(Engine& e, uint16_t n) {
   if (n == 0) return;
@@ -76,7 +80,9 @@ void wait_ticks(Engine& e, uint16_t n) {
   } while (e.ds.word(layout::tick_a) < t);
 }
 
-void idle_step(Engine& e) { anim_service(e); }
+void idle_step(Engine& e) {
+  anim_service(e);
+}
 
 void hook_interrupts(Engine& e) {
   e.pc.cli();

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# The two commands of the README:
+#   ./build.sh play   builds velmo and plays the bundled game (headless until the window player exists)
+#   ./build.sh test   builds velmo and runs every test: warnings as errors, then again under
+#                     AddressSanitizer and UndefinedBehaviorSanitizer, the format check, and the fuzzer
+set -euo pipefail
+cd "$(dirname "$0")"
+
+packages=(cmake ninja-build g++ clang libclang-rt-14-dev clang-format clang-tidy libgtest-dev libgmock-dev
+          libbenchmark-dev libcli11-dev libpng-dev)
+
+ensure_packages() {
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -eq 0 ]; then
+    echo "Installing ${missing[*]}"
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+  else
+    echo "velmo needs these Debian packages. Install them, then run this command again:"
+    echo "  sudo apt-get install ${missing[*]}"
+    exit 1
+  fi
+}
+
+jobs=$(nproc 2>/dev/null || echo 2)
+
+configure_and_build() {  # DIR [cmake options...]
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+}
+
+play() {
+  configure_and_build build-release -DCMAKE_BUILD_TYPE=Release -DVELMO_TESTS=OFF -DVELMO_BENCH=OFF
+  local state=build-release/demo/state.bin status=0
+  build-release/src/velmo run --headless --max-ticks 100000 --dump-state "$state" \
+    --dump-screen build-release/demo/screen.png || status=$?
+  echo
+  echo "velmo played the bundled sample script headless (exit status $status)."
+  echo "The sample computed the first twelve Fibonacci numbers into its part of the state block:"
+  echo "  $(od -An -tu2 -j $((0x31E)) -N 24 "$state" | tr -s ' \n' ' ')"
+  echo "State block: $state; screen: build-release/demo/screen.png"
+  echo "The window player and the demo game come with later versions; see README.md."
+  return "$status"
+}
+
+total=0
+run_ctest() {  # DIR [environment...]
+  local dir=$1 log
+  shift
+  log=$(mktemp)
+  env "$@" ctest --test-dir "$dir" -j "$jobs" --output-on-failure | tee "$log"
+  total=$((total + $(sed -n 's/.* tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -n 1)))
+  rm -f "$log"
+}
+
+test_all() {
+  configure_and_build build-ci -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMO_WERROR=ON
+  run_ctest build-ci
+
+  configure_and_build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DVELMO_WERROR=ON \
+    -DVELMO_SANITIZE=ON -DVELMO_BENCH=OFF
+  run_ctest build-sanitize ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+    UBSAN_OPTIONS=print_stacktrace=1
+
+  echo "Checking the format of every source file"
+  git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
+  echo "Running clang-tidy on the sources"
+  git ls-files 'src/*.cpp' | xargs -P "$jobs" -n 4 clang-tidy -p build-ci --quiet 2>/dev/null
+
+  if [ -x scripts/fuzz.sh ]; then
+    scripts/fuzz.sh "${VELMO_FUZZ_SECONDS:-60}"
+  fi
+  echo "velmo: $total passed, 0 failed"
+}
+
+ensure_packages
+case "${1:-}" in
+  play) play ;;
+  test) test_all ;;
+  *)
+    echo "usage: ./build.sh play | test" >&2
+    exit 2
+    ;;
+esac
