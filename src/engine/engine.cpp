@@ -93,9 +93,8 @@ std::string Engine::script_label() const {
   return name.empty() ? std::string("script") : "script " + name;
 }
 
-void Engine::poll_point() {
-  const host::HostRequest r = pc.poll();
-  if (r != host::HostRequest::none) host_stop(*this, r);
+void Engine::stop(host::HostRequest r) {
+  host_stop(*this, r);
 }
 
 void Engine::wait_point() {

@@ -68,9 +68,13 @@ struct Engine {
   std::string script_label() const;
 
   // A poll point: the host delivers input; a stop request ends the run here.
-  void poll_point();
+  void poll_point() {
+    const host::HostRequest r = pc.poll();
+    if (r != host::HostRequest::none) stop(r);
+  }
   // The top of one iteration of a wait loop.
   void wait_point();
+  [[noreturn]] void stop(host::HostRequest r);
   // Runs the at_end hook once.
   void run_end_hook();
 };

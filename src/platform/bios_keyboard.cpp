@@ -119,8 +119,13 @@ bool BiosKeyboard::push_key(uint16_t key) {
 }
 
 std::optional<uint16_t> BiosKeyboard::peek_key() {
-  const uint16_t head = memory_.read16(bda, buffer_head);
-  if (head == memory_.read16(bda, buffer_tail)) return std::nullopt;
+  // Asked before every statement: the head and tail words are read straight from low RAM.
+  const uint8_t* data_area = memory_.low_ram() + linear(bda, 0);
+  const uint16_t head =
+      static_cast<uint16_t>(data_area[buffer_head] | (data_area[buffer_head + 1] << 8));
+  if (head == static_cast<uint16_t>(data_area[buffer_tail] | (data_area[buffer_tail + 1] << 8))) {
+    return std::nullopt;
+  }
   return memory_.read16(bda, head);
 }
 

@@ -31,16 +31,6 @@ int Interrupts::find(uint32_t address) const {
   return -1;
 }
 
-void Interrupts::raise(uint8_t n, Regs& regs) {
-  const uint32_t address = linear(get_vector(n));
-  CacheEntry& e = cache_[n];
-  if (e.address != address) e = {address, find(address)};
-  if (e.routine >= 0) {
-    const Routine& r = routines_[static_cast<size_t>(e.routine)];
-    r.fn(r.context, regs);
-  }
-}
-
 void Interrupts::call(FarPtr target, Regs& regs) {
   const int i = find(linear(target));
   if (i >= 0) {

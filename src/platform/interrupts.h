@@ -34,8 +34,19 @@ class Interrupts {
   FarPtr get_vector(uint8_t n) { return memory_.read_far(0, static_cast<uint16_t>(n * 4)); }
   void set_vector(uint8_t n, FarPtr p) { memory_.write_far(0, static_cast<uint16_t>(n * 4), p); }
 
-  // INT n.
-  void raise(uint8_t n, Regs& regs);
+  // INT n. The loop calls a few services before every statement, so the remembered lookup of
+  // the vector's routine is inline.
+  void raise(uint8_t n, Regs& regs) {
+    const uint8_t* v = memory_.low_ram() + 4 * n;
+    const uint32_t address = linear(static_cast<uint16_t>(v[2] | (v[3] << 8)),
+                                    static_cast<uint16_t>(v[0] | (v[1] << 8)));
+    CacheEntry& e = cache_[n];
+    if (e.address != address) e = {address, find(address)};
+    if (e.routine >= 0) {
+      const Routine& r = routines_[static_cast<size_t>(e.routine)];
+      r.fn(r.context, regs);
+    }
+  }
   // A far call or jump to an address, as a handler does when it chains to a saved vector.
   void call(FarPtr target, Regs& regs);
 

@@ -68,6 +68,9 @@ class Memory {
   void read_block(uint16_t segment, uint16_t offset, std::span<uint8_t> out);
   void write_block(uint16_t segment, uint16_t offset, std::span<const uint8_t> in);
 
+  // Plain RAM below windows_start, for code that reads fixed low-memory tables (the vectors).
+  const uint8_t* low_ram() const { return ram_.data(); }
+
   // Direct access to the 64 KiB of plain RAM of one segment, for code that owns it (the
   // engine's data segment). The whole segment must lie below windows_start.
   uint8_t* ram_segment(uint16_t segment);

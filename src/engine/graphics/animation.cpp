@@ -4,11 +4,12 @@
 
 namespace velmo::engine {
 
-void anim_service(Engine& e) {
-  if (e.ds.byte(layout::sb::mode_flags) & 0x02) return;
-  if (e.ds.word(layout::tick_b) < e.ds.word(layout::anim_period)) return;
+bool anim_service(Engine& e) {
+  if (e.ds.byte(layout::sb::mode_flags) & 0x02) return false;
+  if (e.ds.word(layout::tick_b) < e.ds.word(layout::anim_period)) return false;
   for (int slot = 0; slot < layout::anim_slot_count; ++slot) anim_step(e, slot);
   reset_tick_b(e);
+  return true;
 }
 
 void anim_step(Engine& e, int slot) {

@@ -12,7 +12,8 @@ inline uint16_t anim_slot(int slot) {
   return static_cast<uint16_t>(layout::anim_slots + slot * layout::anim_slot_size);
 }
 
-void anim_service(Engine& e);
+// True when the slots were stepped.
+bool anim_service(Engine& e);
 void anim_step(Engine& e, int slot);
 
 }  // namespace velmo::engine

@@ -51,113 +51,99 @@ Evaluated read_constant(Engine& e, uint16_t position) {
   }
 }
 
+namespace {
+
+// The rare paths stay out of the evaluator's loop.
+[[gnu::noinline]] uint16_t missing_operand(Engine& e, uint16_t start, uint8_t op) {
+  e.warn(start, "operator " + hex_byte(op) + " finds too few operands; 0 is taken");
+  return 0;
+}
+
+[[gnu::noinline]] uint16_t no_value(Engine& e, uint16_t start) {
+  e.warn(start, "the expression gives no value; 0 is taken");
+  return 0;
+}
+
+[[noreturn, gnu::noinline]] void bad_expression_byte(Engine& e, uint16_t at, uint8_t b) {
+  script_fault(e, at, "byte " + hex_byte(b) + " cannot stand in an expression");
+}
+
+[[noreturn, gnu::noinline]] void stack_overflow(Engine& e, uint16_t start) {
+  script_fault(e, start, "the expression holds more than 256 operands");
+}
+
+uint16_t binary_operator(Engine& e, uint8_t op, uint16_t a, uint16_t b) {
+  switch (op) {
+    case 0x20:
+      return static_cast<uint16_t>(a + b);
+    case 0x21:
+      return b > a ? 0 : static_cast<uint16_t>(a - b);
+    case 0x22:
+      return static_cast<uint16_t>(a * b);
+    // Division by 0 gives all ones and modulo by 0 the dividend, as dividers commonly do.
+    case 0x23:
+      return b == 0 ? 0xFFFF : static_cast<uint16_t>(a / b);
+    case 0x24:
+      return b == 0 ? a : static_cast<uint16_t>(a % b);
+    case 0x25:
+      return a | b;
+    case 0x26:
+      return a & b;
+    case 0x27:
+      return a == b;
+    case 0x28:
+      return a != b;
+    case 0x29:
+      return a > b;
+    case 0x2A:
+      return a < b;
+    case 0x2B:
+      return array_word(e, a, b);
+    default:
+      return array_byte(e, a, b);  // 0x2C
+  }
+}
+
+}  // namespace
+
 Evaluated eval_expr(Engine& e, uint16_t position) {
   const uint16_t start = position;
   uint16_t stack[expression_stack_size];
   int depth = 0;
-  auto push = [&](uint16_t v) {
-    if (depth == expression_stack_size) {
-      script_fault(e, start, "the expression holds more than 256 operands");
-    }
-    stack[depth++] = v;
-  };
-  auto pop = [&](uint8_t op) -> uint16_t {
-    if (depth > 0) return stack[--depth];
-    e.warn(start, "operator " + hex_byte(op) + " finds too few operands; 0 is taken");
-    return 0;
-  };
 
   for (uint32_t n = 0; n < max_expression_bytes; ++n) {
     const uint16_t at = position;
-    const uint8_t b = e.ds.byte(position++);
+    const uint8_t b = e.ds.byte(position);
+    position = static_cast<uint16_t>(position + 1);
     if (b == 0x03) {
-      if (depth == 0) {
-        e.warn(start, "the expression gives no value; 0 is taken");
-        return {0, position};
-      }
-      return {stack[depth - 1], position};
+      return {depth > 0 ? stack[depth - 1] : no_value(e, start), position};
     }
+    uint16_t value = 0;
     if (b >= 0x40 && b <= 0x5A) {
-      push(e.ds.word(variable_offset(b)));
-      continue;
-    }
-    if (b >= 0x20 && b <= 0x2F) {
-      switch (b) {
-        case 0x2D: {
-          const Evaluated c = read_constant(e, position);
-          position = c.position;
-          push(read_flag(e, c.value));
-          continue;
-        }
-        case 0x2F: {
-          const Evaluated c = read_constant(e, position);
-          position = c.position;
-          push(next_random(e, c.value));
-          continue;
-        }
-        case 0x2E:
-          push(read_flag(e, pop(b)));
-          continue;
-        default:
-          break;
+      value = e.ds.word(variable_offset(b));
+    } else if (b >= 0x30 && b <= 0x3F) {
+      value = static_cast<uint16_t>(b - 0x30);
+    } else if (b >= 0x20 && b <= 0x2F) {
+      if (b == 0x2D || b == 0x2F) {
+        const Evaluated c = read_constant(e, position);
+        position = c.position;
+        value = b == 0x2D ? read_flag(e, c.value) : next_random(e, c.value);
+      } else if (b == 0x2E) {
+        value = read_flag(e, depth > 0 ? stack[--depth] : missing_operand(e, start, b));
+      } else {
+        const uint16_t y = depth > 0 ? stack[--depth] : missing_operand(e, start, b);
+        const uint16_t x = depth > 0 ? stack[--depth] : missing_operand(e, start, b);
+        value = binary_operator(e, b, x, y);
       }
-      const uint16_t y = pop(b);
-      const uint16_t x = pop(b);
-      uint16_t r = 0;
-      switch (b) {
-        case 0x20:
-          r = static_cast<uint16_t>(x + y);
-          break;
-        case 0x21:
-          r = y > x ? 0 : static_cast<uint16_t>(x - y);
-          break;
-        case 0x22:
-          r = static_cast<uint16_t>(x * y);
-          break;
-        // Division by 0 gives all ones and modulo by 0 the dividend, as dividers commonly do.
-        case 0x23:
-          r = y == 0 ? 0xFFFF : static_cast<uint16_t>(x / y);
-          break;
-        case 0x24:
-          r = y == 0 ? x : static_cast<uint16_t>(x % y);
-          break;
-        case 0x25:
-          r = x | y;
-          break;
-        case 0x26:
-          r = x & y;
-          break;
-        case 0x27:
-          r = x == y;
-          break;
-        case 0x28:
-          r = x != y;
-          break;
-        case 0x29:
-          r = x > y;
-          break;
-        case 0x2A:
-          r = x < y;
-          break;
-        case 0x2B:
-          r = array_word(e, x, y);
-          break;
-        case 0x2C:
-          r = array_byte(e, x, y);
-          break;
-        default:
-          break;
-      }
-      push(r);
-      continue;
-    }
-    if (is_constant_byte(b)) {
+    } else if (b >= 0x07 && b <= 0x09) {
       const Evaluated c = read_constant(e, at);
       position = c.position;
-      push(c.value);
-      continue;
+      value = c.value;
+    } else {
+      bad_expression_byte(e, at, b);
     }
-    script_fault(e, at, "byte " + hex_byte(b) + " cannot stand in an expression");
+    if (depth == expression_stack_size) stack_overflow(e, start);
+    stack[depth++] = value;
   }
   script_fault(e, start, "the expression has no terminator");
 }

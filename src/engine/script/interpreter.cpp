@@ -81,8 +81,11 @@ bool housekeeping(Engine& e) {
         "stopped: the limit of " + std::to_string(*e.options.max_steps) + " turns was reached");
   }
   track_pointer(e);
+  // Eleven chances to step the animations. Ticks arrive only at poll and wait points, so once a
+  // call finds no step due, the remaining calls of this turn would find the same.
   idle_step(e);
-  for (int i = 0; i < 10; ++i) anim_service(e);
+  for (int i = 0; i < 10 && anim_service(e); ++i) {
+  }
   deferred_reload(e);
   return hotkey_check(e);
 }

@@ -25,10 +25,6 @@ HeadlessHost::HeadlessHost(EventSchedule schedule, std::optional<uint64_t> max_t
       [](const ScheduledEvent& a, const ScheduledEvent& b) { return a.tick < b.tick; });
 }
 
-HostRequest HeadlessHost::poll(Machine& machine) {
-  return deliver_due(machine);
-}
-
 HostRequest HeadlessHost::wait(Machine& machine) {
   if (max_ticks_ && clock_ >= *max_ticks_) return HostRequest::limit;
   ++clock_;

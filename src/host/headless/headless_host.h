@@ -29,7 +29,13 @@ class HeadlessHost : public Host {
   HeadlessHost(EventSchedule schedule, std::optional<uint64_t> max_ticks, DumpWriter& dumps,
                std::ostream& console);
 
-  HostRequest poll(Machine& machine) override;
+  HostRequest poll(Machine& machine) override {
+    // The engine polls before every statement: the common case is that nothing is due.
+    if (next_event_ >= schedule_.size() || schedule_[next_event_].tick > clock_) {
+      return HostRequest::none;
+    }
+    return deliver_due(machine);
+  }
   HostRequest wait(Machine& machine) override;
   HostRequest wait_for_key(Machine& machine) override;
   void console_write(std::string_view text) override;
