@@ -15,7 +15,6 @@ std::ostream& or_default(std::ostream* s, std::ostream& fallback) {
 
 engine::EngineOptions engine_options(const SessionOptions& o) {
   engine::EngineOptions e;
-  e.command_tail = o.command_tail;
   e.max_steps = o.max_steps;
   e.diagnostics = o.diagnostics;
   return e;

@@ -21,7 +21,7 @@ namespace velmo::app {
 
 struct SessionOptions {
   platform::PcConfig pc;
-  std::string command_tail;
+  std::string command_tail;  // starts with the space behind the program name
   host::EventSchedule events;
   std::optional<uint64_t> max_ticks;
   std::optional<uint64_t> max_steps;

@@ -30,8 +30,6 @@ struct ProgramExit {
 };
 
 struct EngineOptions {
-  // The DOS command tail, starting with the space behind the program name.
-  std::string command_tail;
   // Stop after this many interpreter turns (headless runs).
   std::optional<uint64_t> max_steps;
   // Where messages go (standard error).
@@ -52,7 +50,6 @@ struct Engine {
 
   int depth = 0;
   uint64_t turns = 0;
-  bool pointer_visible = false;
   bool ended = false;
   int warnings = 0;
 
