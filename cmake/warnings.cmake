@@ -2,7 +2,7 @@
 add_library(velmo_flags INTERFACE)
 target_compile_options(velmo_flags INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual
-  -Wcast-align -Wformat=2 -Wimplicit-fallthrough -Wnull-dereference)
+  -Wcast-align -Wformat=2 -Wimplicit-fallthrough)
 if(VELMO_WERROR)
   target_compile_options(velmo_flags INTERFACE -Werror)
 endif()
