@@ -1,0 +1,363 @@
+// The held-key bits that kbd_handler keeps from real key bytes, the six input queries of
+// poll_input and the mouse service that stands in when no driver answers.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/startup/input.h"
+#include "engine/startup/ticks.h"
+#include "support/engine_harness.h"
+#include "support/temp_dir.h"
+
+namespace velmo::test {
+namespace {
+
+namespace layout = engine::layout;
+using engine::poll_input;
+using host::MouseButton;
+using platform::Regs;
+
+host::ScheduledEvent keys_at(uint64_t tick, std::vector<uint8_t> bytes) {
+  return {tick, host::KeyBytes{std::move(bytes)}};
+}
+host::ScheduledEvent button_at(uint64_t tick, MouseButton button, bool down) {
+  return {tick, host::ButtonChange{button, down}};
+}
+
+// Make codes of every key the engine watches: Up, Down, Left, Right, Enter, Esc, Ctrl.
+const std::vector<uint8_t> all_watched = {0x48, 0x50, 0x4B, 0x4D, 0x1C, 0x01, 0x1D};
+
+// The engine's handlers hooked as start-up hooks them; input arrives from a schedule of
+// events, delivered at poll points, and the clock moves one tick per wait point.
+class HookedInput {
+ public:
+  explicit HookedInput(host::EventSchedule events, bool mouse_driver = true) {
+    app::SessionOptions o;
+    o.events = std::move(events);
+    o.pc.mouse_driver = mouse_driver;
+    o.console = &console_;
+    o.diagnostics = &diagnostics_;
+    session_ = std::make_unique<app::Session>(std::move(o));
+    engine::hook_interrupts(e());
+    if (!mouse_driver) {
+      // As start-up does when the mouse reset finds no driver.
+      pc().interrupts.set_vector(0x33, engine::mouse_fallback_entry);
+    }
+  }
+
+  engine::Engine& e() { return session_->engine(); }
+  platform::Pc& pc() { return session_->pc(); }
+
+  // key_state once the events due now have been delivered.
+  uint8_t keys_now() {
+    e().poll_point();
+    return e().ds.byte(layout::key_state);
+  }
+  // Moves the clock to tick t; the events due on the way are delivered.
+  void run_to(uint64_t t) {
+    while (session_->host().clock() < t) e().wait_point();
+  }
+  uint8_t keys_at_tick(uint64_t t) {
+    run_to(t);
+    return keys_now();
+  }
+  int buffered() { return pc().bios_keyboard.buffered_keys(); }
+
+ private:
+  std::ostringstream console_;
+  std::ostringstream diagnostics_;
+  std::unique_ptr<app::Session> session_;
+};
+
+TEST(KbdHandler, EachWatchedKeySetsItsBitOnPressAndClearsItOnRelease) {
+  struct Case {
+    const char* key;
+    uint8_t scan;
+    uint8_t bit;
+  };
+  const Case cases[] = {
+      {"up", 0x48, 0x01},    {"down", 0x50, 0x02},   {"left", 0x4B, 0x04},
+      {"right", 0x4D, 0x08}, {"enter", 0x1C, 0x10},  {"space", 0x39, 0x10},
+      {"esc", 0x01, 0x20},   {"insert", 0x52, 0x20}, {"ctrl", 0x1D, 0x40},
+  };
+  for (const Case& c : cases) {
+    // The keypad keys send the plain codes; the grey keys, keypad Enter and right Ctrl the
+    // same codes behind E0h.
+    for (const bool grey : {false, true}) {
+      SCOPED_TRACE(std::string(c.key) + (grey ? " with E0" : ""));
+      auto bytes = [&](uint8_t b) {
+        return grey ? std::vector<uint8_t>{0xE0, b} : std::vector<uint8_t>{b};
+      };
+      HookedInput in({keys_at(0, bytes(c.scan)), keys_at(1, bytes(c.scan | 0x80))});
+      EXPECT_EQ(in.keys_at_tick(0), c.bit);
+      EXPECT_EQ(in.keys_at_tick(1), 0);
+    }
+  }
+}
+
+TEST(KbdHandler, OtherBytesChangeNoBit) {
+  // a, left Shift, Alt, Caps Lock, F1, the keypad 7 and 5, scan code 7Fh: make and break.
+  const std::vector<uint8_t> others = {0x1E, 0x9E, 0x2A, 0xAA, 0x38, 0xB8, 0x3A, 0xBA,
+                                       0x3B, 0xBB, 0x47, 0xC7, 0x4C, 0xCC, 0x7F, 0xFF};
+  std::vector<uint8_t> releases;
+  for (uint8_t b : all_watched) releases.push_back(b | 0x80);
+  std::vector<uint8_t> makes;
+  for (size_t i = 0; i < others.size(); i += 2) makes.push_back(others[i]);
+  HookedInput in(
+      {keys_at(0, all_watched), keys_at(1, others), keys_at(2, releases), keys_at(3, makes)});
+  EXPECT_EQ(in.keys_at_tick(0), 0x7F);
+  EXPECT_EQ(in.keys_at_tick(1), 0x7F);  // no release among them clears a bit
+  EXPECT_EQ(in.keys_at_tick(2), 0x00);
+  EXPECT_EQ(in.keys_at_tick(3), 0x00);  // and no press sets one
+}
+
+TEST(KbdHandler, PrefixAloneChangesNothingAndStillReachesTheBios) {
+  HookedInput in({keys_at(0, {0x48}), keys_at(1, {0xE0}), keys_at(2, {0xC8}), keys_at(3, {0xE0}),
+                  keys_at(4, {0xE0, 0x48})});
+  EXPECT_EQ(in.keys_at_tick(0), 0x01);
+  EXPECT_EQ(in.keys_at_tick(1), 0x01);
+  EXPECT_EQ(in.keys_at_tick(2), 0x00);
+  EXPECT_EQ(in.keys_at_tick(3), 0x00);
+  EXPECT_EQ(in.keys_at_tick(4), 0x01);
+  // The BIOS saw the prefixes: the keypad Up and the grey Up are different keystrokes to it.
+  platform::BiosKeyboard& bios = in.pc().bios_keyboard;
+  EXPECT_EQ(bios.read_key(), 0x4800);
+  EXPECT_EQ(bios.read_key(), 0x48E0);
+  EXPECT_EQ(bios.read_key(), std::nullopt);
+}
+
+TEST(KbdHandler, KeysSharingABitShareItCompletely) {
+  struct Pair {
+    const char* names;
+    uint8_t held, other, bit;
+  };
+  for (const Pair p :
+       {Pair{"space, enter", 0x39, 0x1C, 0x10}, Pair{"enter, space", 0x1C, 0x39, 0x10},
+        Pair{"esc, insert", 0x01, 0x52, 0x20}}) {
+    SCOPED_TRACE(p.names);
+    HookedInput in({keys_at(0, {p.held}), keys_at(1, {p.other}),
+                    keys_at(2, {static_cast<uint8_t>(p.other | 0x80)}),
+                    // The keyboard's next auto-repeat of the key still held.
+                    keys_at(3, {p.held}), keys_at(4, {static_cast<uint8_t>(p.held | 0x80)})});
+    EXPECT_EQ(in.keys_at_tick(0), p.bit);
+    EXPECT_EQ(in.keys_at_tick(1), p.bit);
+    EXPECT_EQ(in.keys_at_tick(2), 0);  // although the first key is still held
+    EXPECT_EQ(in.keys_at_tick(3), p.bit);
+    EXPECT_EQ(in.keys_at_tick(4), 0);
+  }
+}
+
+TEST(KbdHandler, PauseSequenceSetsAndClearsCtrlOnItsWay) {
+  HookedInput in({keys_at(0, {0xE1, 0x1D, 0x45}), keys_at(1, {0xE1, 0x9D, 0xC5})});
+  EXPECT_EQ(in.keys_at_tick(0), 0x40);
+  EXPECT_EQ(in.keys_at_tick(1), 0x00);
+  EXPECT_EQ(in.buffered(), 0);  // Pause is no keystroke
+}
+
+TEST(KbdHandler, PassesEveryKeyOnToTheBios) {
+  // a, Enter, Space, Esc: watched or not, each one becomes a keystroke.
+  HookedInput in({keys_at(0, {0x1E, 0x9E, 0x1C, 0x9C, 0x39, 0xB9, 0x01, 0x81})});
+  EXPECT_EQ(in.keys_now(), 0);
+  platform::BiosKeyboard& bios = in.pc().bios_keyboard;
+  EXPECT_EQ(bios.read_key(), 0x1E61);
+  EXPECT_EQ(bios.read_key(), 0x1C0D);
+  EXPECT_EQ(bios.read_key(), 0x3920);
+  EXPECT_EQ(bios.read_key(), 0x011B);
+  EXPECT_EQ(bios.read_key(), std::nullopt);
+}
+
+TEST(KbdHandler, UnhookedHandlerIsNoLongerCalled) {
+  HookedInput in({keys_at(0, {0x48}), keys_at(1, {0xC8, 0x50})});
+  EXPECT_EQ(in.keys_at_tick(0), 0x01);
+  engine::unhook_interrupts(in.e());
+  EXPECT_EQ(in.pc().interrupts.get_vector(0x09), platform::BiosKeyboard::int09_entry);
+  EXPECT_EQ(in.keys_at_tick(1), 0x01);
+  // The BIOS, back on the vector, still takes the keys.
+  EXPECT_EQ(in.buffered(), 2);
+}
+
+TEST(PollInput, ConditionsAreLevels) {
+  HookedInput in({keys_at(0, {0x1C}), keys_at(3, {0x9C}), keys_at(4, {0x01, 0x81})});
+  for (uint64_t t = 0; t < 3; ++t) {
+    in.run_to(t);
+    EXPECT_NE(poll_input(in.e(), 0), 0) << "tick " << t;
+    EXPECT_NE(poll_input(in.e(), 0), 0) << "tick " << t;
+  }
+  in.run_to(3);
+  EXPECT_EQ(poll_input(in.e(), 0), 0);
+  // Pressed and released between two polls: never seen.
+  in.run_to(4);
+  EXPECT_EQ(poll_input(in.e(), 1), 0);
+}
+
+TEST(PollInput, CombinesHeldKeysWithTheMouseButtons) {
+  struct Case {
+    const char* what;
+    uint8_t query;
+    std::vector<uint8_t> keys;
+    bool left, right;
+    uint8_t expected;
+  };
+  const Case cases[] = {
+      {"confirm, nothing", 0, {}, false, false, 0x00},
+      {"confirm, Enter", 0, {0x1C}, false, false, 0x10},
+      {"confirm, left button", 0, {}, true, false, 0x01},
+      {"confirm, Space and left button", 0, {0x39}, true, false, 0x11},
+      {"confirm, right button", 0, {}, false, true, 0x00},
+      {"confirm, Esc", 0, {0x01}, false, false, 0x00},
+      {"cancel, Esc", 1, {0x01}, false, false, 0x20},
+      {"cancel, right button", 1, {}, false, true, 0x02},
+      {"cancel, Insert and right button", 1, {0x52}, false, true, 0x22},
+      {"cancel, left button", 1, {}, true, false, 0x00},
+      {"up, all keys", 2, all_watched, true, true, 0x01},
+      {"down, all keys", 3, all_watched, true, true, 0x02},
+      {"left, all keys", 4, all_watched, true, true, 0x04},
+      {"right, all keys", 5, all_watched, true, true, 0x08},
+      {"up, buttons only", 2, {}, true, true, 0x00},
+      {"right, Ctrl only", 5, {0x1D}, false, false, 0x00},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HookedInput in({keys_at(0, c.keys), button_at(0, MouseButton::left, c.left),
+                    button_at(0, MouseButton::right, c.right)});
+    EXPECT_EQ(poll_input(in.e(), c.query), c.expected);
+  }
+}
+
+TEST(PollInput, QueriesAbove5GiveZeroButStillDiscardOneKeystroke) {
+  for (const uint8_t query : {uint8_t{6}, uint8_t{7}, uint8_t{0x40}, uint8_t{0xFF}}) {
+    SCOPED_TRACE(int{query});
+    std::vector<uint8_t> keys = all_watched;
+    keys.insert(keys.end(), {0x1E, 0x30, 0x2E});  // a, b, c
+    HookedInput in({keys_at(0, keys), button_at(0, MouseButton::left, true),
+                    button_at(0, MouseButton::right, true)});
+    ASSERT_EQ(in.keys_now(), 0x7F);
+    const int before = in.buffered();
+    EXPECT_EQ(poll_input(in.e(), query), 0);
+    EXPECT_EQ(in.buffered(), before - 1);
+  }
+}
+
+TEST(PollInput, DrainsTheKeyBufferOneKeystrokePerCall) {
+  // Five letters typed while only the directions are asked for.
+  HookedInput in({keys_at(0, {0x10, 0x11, 0x12, 0x13, 0x14})});
+  in.keys_now();
+  ASSERT_EQ(in.buffered(), 5);
+  for (int left = 4; left >= 0; --left) {
+    EXPECT_EQ(poll_input(in.e(), engine::InputQuery::up), 0);
+    EXPECT_EQ(in.buffered(), left);
+  }
+  EXPECT_EQ(poll_input(in.e(), engine::InputQuery::down), 0);
+  EXPECT_EQ(in.buffered(), 0);
+}
+
+TEST(PollInput, OldestKeystrokeIsTheOneDiscarded) {
+  HookedInput in({keys_at(0, {0x10, 0x11})});  // q, w
+  poll_input(in.e(), 3);
+  EXPECT_EQ(in.pc().bios_keyboard.peek_key(), 0x1177);
+}
+
+Regs mouse_call(platform::Pc& pc, uint16_t ax, uint16_t cx = 0, uint16_t dx = 0) {
+  Regs r;
+  r.ax = ax;
+  r.bx = 0x5A5A;
+  r.cx = cx;
+  r.dx = dx;
+  pc.int86(0x33, r);
+  return r;
+}
+
+TEST(MouseFallback, KeepsThePositionThatFunction4SetsAndNeverReportsAButton) {
+  HookedInput in({button_at(0, MouseButton::left, true), button_at(0, MouseButton::right, true)},
+                 false);
+  in.keys_now();
+  Regs r = mouse_call(in.pc(), 3);
+  EXPECT_EQ(r.bx, 0);
+  EXPECT_EQ(r.cx, 320);
+  EXPECT_EQ(r.dx, 240);
+  mouse_call(in.pc(), 4, 17, 401);
+  r = mouse_call(in.pc(), 3);
+  EXPECT_EQ(r.bx, 0);
+  EXPECT_EQ(r.cx, 17);
+  EXPECT_EQ(r.dx, 401);
+}
+
+TEST(MouseFallback, IgnoresEveryOtherFunction) {
+  HookedInput in({}, false);
+  mouse_call(in.pc(), 4, 100, 200);
+  for (const uint16_t fn : {0x0000, 0x0001, 0x0002, 0x0005, 0x0007, 0x0008, 0x0021, 0x0103}) {
+    SCOPED_TRACE(fn);
+    const Regs r = mouse_call(in.pc(), fn, 40, 439);
+    // Nothing changed, not even AX: a reset still reports no driver.
+    EXPECT_EQ(r.ax, fn);
+    EXPECT_EQ(r.bx, 0x5A5A);
+    EXPECT_EQ(r.cx, 40);
+    EXPECT_EQ(r.dx, 439);
+    const Regs pos = mouse_call(in.pc(), 3);
+    EXPECT_EQ(pos.cx, 100);
+    EXPECT_EQ(pos.dx, 200);
+  }
+}
+
+TEST(MouseFallback, ConfirmAndCancelComeFromTheKeyboardAlone) {
+  HookedInput in(
+      {button_at(0, MouseButton::left, true), button_at(0, MouseButton::right, true),
+       keys_at(1, {0x1C}), keys_at(2, {0x9C, 0x39}), keys_at(3, {0xB9, 0x52}), keys_at(4, {0xD2})},
+      false);
+  const uint8_t expected_confirm[] = {0x00, 0x10, 0x10, 0x00, 0x00};
+  const uint8_t expected_cancel[] = {0x00, 0x00, 0x00, 0x20, 0x00};
+  for (uint64_t t = 0; t < 5; ++t) {
+    in.run_to(t);
+    EXPECT_EQ(poll_input(in.e(), 0), expected_confirm[t]) << "tick " << t;
+    EXPECT_EQ(poll_input(in.e(), 1), expected_cancel[t]) << "tick " << t;
+  }
+}
+
+// The whole program: key bytes from events reach kbd_handler during the run, and scripts see
+// key_state at its fixed offset.
+TEST(InputInTheRun, ScriptReadsKeyStateSetByEvents) {
+  EngineHarness h;
+  h.options.events = {keys_at(0, {0xE0, 0x48, 0x1C})};  // grey Up, Enter
+  const ScriptRun r = h.run(make_script({
+      0x0C, 0x41, 0x09, 0x38, 0xE8, 0x6C, 0x30, 0x2C, 0x03,  // LET A = byte [0xEE9B + 0]
+      0x00,                                                  // end
+  }));
+  ASSERT_EQ(r.status, engine::ExitStatus::ok) << r.diagnostics;
+  EXPECT_EQ(r.var('A'), 0x11);
+  EXPECT_EQ(r.byte(layout::key_state), 0x11);
+}
+
+TEST(InputInTheRun, EachTurnsHotKeyCheckTakesOneKeystrokePerPoll) {
+  TempDir dir;
+  dir.write("start.scr", make_script({
+                             0x0C, 0x41, 0x35, 0x03,  // LET A = 5
+                             0x0C, 0x42, 0x36, 0x03,  // LET B = 6
+                             0x00,                    // end
+                         }));
+  std::ostringstream console;
+  std::ostringstream diagnostics;
+  app::SessionOptions o;
+  o.pc.dos.game_dir = dir.path();
+  o.command_tail = " start.scr";
+  o.console = &console;
+  o.diagnostics = &diagnostics;
+  // Twelve letters, there before the first turn.
+  host::KeyBytes letters;
+  for (uint8_t scan = 0x10; scan < 0x1C; ++scan) letters.bytes.push_back(scan);
+  o.events = {{0, letters}};
+  app::Session s(std::move(o));
+  int left_at_end = -1;
+  s.engine().options.at_end = [&] { left_at_end = s.pc().bios_keyboard.buffered_keys(); };
+  ASSERT_EQ(s.run(), engine::ExitStatus::ok) << diagnostics.str();
+  s.engine().options.at_end = nullptr;
+  // Three turns, each asking for confirm and then cancel, neither held.
+  EXPECT_EQ(left_at_end, 12 - 6);
+}
+
+}  // namespace
+}  // namespace velmo::test
