@@ -44,6 +44,14 @@ std::optional<Prepared> prepare(const RunOptions& o, std::ostream& err) {
   return p;
 }
 
+// The contract's form of the positional words, which CLI11 cannot spell by itself.
+class RunFormatter : public CLI::Formatter {
+ public:
+  std::string make_usage(const CLI::App*, std::string) const override {
+    return "Usage: velmo run [OPTIONS] [SCRIPT [WORD2 [WORD3]]]\n\n";
+  }
+};
+
 }  // namespace
 
 CLI::App* add_run_command(CLI::App& app, RunOptions& o) {
@@ -62,7 +70,13 @@ CLI::App* add_run_command(CLI::App& app, RunOptions& o) {
   run->add_option("--font8", o.font8, "8x16 JIS X 0201 font (BDF or PCF)");
   run->add_option("--tick-hz", o.tick_hz,
                   "Ticks per second of the music driver's timer (default 60)")
-      ->check(CLI::PositiveNumber);
+      ->check([](const std::string& s) -> std::string {
+        try {
+          if (std::stod(s) > 0) return {};
+        } catch (const std::exception&) {
+        }
+        return "the tick rate is a number of ticks per second above 0";
+      });
   run->add_flag("--no-mouse", o.no_mouse, "Run without a mouse driver");
   run->add_option("--ems-pages", o.ems_pages, "Free expanded-memory pages (default 16)");
   run->add_option("--archive-key", o.archive_key, "Archive directory key, a hex byte (default 00)")
@@ -87,6 +101,7 @@ CLI::App* add_run_command(CLI::App& app, RunOptions& o) {
                   "At the end, write pages 0-3, planes 0-3 (512,000 bytes)");
   run->add_option("--dump-screen", o.dump_screen, "At the end, write the 640x480 screen as PNG");
   run->add_option("--music-log", o.music_log, "Write one line per music driver call");
+  run->formatter(std::make_shared<RunFormatter>());
   run->footer(
       "Exit status: 0 the script ended or the player quit; 1 a file could not be read;\n"
       "2 usage error; 3 a headless limit was reached; 4 a script fault; 5 no expanded memory.");

@@ -1,0 +1,595 @@
+// `velmo run` as its users see it: the real binary, started as a process, judged by its exit
+// status, what it prints and the dump files it leaves behind. Tests outside the project drive
+// the command line the same way, so what is checked here is what they rely on.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/png_writer.h"
+#include "support/engine_harness.h"
+#include "support/temp_dir.h"
+
+namespace velmo::test {
+namespace {
+
+namespace fs = std::filesystem;
+namespace layout = engine::layout;
+namespace sb = engine::layout::sb;
+
+constexpr size_t state_size = 3072;
+constexpr size_t segment_size = 65536;
+constexpr size_t planes_size = 512000;
+constexpr size_t plane_size = 32000;
+
+using Args = std::vector<std::string>;
+
+// ---- Running the binary -------------------------------------------------------------------
+
+struct Outcome {
+  int status = -1;  // the exit status; -1 when the process did not exit by itself
+  std::string out;
+  std::string err;
+};
+
+std::string read_text(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+Bytes read_bytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Only a safety net: a run that never ends would otherwise hang the whole test program.
+constexpr auto runaway_limit = std::chrono::seconds(60);
+
+int wait_for(pid_t pid) {
+  const auto deadline = std::chrono::steady_clock::now() + runaway_limit;
+  int wstatus = 0;
+  for (;;) {
+    const pid_t done = ::waitpid(pid, &wstatus, WNOHANG);
+    if (done == pid) break;
+    if (done < 0 && errno != EINTR) return -1;
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &wstatus, 0);
+      ADD_FAILURE() << "velmo did not end within " << runaway_limit.count() << " s";
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+}
+
+// Starts velmo with `args` in `cwd` (default: ours), standard input from /dev/null.
+Outcome velmo(const Args& args, const fs::path& cwd = {}) {
+  const TempDir capture;
+  const fs::path out = capture / "stdout";
+  const fs::path err = capture / "stderr";
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+
+  Args words{VELMO_BINARY};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+
+  pid_t pid = 0;
+  const int spawned = ::posix_spawn(&pid, VELMO_BINARY, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  Outcome o;
+  if (spawned != 0) {
+    ADD_FAILURE() << "cannot start " << VELMO_BINARY << ": error " << spawned;
+    return o;
+  }
+  o.status = wait_for(pid);
+  o.out = read_text(out);
+  o.err = read_text(err);
+  return o;
+}
+
+// ---- Script pieces ------------------------------------------------------------------------
+
+Bytes cat(std::initializer_list<Bytes> parts) {
+  Bytes all;
+  for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+Args join(std::initializer_list<Args> parts) {
+  Args all;
+  for (const Args& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+// A constant of 0 to 15.
+uint8_t small(int n) {
+  return static_cast<uint8_t>(0x30 + n);
+}
+uint8_t var(char v) {
+  return static_cast<uint8_t>(v);
+}
+
+// LET v = n
+Bytes let(char v, int n) {
+  return {0x0C, var(v), small(n), 0x03};
+}
+// LET v = v + 1
+Bytes increment(char v) {
+  return {0x0C, var(v), var(v), small(1), 0x20, 0x03};
+}
+// LET v = RANDOM(15)
+Bytes draw(char v) {
+  return {0x0C, var(v), 0x2F, small(15), 0x03};
+}
+// WORD_STORE @ [i] = n: @ starts out pointing at the system words of the state block.
+Bytes set_system_word(uint16_t field, int n) {
+  return {0x0D, var('@'), small((field - sb::system_words) / 2), 0x03, small(n), 0x03};
+}
+// WHILE 1 { body }
+Bytes forever(const Bytes& body) {
+  return cat({{0x1B, 0x00, small(1), 0x03, 0x01}, body, {0x00}});
+}
+// A one-byte text run of one character.
+Bytes text(char c) {
+  return {0x06, static_cast<uint8_t>(c), 0x06};
+}
+
+// Each character waits text_delay: a delay of 4 is 4 / 4 + 1 = 2 ticks.
+constexpr int two_ticks = 4;
+Bytes waiting_forever(const Bytes& body = {}) {
+  return cat({set_system_word(sb::text_delay, two_ticks), forever(cat({body, text('x')}))});
+}
+
+// DEFPROC 0 { CALLPROC 0 } then CALLPROC 0: a procedure that calls itself without end.
+Bytes endless_recursion() {
+  return {0x12, small(0), 0x02, 0x01, 0x13, small(0), 0x00, 0x13, small(0), 0x00};
+}
+
+uint16_t word_at(const Bytes& b, size_t at) {
+  return static_cast<uint16_t>(b.at(at) | (b.at(at + 1) << 8));
+}
+// Variable v (A to Z) in a state block dump.
+uint16_t state_var(const Bytes& state, char v) {
+  return word_at(state, sb::vars - layout::state_block + 2u * static_cast<unsigned>(v - 'A' + 1));
+}
+uint16_t state_word(const Bytes& state, uint16_t field) {
+  return word_at(state, field - layout::state_block);
+}
+// The running script's name, at the start of the state block.
+std::string script_name(const Bytes& state) {
+  const auto end = std::find(state.begin(), state.begin() + 32, uint8_t{0});
+  return {state.begin(), end};
+}
+
+// ---- The fixture ----------------------------------------------------------------------------
+
+class RunCommand : public ::testing::Test {
+ protected:
+  // A game directory, a directory for dumps and events, and an unrelated working directory.
+  TempDir game;
+  TempDir out;
+  TempDir elsewhere;
+
+  void script(const Bytes& code, const std::string& name = "start.scr") const {
+    game.write(name, make_script(code));
+  }
+  std::string file(const std::string& name) const { return (out / name).string(); }
+  // Writes the events file, one event a line; returns its name.
+  std::string events(std::initializer_list<std::string> lines) const {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    out.write("run.events", text);
+    return file("run.events");
+  }
+
+  // velmo run --headless --game-dir GAME [extra] [words]
+  Outcome run(const Args& extra, const Args& words = {"start.scr"}) const {
+    Args args{"run", "--headless", "--game-dir", game.path().string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    args.insert(args.end(), words.begin(), words.end());
+    return velmo(args, elsewhere.path());
+  }
+
+  // The usual four dumps, into out/.
+  Args all_dumps() const {
+    return {"--dump-state",  file("state"),  "--dump-segment", file("segment"),
+            "--dump-planes", file("planes"), "--dump-screen",  file("screen.png")};
+  }
+};
+
+// ---- Exit statuses --------------------------------------------------------------------------
+
+TEST_F(RunCommand, ExitStatusTellsHowTheRunEnded) {
+  struct Case {
+    const char* what;
+    std::optional<Bytes> code;  // none: no script file at all
+    Args args;                  // after `run --headless --game-dir GAME`
+    int status;
+    const char* on_stdout;
+    const char* on_stderr;
+  };
+  const std::vector<Case> cases = {
+      {"the script ends", cat({let('A', 1), {0x00}}), {"start.scr"}, 0, "", ""},
+      {"the script is missing", std::nullopt, {"absent.scr"}, 1, "", "absent.scr"},
+      {"the step limit", forever({}), {"--max-steps", "500", "start.scr"}, 3, "", ""},
+      {"the tick limit", waiting_forever(), {"--max-ticks", "30", "start.scr"}, 3, "", ""},
+      {"an invalid statement byte", cat({let('A', 1), {0x05}}), {"start.scr"}, 4, "", "start.scr"},
+      {"blocks nest too deep", endless_recursion(), {"start.scr"}, 4, "", "start.scr"},
+      {"no expanded memory",
+       Bytes{0x00},
+       {"--ems-pages", "3", "start.scr"},
+       5,
+       "EMS error",
+       "EMS error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(game / "start.scr");
+    if (c.code) script(*c.code);
+    const Outcome r = run(c.args, {});
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_NE(r.out.find(c.on_stdout), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find(c.on_stderr), std::string::npos) << r.err;
+  }
+}
+
+TEST_F(RunCommand, ScriptFaultNamesTheOffsetOfTheBadByte) {
+  // LET takes four bytes, so the bad byte is the fifth byte of code.
+  script(cat({let('A', 1), {0x05}}));
+  const Outcome r = run({});
+  ASSERT_EQ(r.status, 4) << r.err;
+  const unsigned at = code_start() + 4u;
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "%X", at);
+  const bool named =
+      r.err.find(hex) != std::string::npos || r.err.find(std::to_string(at)) != std::string::npos;
+  EXPECT_TRUE(named) << "offset " << at << " is not in: " << r.err;
+}
+
+TEST_F(RunCommand, TickLimitStopsTheClockAtThatTick) {
+  // Each pass adds one to A, then waits two ticks: pass n ends at tick 2n.
+  script(waiting_forever(increment('A')));
+  const std::string list = events(
+      {"30 dump-state " + file("at-limit.state"), "31 dump-state " + file("past-limit.state")});
+  const Outcome r = run({"--max-ticks", "30", "--events", list, "--dump-state", file("state")});
+  ASSERT_EQ(r.status, 3) << r.err;
+  EXPECT_EQ(state_var(read_bytes(file("at-limit.state")), 'A'), 15);
+  EXPECT_FALSE(fs::exists(file("past-limit.state"))) << "the clock ran past the limit";
+  // Pass 16 starts without time passing; its first wait finds the limit.
+  EXPECT_EQ(state_var(read_bytes(file("state")), 'A'), 16);
+}
+
+TEST_F(RunCommand, UsageErrorsExitWithTwo) {
+  script({0x00});
+  out.write("bad.events", "5 jump\n");
+  struct Case {
+    const char* what;
+    Args args;  // after `run --headless --game-dir GAME`
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"--tail with words", {"--tail", " start.scr", "start.scr"}, 2},
+      {"an unknown option", {"--frobnicate", "start.scr"}, 2},
+      {"more than three words", {"start.scr", "E", "D", "X"}, 2},
+      {"an archive key that is no hex", {"--archive-key", "G1", "start.scr"}, 2},
+      {"an archive key of three digits", {"--archive-key", "100", "start.scr"}, 2},
+      {"a missing events file", {"--events", file("none.events"), "start.scr"}, 2},
+      {"a bad line in the events file", {"--events", file("bad.events"), "start.scr"}, 2},
+      {"a step limit that is no number", {"--max-steps", "many", "start.scr"}, 2},
+      // What the checks must let through.
+      {"an archive key of one digit", {"--archive-key", "7", "start.scr"}, 0},
+      {"an archive key of two digits", {"--archive-key", "fF", "start.scr"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome r = run(c.args, {});
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (c.status == 2) {
+      EXPECT_FALSE(r.err.empty());
+    }
+  }
+}
+
+TEST_F(RunCommand, BadEventLineIsReportedWithItsPlace) {
+  script({0x00});
+  const std::string list = events({"# fine", "3 quit", "5 jump"});
+  const Outcome r = run({"--events", list});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("run.events:3"), std::string::npos) << r.err;
+}
+
+TEST_F(RunCommand, HelpExitsWithZero) {
+  for (const Args& args : {Args{"--help"}, {"run", "--help"}, {"run", "-h"}}) {
+    SCOPED_TRACE(args.back() + (args.size() > 1 ? " after run" : ""));
+    const Outcome r = velmo(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("run"), std::string::npos) << r.out;
+  }
+  EXPECT_NE(velmo({"run", "--help"}).out.find("--max-ticks"), std::string::npos);
+}
+
+// ---- Dumps ----------------------------------------------------------------------------------
+
+TEST_F(RunCommand, DumpsHoldTheMachineAsTheScriptLeftIt) {
+  // The data bank's offsets run on through the music bank into the plane buffers, as the old
+  // memory map had them: offset D000h of bank 1 is the first byte of page 1, plane 0.
+  const Bytes store_in_page_1 = {0x0E, var('Z'), 0x09, 13 << 2, 0,        0,
+                                 0x03, small(7), 0x03, 0x02,    small(8), 0x03};
+  const Bytes code =
+      cat({let('A', 5), set_system_word(sb::bank_select, 1), store_in_page_1, {0x00}});
+  script(code);
+  const Outcome r = run(all_dumps());
+  ASSERT_EQ(r.status, 0) << r.err;
+
+  const Bytes state = read_bytes(file("state"));
+  ASSERT_EQ(state.size(), state_size);
+  EXPECT_EQ(word_at(state, sb::vars - layout::state_block), sb::system_words);  // @, untouched
+  EXPECT_EQ(state_var(state, 'A'), 5);
+  EXPECT_EQ(state_word(state, sb::bank_select), 1);
+
+  const Bytes segment = read_bytes(file("segment"));
+  ASSERT_EQ(segment.size(), segment_size);
+  const Bytes file_bytes = make_script(code);
+  EXPECT_TRUE(std::equal(file_bytes.begin(), file_bytes.end(), segment.begin()))
+      << "the script buffer does not start with the script";
+  EXPECT_TRUE(std::equal(state.begin(), state.end(), segment.begin() + layout::state_block))
+      << "the state block dump is not the state block of the segment";
+
+  const Bytes planes = read_bytes(file("planes"));
+  ASSERT_EQ(planes.size(), planes_size);
+  EXPECT_EQ(planes[4 * plane_size], 7);
+  EXPECT_EQ(planes[4 * plane_size + 1], 8);
+  EXPECT_EQ(std::count(planes.begin(), planes.end(), 0), planes_size - 2);
+
+  // Nothing was drawn: the whole screen shows colour 0, black in the start-up palette.
+  const host::PngImage screen = host::read_png(file("screen.png"));
+  EXPECT_EQ(screen.width, 640);
+  EXPECT_EQ(screen.height, 480);
+  ASSERT_EQ(screen.pixels.size(), 640u * 480u);
+  EXPECT_EQ(std::count(screen.pixels.begin(), screen.pixels.end(), 0u), 640 * 480);
+}
+
+TEST_F(RunCommand, DumpsAreWrittenAtEveryEnd) {
+  struct Case {
+    const char* what;
+    std::optional<Bytes> code;
+    Args extra;
+    int status;
+    bool script_ran;  // the script set A = 9 before the end
+  };
+  const Bytes a9 = let('A', 9);
+  const std::string quit = events({"3 quit"});
+  const std::vector<Case> cases = {
+      {"the script ends", cat({a9, {0x00}}), {}, 0, true},
+      {"a script fault", cat({a9, {0x05}}), {}, 4, true},
+      {"the step limit", cat({a9, forever({})}), {"--max-steps", "50"}, 3, true},
+      {"the tick limit", cat({a9, waiting_forever()}), {"--max-ticks", "7"}, 3, true},
+      {"a quit event", cat({a9, waiting_forever()}), {"--events", quit}, 0, true},
+      {"a missing script", std::nullopt, {}, 1, false},
+      {"no expanded memory", cat({a9, {0x00}}), {"--ems-pages", "2"}, 5, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(game / "start.scr");
+    for (const char* name : {"state", "segment", "planes", "screen.png"}) fs::remove(out / name);
+    if (c.code) script(*c.code);
+    const Outcome r = run(join({c.extra, all_dumps()}));
+    EXPECT_EQ(r.status, c.status) << r.err;
+
+    const Bytes state = read_bytes(file("state"));
+    ASSERT_EQ(state.size(), state_size);
+    EXPECT_EQ(state_var(state, 'A'), c.script_ran ? 9 : 0);
+    EXPECT_EQ(fs::file_size(file("segment")), segment_size);
+    EXPECT_EQ(fs::file_size(file("planes")), planes_size);
+    const host::PngImage screen = host::read_png(file("screen.png"));
+    EXPECT_EQ(screen.width, 640);
+    EXPECT_EQ(screen.height, 480);
+  }
+}
+
+TEST_F(RunCommand, MusicLogIsEmptyWhileNothingCallsTheDriver) {
+  script(cat({let('A', 1), {0x00}}));
+  const Outcome r = run({"--music-log", file("music.log")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_TRUE(fs::exists(file("music.log")));
+  EXPECT_EQ(fs::file_size(file("music.log")), 0u);
+}
+
+// ---- Events ---------------------------------------------------------------------------------
+
+TEST_F(RunCommand, EventsDumpAndQuitAtTheirTicks) {
+  // Each pass adds one to A, then waits two ticks: A is n at tick 2n.
+  script(waiting_forever(increment('A')));
+  const std::string list = events({
+      "# a comment line",
+      "4 dump-state " + file("early.state"),
+      "6 screenshot " + file("shot.png") + "   # a trailing comment",
+      "10 dump-state " + file("before.state"),
+      "10 quit",
+      "10 dump-state " + file("after.state"),
+  });
+  const Outcome r = run(join({{"--events", list}, all_dumps()}));
+  ASSERT_EQ(r.status, 0) << r.err;
+
+  EXPECT_EQ(state_var(read_bytes(file("early.state")), 'A'), 2);
+  EXPECT_EQ(state_var(read_bytes(file("before.state")), 'A'), 5);
+  EXPECT_EQ(state_var(read_bytes(file("state")), 'A'), 5);
+  // Events of one tick go in file order; once quit is taken, no later event is.
+  EXPECT_FALSE(fs::exists(file("after.state")));
+  const host::PngImage shot = host::read_png(file("shot.png"));
+  EXPECT_EQ(shot.width, 640);
+  EXPECT_EQ(shot.height, 480);
+}
+
+TEST_F(RunCommand, KeyAndMouseEventsReachTheEngine) {
+  script(waiting_forever());
+  const std::string list = events({
+      "2 mouse 100 200",
+      "2 key up down",
+      "3 key scan:1D down",  // ctrl, as raw bytes
+      "4 press enter",       // down at 4, up at 6
+      "5 quit",
+  });
+  struct Case {
+    const char* what;
+    Args extra;
+    uint16_t x, y;  // the pointer position in the state block
+  };
+  const std::vector<Case> cases = {
+      {"with a mouse driver", {}, 100, 200 - 40},
+      // The engine's own fallback answers: the pointer stays where start-up put it.
+      {"without a mouse driver", {"--no-mouse"}, 639, 439 - 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome r = run(join({{"--events", list}, all_dumps(), c.extra}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Bytes segment = read_bytes(file("segment"));
+    ASSERT_EQ(segment.size(), segment_size);
+    constexpr uint8_t up = 0x01, confirm = 0x10, ctrl = 0x40;
+    EXPECT_EQ(segment[layout::key_state], up | ctrl | confirm);
+    EXPECT_EQ(word_at(segment, sb::pointer_x), c.x);
+    EXPECT_EQ(word_at(segment, sb::pointer_y), c.y);
+  }
+}
+
+// ---- The game directory and the command tail -----------------------------------------------
+
+TEST_F(RunCommand, ScriptWithASlashSetsTheGameDirectory) {
+  // A decoy of the same name in --game-dir must not be the one that runs.
+  script(let('A', 1), "intro.scr");
+  elsewhere.write("game/intro.scr", make_script(cat({let('A', 5), {0x00}})));
+  struct Case {
+    const char* what;
+    std::string script;
+  };
+  const std::vector<Case> cases = {
+      {"an absolute path", (elsewhere / "game/intro.scr").string()},
+      {"a path relative to the working directory", "game/intro.scr"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome r = run({"--dump-state", file("state")}, {c.script});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Bytes state = read_bytes(file("state"));
+    EXPECT_EQ(state_var(state, 'A'), 5);
+    // Word 1 of the tail, and so the running script's name, is the file name alone.
+    EXPECT_EQ(script_name(state), "intro.scr");
+  }
+}
+
+TEST_F(RunCommand, CommandTailGivesTheOptionWords) {
+  script({0x00});
+  // Word 2 E or H sets option_he_flag (E also the archive switch); a word 3 other than D
+  // sets option_d_flag.
+  struct Case {
+    const char* what;
+    Args args;
+    uint8_t he, archive, d;
+  };
+  const std::vector<Case> cases = {
+      {"the script alone", {"start.scr"}, 0x00, 0x00, 0xFF},
+      {"words E", {"start.scr", "E"}, 0xFF, 0xFF, 0xFF},
+      {"words H D", {"start.scr", "H", "D"}, 0xFF, 0x00, 0x00},
+      {"tail with one space", {"--tail", " start.scr E"}, 0xFF, 0xFF, 0xFF},
+      // Two spaces make word 2 empty, and the letter word 3.
+      {"tail with two spaces before E", {"--tail", " start.scr  E"}, 0x00, 0x00, 0xFF},
+      {"tail with two spaces before D", {"--tail", " start.scr  D"}, 0x00, 0x00, 0x00},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome r = run(join({{"--dump-segment", file("segment")}, c.args}), {});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Bytes segment = read_bytes(file("segment"));
+    ASSERT_EQ(segment.size(), segment_size);
+    EXPECT_EQ(segment[layout::option_he_flag], c.he);
+    EXPECT_EQ(segment[layout::archive_switch], c.archive);
+    EXPECT_EQ(segment[layout::option_d_flag], c.d);
+  }
+}
+
+TEST_F(RunCommand, GameDirectoryIsTheWorkingDirectoryUnlessGiven) {
+  script(cat({let('A', 3), {0x00}}));
+  const std::string dir = game.path().string();
+  struct Case {
+    const char* what;
+    Args args;
+    bool in_game;  // run with the game directory as the working directory
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"the working directory", {"start.scr"}, true, 0},
+      {"--game-dir", {"--game-dir", dir, "start.scr"}, false, 0},
+      {"--game-dir with --tail", {"--game-dir", dir, "--tail", " start.scr"}, false, 0},
+      {"neither", {"start.scr"}, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome r = velmo(join({{"run", "--headless", "--dump-state", file("state")}, c.args}),
+                            c.in_game ? game.path() : elsewhere.path());
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (c.status == 0) {
+      EXPECT_EQ(state_var(read_bytes(file("state")), 'A'), 3);
+    }
+  }
+}
+
+TEST_F(RunCommand, WithoutAScriptTheBundledDemoRuns) {
+  const Outcome r = velmo({"run", "--headless", "--max-ticks", "600", "--max-steps", "100000",
+                           "--dump-state", file("state")},
+                          elsewhere.path());
+  // It may end, or still be running at a limit; it must have been found and started.
+  EXPECT_TRUE(r.status == 0 || r.status == 3) << r.status << ": " << r.err;
+  EXPECT_FALSE(script_name(read_bytes(file("state"))).empty());
+}
+
+// ---- Determinism ----------------------------------------------------------------------------
+
+TEST_F(RunCommand, SameInputsGiveTheSameDumps) {
+  script(waiting_forever(cat({increment('A'), draw('B'), draw('C')})));
+  const std::string list = events({"3 mouse 300 100", "5 press space", "8 click left", "25 quit"});
+  const Args names = {"state", "segment", "planes", "screen.png"};
+  std::vector<Bytes> first;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const std::string& n : names) fs::remove(out / n);
+    const Outcome r = run(join({{"--events", list}, all_dumps()}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (size_t i = 0; i < names.size(); ++i) {
+      const Bytes dump = read_bytes(file(names[i]));
+      ASSERT_FALSE(dump.empty()) << names[i];
+      if (pass == 0) {
+        first.push_back(dump);
+      } else {
+        EXPECT_EQ(dump, first[i]) << names[i] << " differs between two runs";
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velmo::test
