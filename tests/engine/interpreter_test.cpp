@@ -1,0 +1,377 @@
+// The interpreter loop: what each byte at a statement position does, how text is decoded into
+// characters, nested blocks, the deferred reload and the ends a broken script comes to.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/layout.h"
+#include "support/engine_harness.h"
+
+namespace velmo::test {
+namespace {
+
+namespace sb = engine::layout::sb;
+using engine::ExitStatus;
+
+Bytes cat(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+// A constant in its shortest form. Bit 1 of every operand byte is set, so that no operand byte
+// is 0x00 or 0x01 and the constant may stand inside a block.
+Bytes num(uint16_t v) {
+  auto six = [](unsigned g) { return static_cast<uint8_t>(((g & 63) << 2) | 2); };
+  if (v < 16) return {static_cast<uint8_t>(0x30 + v)};
+  if (v < 64) return {0x07, six(v)};
+  if (v < 4096) return {0x08, six(v >> 6), six(v)};
+  return {0x09, six(v >> 12), six(v >> 6), six(v)};
+}
+
+// LET var = expr.
+Bytes let(uint8_t var, const Bytes& expr) {
+  return cat({{0x0C, var}, expr, {0x03}});
+}
+
+// BYTE_STORE through @ (bank 0 while bank_select is 0): one byte of the system words.
+Bytes set_system_byte(uint16_t offset, uint8_t value) {
+  return cat({{0x0E, 0x40},
+              num(static_cast<uint16_t>(offset - sb::system_words)),
+              {0x03},
+              num(value),
+              {0x03}});
+}
+
+// WORD_STORE through @: one system word.
+Bytes set_system_word(uint16_t offset, uint16_t value) {
+  return cat({{0x0D, 0x40},
+              num(static_cast<uint16_t>((offset - sb::system_words) / 2)),
+              {0x03},
+              num(value),
+              {0x03}});
+}
+
+// BYTE_STORE through variable N: the zero-terminated name at data-space offset `at`.
+Bytes store_name(uint16_t at, const std::string& name) {
+  Bytes out = cat({let('N', num(at)), {0x0E, 'N'}, num(0), {0x03}});
+  for (char c : name) out = cat({out, num(static_cast<uint8_t>(c)), {0x03, 0x02}});
+  return cat({out, num(0), {0x03}});
+}
+
+std::string hex_offset(unsigned offset) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%X", offset);
+  return text;
+}
+
+// --- The byte table of a statement position ---------------------------------------------------
+
+TEST(StatementPosition, EndBytesEndTheScriptNormally) {
+  for (uint8_t end : {uint8_t{0x00}, uint8_t{0x02}}) {
+    SCOPED_TRACE(end);
+    EngineHarness h;
+    const ScriptRun r = h.run(make_script({
+        end,  // ends the outermost block
+        0x0C,
+        'A',
+        0x31,
+        0x03,  // LET A = 1, never reached
+        0x00,
+    }));
+    EXPECT_EQ(r.status, ExitStatus::ok);
+    EXPECT_EQ(r.var('A'), 0);
+    EXPECT_TRUE(r.diagnostics.empty()) << r.diagnostics;
+  }
+}
+
+TEST(StatementPosition, BytesThatAreNoStatementEndAsAScriptFault) {
+  const uint16_t bad_at = code_start() + 4;
+  for (uint8_t b : {0x03, 0x05, 0x07, 0x08, 0x09, 0x20, 0x2F, 0x30, 0x3F, 0x40, 0x5A, 0x5B, 0x5F}) {
+    SCOPED_TRACE(hex_offset(b));
+    EngineHarness h;
+    h.options.pc.initial_video_mode = 0x03;
+    const ScriptRun r = h.run(make_script({
+        0x0C,
+        'A',
+        0x31,
+        0x03,  // LET A = 1: what runs before the fault stays done
+        b,     // not valid here
+        0x0C,
+        'B',
+        0x31,
+        0x03,  // LET B = 1, never reached
+        0x00,
+    }));
+    EXPECT_EQ(r.status, ExitStatus::script_fault);
+    EXPECT_EQ(r.var('A'), 1);
+    EXPECT_EQ(r.var('B'), 0);
+    EXPECT_NE(r.diagnostics.find("start.scr"), std::string::npos) << r.diagnostics;
+    EXPECT_NE(r.diagnostics.find(hex_offset(bad_at)), std::string::npos) << r.diagnostics;
+    // The orderly shutdown ran: text mode is back and the program ended through DOS.
+    EXPECT_EQ(h.session().pc().video_bios.current_mode(), 0x03);
+    EXPECT_TRUE(h.session().pc().dos.exit_code().has_value());
+  }
+}
+
+TEST(StatementPosition, ExtendedBytesOutsideTheTableAreAScriptFault) {
+  for (uint8_t s : {0x00, 0x0F, 0x26, 0x80, 0xFF}) {
+    SCOPED_TRACE(hex_offset(s));
+    EngineHarness h;
+    const ScriptRun r = h.run(make_script({
+        0x04,
+        s,  // 04 s: the extended table has no entry for s
+        0x00,
+    }));
+    EXPECT_EQ(r.status, ExitStatus::script_fault);
+    EXPECT_NE(r.diagnostics.find("start.scr"), std::string::npos) << r.diagnostics;
+    EXPECT_NE(r.diagnostics.find(hex_offset(code_start())), std::string::npos) << r.diagnostics;
+    char two_digits[8];
+    std::snprintf(two_digits, sizeof two_digits, "%02X", s);
+    EXPECT_NE(r.diagnostics.find(two_digits), std::string::npos) << r.diagnostics;
+  }
+}
+
+// 0x1B to 0x1F reach the first five extended entries: a script behaves the same whichever form
+// it uses, and the forms take the same number of bytes after their code.
+TEST(StatementPosition, OneByteFormsBehaveAsTheirTwoByteForms) {
+  // A loop: WHILE A < 4 { LET A = A + 1; IF A = 2 { CONTINUE }; LET B = B + 1;
+  // IF A = 3 { BREAK } }; LET C = 1.
+  auto loop = [](Bytes while_code, Bytes continue_code, Bytes break_code) {
+    return cat({
+        while_code,
+        {0x03},
+        {'A'},
+        num(4),
+        {0x2A, 0x03},                         // WHILE (unread byte) A < 4
+        {0x01},                               // {
+        let('A', {'A', 0x31, 0x20}),          //   LET A = A + 1
+        {0x0F, 'A', 0x32, 0x27, 0x03, 0x01},  //   IF A = 2 {
+        continue_code,
+        {0x00},                               //     CONTINUE }
+        let('B', {'B', 0x31, 0x20}),          //   LET B = B + 1
+        {0x0F, 'A', 0x33, 0x27, 0x03, 0x01},  //   IF A = 3 {
+        break_code,
+        {0x00},            //     BREAK }
+        {0x00},            // }
+        let('C', {0x31}),  // LET C = 1
+        {0x00},
+    });
+  };
+  const Bytes long_form = loop({0x04, 0x10}, {0x04, 0x11}, {0x04, 0x12});
+  const Bytes short_form = loop({0x1B}, {0x1C}, {0x1D});
+  for (const Bytes& code : {long_form, short_form}) {
+    EngineHarness h;
+    const ScriptRun r = h.run(make_script(code));
+    EXPECT_EQ(r.status, ExitStatus::ok);
+    EXPECT_EQ(r.var('A'), 3);
+    EXPECT_EQ(r.var('B'), 2);
+    EXPECT_EQ(r.var('C'), 1);
+  }
+
+  // 0x1E and 0x1F are the menu statements: each ends as its two-byte form does.
+  using Forms = std::pair<uint8_t, uint8_t>;
+  for (const auto& [one, two] : {Forms{0x1E, 0x13}, Forms{0x1F, 0x14}}) {
+    EngineHarness h1;
+    const ScriptRun r1 = h1.run(make_script({one, 0x00}));
+    EngineHarness h2;
+    const ScriptRun r2 = h2.run(make_script({0x04, two, 0x00}));
+    EXPECT_EQ(r1.status, r2.status);
+    EXPECT_EQ(r1.diagnostics, r2.diagnostics);
+  }
+}
+
+// --- Text decoding --------------------------------------------------------------------------
+
+struct DecodeCase {
+  const char* name;
+  bool raw_two_byte;  // mode_flags bit 0x08
+  Bytes text;
+  std::vector<uint16_t> dictionary;
+  uint16_t x, y;  // the cursor afterwards: two columns per character stepped
+};
+
+TEST(TextDecoding, CharactersStepTheCursorAsDecoded) {
+  std::vector<uint16_t> with_break(8, 0x8250);
+  with_break[5] = 0x8193;
+  const std::vector<DecodeCase> cases = {
+      {"one-byte run", false, {0x06, 0x48, 0x49, 0x06}, {}, 4, 0},
+      {"empty run", false, {0x06, 0x06}, {}, 0, 0},
+      {"run holding statement bytes", false, {0x06, 0x00, 0x02, 0x0C, 0x06}, {}, 6, 0},
+      {"0x60 form takes its trail byte", false, {0x62, 0x4F}, {}, 2, 0},
+      {"0x7F form takes its trail byte", false, {0x7F, 0x40}, {}, 2, 0},
+      {"8193h breaks the line", false, {0x61, 0x93}, {}, 0, 16},
+      {"worked example", false, {0x06, 0x48, 0x49, 0x06, 0x61, 0x93, 0x80}, {0x824F}, 2, 16},
+      {"dictionary bytes are one byte each", false, {0x80, 0x81, 0xFF}, {}, 6, 0},
+      {"dictionary byte of entry 8193h breaks the line",
+       false,
+       {0x84, 0x85, 0x86},
+       with_break,
+       2,
+       16},
+      {"0x88 0x9F is two dictionary bytes", false, {0x88, 0x9F}, {}, 4, 0},
+      {"raw: 0x88 0x9F is one character", true, {0x88, 0x9F}, {}, 2, 0},
+      {"raw: 0x81 0x93 breaks the line", true, {0x88, 0x9F, 0x81, 0x93, 0x89, 0x40}, {}, 2, 16},
+      {"raw: the dictionary is not read", true, {0x85, 0x40}, with_break, 2, 0},
+  };
+  for (const DecodeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineHarness h;
+    const Bytes mode = c.raw_two_byte ? set_system_byte(sb::mode_flags, 0x08) : Bytes{};
+    const ScriptRun r = h.run(make_script(cat({mode, c.text, {0x00}}), c.dictionary));
+    EXPECT_EQ(r.status, ExitStatus::ok) << r.diagnostics;
+    EXPECT_EQ(r.word(sb::text_x), c.x);
+    EXPECT_EQ(r.word(sb::text_y), c.y);
+  }
+}
+
+// A run is one turn of the loop however many characters it holds; every two-byte character is a
+// turn of its own (the turn limit counts them).
+TEST(TextDecoding, ARunIsOneTurnATwoByteCharacterOneEach) {
+  struct Case {
+    Bytes text;
+    uint64_t max_steps;
+    ExitStatus status;
+  };
+  const Bytes run = {0x06, 0x41, 0x42, 0x43, 0x44, 0x45, 0x06};
+  const Bytes wide = {0x62, 0x4F, 0x62, 0x50, 0x62, 0x51};
+  const std::vector<Case> cases = {
+      {run, 2, ExitStatus::ok},     // the run and the end byte
+      {run, 1, ExitStatus::limit},  //
+      {wide, 4, ExitStatus::ok},    // three characters and the end byte
+      {wide, 3, ExitStatus::limit},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.max_steps);
+    EngineHarness h;
+    h.options.max_steps = c.max_steps;
+    const ScriptRun r = h.run(make_script(cat({c.text, {0x00}})));
+    EXPECT_EQ(r.status, c.status);
+  }
+}
+
+// --- Blocks ---------------------------------------------------------------------------------
+
+TEST(Blocks, NestedBlocksRunAndTheirCodesAreDropped) {
+  struct Case {
+    const char* name;
+    Bytes code;
+    uint16_t a, b, c, d;
+  };
+  const Bytes set_a = let('A', {0x31});
+  const Bytes set_b = let('B', {0x31});
+  const Bytes set_c = let('C', {0x31});
+  const Bytes set_d = let('D', {0x31});
+  const std::vector<Case> cases = {
+      {"block runs to its end", cat({{0x01}, set_a, set_b, {0x00}, set_c}), 1, 1, 1, 0},
+      {"BREAK ends only the block", cat({{0x01}, set_a, {0x1D}, set_b, {0x00}, set_c}), 1, 0, 1, 0},
+      {"04 12 as well", cat({{0x01}, set_a, {0x04, 0x12}, set_b, {0x00}, set_c}), 1, 0, 1, 0},
+      {"CONTINUE ends only the block", cat({{0x01}, set_a, {0x04, 0x11}, set_b, {0x00}, set_c}), 1,
+       0, 1, 0},
+      {"0x02 ends the block", cat({{0x01}, set_a, {0x02}, set_b, {0x00}, set_c}), 1, 0, 1, 0},
+      {"BREAK in an inner block ends that one",
+       cat({{0x01, 0x01}, set_a, {0x1D}, set_b, {0x00}, set_c, {0x00}, set_d}), 1, 0, 1, 1},
+      {"the rest of an ended block is skipped whole",
+       cat({{0x01}, set_a, {0x1D, 0x01, 0x01}, set_b, {0x00, 0x00}, set_c, {0x00}, set_d}), 1, 0, 0,
+       1},
+      {"BREAK at the top level ends the script", cat({{0x1D}, set_a}), 0, 0, 0, 0},
+      {"CONTINUE at the top level ends the script", cat({{0x1C}, set_a}), 0, 0, 0, 0},
+      {"0x02 at the top level ends the script", cat({set_a, {0x02}, set_b}), 1, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineHarness h;
+    const ScriptRun r = h.run(make_script(cat({c.code, {0x00}})));
+    EXPECT_EQ(r.status, ExitStatus::ok) << r.diagnostics;
+    EXPECT_EQ(r.var('A'), c.a);
+    EXPECT_EQ(r.var('B'), c.b);
+    EXPECT_EQ(r.var('C'), c.c);
+    EXPECT_EQ(r.var('D'), c.d);
+  }
+}
+
+TEST(Blocks, NestingDeeperThanTheLimitIsAScriptFault) {
+  // The outermost run is one level; each block adds one.
+  for (const auto& [blocks, status] :
+       {std::pair{999, ExitStatus::ok}, std::pair{1000, ExitStatus::script_fault}}) {
+    SCOPED_TRACE(blocks);
+    Bytes code(static_cast<size_t>(blocks), 0x01);
+    code.insert(code.end(), static_cast<size_t>(blocks), 0x00);
+    code = cat({code, let('A', {0x31}), {0x00}});
+    EngineHarness h;
+    const ScriptRun r = h.run(make_script(code));
+    EXPECT_EQ(r.status, status);
+    if (status == ExitStatus::ok) {
+      EXPECT_EQ(r.var('A'), 1);
+    } else {
+      EXPECT_NE(r.diagnostics.find("start.scr"), std::string::npos) << r.diagnostics;
+      EXPECT_NE(r.diagnostics.find("offset"), std::string::npos) << r.diagnostics;
+      EXPECT_TRUE(h.session().pc().dos.exit_code().has_value());
+    }
+  }
+}
+
+TEST(Blocks, EndlessRecursionIsAScriptFault) {
+  EngineHarness h;
+  const ScriptRun r = h.run(make_script({
+      0x12,
+      0x30,
+      0x03,
+      0x02,  // DEFPROC 0,
+      0x01,
+      0x13,
+      0x30,
+      0x03,
+      0x00,  //   { CALLPROC 0 }
+      0x13,
+      0x30,
+      0x03,  // CALLPROC 0
+      0x00,
+  }));
+  EXPECT_EQ(r.status, ExitStatus::script_fault);
+  EXPECT_NE(r.diagnostics.find("start.scr"), std::string::npos) << r.diagnostics;
+}
+
+// --- Deferred reload ------------------------------------------------------------------------
+
+// one.scr names two.scr in script_name and sets reload_countdown; both files hold the same
+// bytes up to the two statements that record which file they were read from.
+TEST(DeferredReload, TheNamedFileReplacesTheScriptAtTheSameOffset) {
+  struct Case {
+    uint16_t countdown;
+    uint16_t a, b;  // 1: the statement ran from one.scr, 2: from two.scr
+    bool reloaded;
+  };
+  const std::vector<Case> cases = {
+      {0, 1, 1, false},  // never reloads
+      {1, 2, 2, true},   // the very next turn
+      {2, 1, 2, true},   // one turn later
+      {3, 1, 1, true},   // at the end byte, which is an end byte in two.scr too
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.countdown);
+    const Bytes prefix = cat({
+        store_name(sb::script_name, "two.scr"),              // script_name = "two.scr"
+        set_system_word(sb::reload_countdown, c.countdown),  // reload_countdown = n
+    });
+    const Bytes one = make_script(cat({prefix, let('A', {0x31}), let('B', {0x31}), {0x00}}));
+    // Longer, so that loaded_size tells which file was read last.
+    const Bytes two =
+        make_script(cat({prefix, let('A', {0x32}), let('B', {0x32}), {0x00, 0x00, 0x00}}));
+    EngineHarness h;
+    h.add_file("two.scr", two);
+    const ScriptRun r = h.run(one);
+    EXPECT_EQ(r.status, ExitStatus::ok) << r.diagnostics;
+    EXPECT_EQ(r.var('A'), c.a);
+    EXPECT_EQ(r.var('B'), c.b);
+    EXPECT_EQ(r.word(sb::reload_countdown), 0);
+    EXPECT_EQ(r.word(sb::loaded_size), c.reloaded ? two.size() : one.size());
+  }
+}
+
+}  // namespace
+}  // namespace velmo::test
