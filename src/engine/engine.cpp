@@ -24,7 +24,8 @@ void put_text(DataSegment& ds, uint16_t offset, const char* text, size_t n) {
 Engine::Engine(platform::Pc& pc_in, EngineOptions options_in)
     : pc(pc_in),
       ds(pc_in.memory.ram_segment(layout::data_segment)),
-      options(std::move(options_in)) {
+      options(std::move(options_in)),
+      turn_limit(options.max_steps.value_or(UINT64_MAX)) {
   install_input_routines(*this);
   install_tick_routine(*this);
   load_initial_image();

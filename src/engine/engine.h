@@ -50,6 +50,7 @@ struct Engine {
 
   int depth = 0;
   uint64_t turns = 0;
+  uint64_t turn_limit;  // options.max_steps, or all ones
   bool ended = false;
   int warnings = 0;
 

@@ -260,6 +260,13 @@ void BiosKeyboard::toggle_insert() {
 
 void BiosKeyboard::int16(void* self, Regs& r) {
   auto& k = *static_cast<BiosKeyboard*>(self);
+  // Function 11h is asked before every statement; it comes first.
+  if (r.ah() == 0x11) {
+    const std::optional<uint16_t> key = k.peek_key();
+    r.zero = !key;
+    if (key) r.ax = *key;
+    return;
+  }
   switch (r.ah()) {
     case 0x00:
     case 0x10: {
@@ -268,11 +275,10 @@ void BiosKeyboard::int16(void* self, Regs& r) {
       r.ax = !key ? 0 : r.ah() == 0x00 ? standard_form(*key) : *key;
       break;
     }
-    case 0x01:
-    case 0x11: {
+    case 0x01: {
       const std::optional<uint16_t> key = k.peek_key();
       r.zero = !key;
-      if (key) r.ax = r.ah() == 0x01 ? standard_form(*key) : *key;
+      if (key) r.ax = standard_form(*key);
       break;
     }
     case 0x02:

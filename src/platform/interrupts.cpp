@@ -24,6 +24,12 @@ FarPtr Interrupts::install_routine(FarPtr where, RoutineFn fn, void* context) {
   return where;
 }
 
+void Interrupts::refill(uint8_t n, uint32_t vector) {
+  const int i = find(linear(get_vector(n)));
+  cache_[n] = {vector, true, i >= 0 ? routines_[static_cast<size_t>(i)].fn : nullptr,
+               i >= 0 ? routines_[static_cast<size_t>(i)].context : nullptr};
+}
+
 int Interrupts::find(uint32_t address) const {
   for (size_t i = 0; i < routines_.size(); ++i) {
     if (routines_[i].address == address) return static_cast<int>(i);

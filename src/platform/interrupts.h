@@ -9,6 +9,7 @@
 // bare IRET.
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "platform/memory.h"
@@ -37,15 +38,11 @@ class Interrupts {
   // INT n. The loop calls a few services before every statement, so the remembered lookup of
   // the vector's routine is inline.
   void raise(uint8_t n, Regs& regs) {
-    const uint8_t* v = memory_.low_ram() + 4 * n;
-    const uint32_t address = linear(static_cast<uint16_t>(v[2] | (v[3] << 8)),
-                                    static_cast<uint16_t>(v[0] | (v[1] << 8)));
+    uint32_t vector = 0;
+    std::memcpy(&vector, memory_.low_ram() + 4 * n, 4);
     CacheEntry& e = cache_[n];
-    if (e.address != address) e = {address, find(address)};
-    if (e.routine >= 0) {
-      const Routine& r = routines_[static_cast<size_t>(e.routine)];
-      r.fn(r.context, regs);
-    }
+    if (e.vector != vector || !e.valid) refill(n, vector);
+    if (e.fn != nullptr) e.fn(e.context, regs);
   }
   // A far call or jump to an address, as a handler does when it chains to a saved vector.
   void call(FarPtr target, Regs& regs);
@@ -61,11 +58,14 @@ class Interrupts {
     RoutineFn fn;
     void* context;
   };
-  // One remembered lookup per vector: the loop polls the same few services all the time.
+  // One remembered lookup per vector, keyed by the vector's four bytes as they stand.
   struct CacheEntry {
-    uint32_t address = 0xFFFFFFFF;
-    int routine = -1;
+    uint32_t vector = 0;
+    bool valid = false;
+    RoutineFn fn = nullptr;
+    void* context = nullptr;
   };
+  void refill(uint8_t n, uint32_t vector);
   int find(uint32_t address) const;
 
   Memory& memory_;

@@ -34,6 +34,13 @@ void MouseDriver::clamp() {
 
 void MouseDriver::service(void* self, Regs& r) {
   MouseDriver& m = *static_cast<MouseDriver*>(self);
+  // Function 3 is asked before every statement; it comes first.
+  if (r.ax == 0x0003) {
+    r.bx = m.buttons_;
+    r.cx = static_cast<uint16_t>(m.x_);
+    r.dx = static_cast<uint16_t>(m.y_);
+    return;
+  }
   switch (r.ax) {
     case 0x0000:
       // The buttons are left alone: a reset does not change what the hand holds down.
@@ -53,11 +60,6 @@ void MouseDriver::service(void* self, Regs& r) {
       break;
     case 0x0002:
       --m.cursor_level_;
-      break;
-    case 0x0003:
-      r.bx = m.buttons_;
-      r.cx = static_cast<uint16_t>(m.x_);
-      r.dx = static_cast<uint16_t>(m.y_);
       break;
     case 0x0004:
       m.move_to(as_signed(r.cx), as_signed(r.dx));

@@ -75,7 +75,7 @@ bool hotkey_check(Engine& e) {
 
 // Steps 1 to 4 of a turn. True when a hot-key block ran and the turn starts again.
 bool housekeeping(Engine& e) {
-  if (e.options.max_steps && ++e.turns > *e.options.max_steps) {
+  if (++e.turns > e.turn_limit) {
     shutdown(
         e, ExitStatus::limit,
         "stopped: the limit of " + std::to_string(*e.options.max_steps) + " turns was reached");

@@ -41,14 +41,6 @@ inline constexpr uint8_t first_short_extended = 0x1B;  // 0x1B to 0x1F: 04 10 to
 inline constexpr uint8_t first_extended_code = 0x10;
 inline constexpr uint8_t last_extended_code = 0x25;
 
-std::span<const StatementInfo, 17> statement_table();
-std::span<const StatementInfo, 22> ext_statement_table();
-
-// The entry for a one-byte code (0x0A to 0x1F), or null.
-const StatementInfo* statement_for_byte(uint8_t b);
-// The entry for 04 s, or null.
-const StatementInfo* extended_statement(uint8_t s);
-
 // Handlers, by the file that holds them.
 StatementResult stmt_set_flags(Engine& e, uint16_t position);
 StatementResult stmt_set_flags_at(Engine& e, uint16_t position);
@@ -61,5 +53,71 @@ StatementResult stmt_continue(Engine& e, uint16_t position);
 StatementResult stmt_break(Engine& e, uint16_t position);
 StatementResult stmt_defproc(Engine& e, uint16_t position);
 StatementResult stmt_callproc(Engine& e, uint16_t position);
+
+inline constexpr std::array<StatementInfo, 17> statements{{
+    {0x0A, false, "SET_FLAGS", Operands::flag_values, stmt_set_flags},
+    {0x0B, false, "SET_FLAGS_AT", Operands::expr_values, stmt_set_flags_at},
+    {0x0C, false, "LET", Operands::var_expr, stmt_let},
+    {0x0D, false, "WORD_STORE", Operands::var_expr_values, stmt_word_store},
+    {0x0E, false, "BYTE_STORE", Operands::var_expr_values, stmt_byte_store},
+    {0x0F, false, "IF", Operands::if_chain, stmt_if},
+    {0x10, false, "ANIM_START", Operands::args, nullptr},
+    {0x11, false, "WAIT_CLEAR", Operands::args, nullptr},
+    {0x12, false, "DEFPROC", Operands::args, stmt_defproc},
+    {0x13, false, "CALLPROC", Operands::args, stmt_callproc},
+    {0x14, false, "TEXT_AT", Operands::args, nullptr},
+    {0x15, false, "PRINT_NUMBER", Operands::args, nullptr},
+    {0x16, false, "WAIT", Operands::args, nullptr},
+    {0x17, false, "CLEAR_WINDOW", Operands::args, nullptr},
+    {0x18, false, "SET_COLOUR", Operands::args, nullptr},
+    {0x19, false, "QUERY", Operands::args, nullptr},
+    {0x1A, false, "ANIM", Operands::args, nullptr},
+}};
+
+inline constexpr std::array<StatementInfo, 22> ext_statements{{
+    {0x10, true, "WHILE", Operands::while_loop, stmt_while},
+    {0x11, true, "CONTINUE", Operands::none, stmt_continue},
+    {0x12, true, "BREAK", Operands::none, stmt_break},
+    {0x13, true, "MENU_LOOP", Operands::args, nullptr},
+    {0x14, true, "MENU_ITEMS", Operands::args, nullptr},
+    {0x15, true, "POINTER", Operands::args, nullptr},
+    {0x16, true, "PALETTE", Operands::args, nullptr},
+    {0x17, true, "FILL_BOX", Operands::args, nullptr},
+    {0x18, true, "INVERT_BOX", Operands::args, nullptr},
+    {0x19, true, "COPY_RECT", Operands::args, nullptr},
+    {0x1A, true, "SWAP_RECT", Operands::args, nullptr},
+    {0x1B, true, "KEYED_RECT", Operands::args, nullptr},
+    {0x1C, true, "LOAD_DATA", Operands::args, nullptr},
+    {0x1D, true, "LOAD_IMAGE", Operands::args, nullptr},
+    {0x1E, true, "CHAIN", Operands::args, nullptr},
+    {0x1F, true, "CALL_SCRIPT", Operands::args, nullptr},
+    {0x20, true, "SET_HOTKEY", Operands::args, nullptr},
+    {0x21, true, "SAVE_LOAD", Operands::args, nullptr},
+    {0x22, true, "SET_ARCHIVE", Operands::args, nullptr},
+    {0x23, true, "HIT_TEST", Operands::args, nullptr},
+    {0x24, true, "MUSIC", Operands::args, nullptr},
+    {0x25, true, "TRANSITION", Operands::args, nullptr},
+}};
+
+inline std::span<const StatementInfo, 17> statement_table() {
+  return statements;
+}
+inline std::span<const StatementInfo, 22> ext_statement_table() {
+  return ext_statements;
+}
+
+// The entry for a one-byte code (0x0A to 0x1F), or null.
+inline const StatementInfo* statement_for_byte(uint8_t b) {
+  if (b < first_statement_code) return nullptr;
+  if (b < first_short_extended) return &statements[b - first_statement_code];
+  if (b < first_short_extended + 5) return &ext_statements[b - first_short_extended];
+  return nullptr;
+}
+
+// The entry for 04 s, or null.
+inline const StatementInfo* extended_statement(uint8_t s) {
+  if (s < first_extended_code || s > last_extended_code) return nullptr;
+  return &ext_statements[s - first_extended_code];
+}
 
 }  // namespace velmo::engine

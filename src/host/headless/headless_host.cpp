@@ -23,6 +23,11 @@ HeadlessHost::HeadlessHost(EventSchedule schedule, std::optional<uint64_t> max_t
   std::stable_sort(
       schedule_.begin(), schedule_.end(),
       [](const ScheduledEvent& a, const ScheduledEvent& b) { return a.tick < b.tick; });
+  update_next_due();
+}
+
+void HeadlessHost::update_next_due() {
+  next_due_ = next_event_ < schedule_.size() ? schedule_[next_event_].tick : UINT64_MAX;
 }
 
 HostRequest HeadlessHost::wait(Machine& machine) {
@@ -45,6 +50,7 @@ HostRequest HeadlessHost::deliver_due(Machine& machine) {
   while (next_event_ < schedule_.size() && schedule_[next_event_].tick <= clock_) {
     // Step past the event first, so a dump that throws is not written again.
     const ScheduledEvent& event = schedule_[next_event_++];
+    update_next_due();
     bool quit = std::visit(Overloaded{
                                [&](const KeyBytes& key) {
                                  for (uint8_t byte : key.bytes) machine.key_byte(byte);

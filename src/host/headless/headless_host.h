@@ -31,10 +31,7 @@ class HeadlessHost : public Host {
 
   HostRequest poll(Machine& machine) override {
     // The engine polls before every statement: the common case is that nothing is due.
-    if (next_event_ >= schedule_.size() || schedule_[next_event_].tick > clock_) {
-      return HostRequest::none;
-    }
-    return deliver_due(machine);
+    return clock_ < next_due_ ? HostRequest::none : deliver_due(machine);
   }
   HostRequest wait(Machine& machine) override;
   HostRequest wait_for_key(Machine& machine) override;
@@ -45,9 +42,11 @@ class HeadlessHost : public Host {
 
  private:
   HostRequest deliver_due(Machine& machine);
+  void update_next_due();
 
   EventSchedule schedule_;
   size_t next_event_ = 0;
+  uint64_t next_due_ = UINT64_MAX;  // tick of schedule_[next_event_]; all ones when none is left
   std::optional<uint64_t> max_ticks_;
   DumpWriter& dumps_;
   std::ostream& console_;
