@@ -113,6 +113,7 @@ BlockResult run_block(Engine& e, uint16_t position) {
     const uint16_t at = position;
     const uint8_t b = e.ds.byte(position);
     const StatementInfo* statement = nullptr;
+    StatementFn handler = nullptr;
     if (b == 0x00 || b == 0x02) {
       return {CompletionCode::end, static_cast<uint16_t>(position + 1)};
     } else if (b == 0x01) {
@@ -125,9 +126,12 @@ BlockResult run_block(Engine& e, uint16_t position) {
       if (statement == nullptr) {
         script_fault(e, at, "04 " + hex(s, 2) + " is no extended statement");
       }
+      handler = ext_statement_handlers[s - first_extended_code];
       position = static_cast<uint16_t>(position + 2);
     } else if (b >= 0x0A && b <= 0x1F) {
       statement = statement_for_byte(b);
+      handler = b < first_short_extended ? statement_handlers[b - first_statement_code]
+                                         : ext_statement_handlers[b - first_short_extended];
       position = static_cast<uint16_t>(position + 1);
     } else if (b == 0x06) {
       uint16_t p = static_cast<uint16_t>(position + 1);
@@ -156,8 +160,8 @@ BlockResult run_block(Engine& e, uint16_t position) {
       // Neutral wording: a game may well end this way on purpose.
       script_fault(e, at, "byte " + hex(b, 2) + " is no statement; the script ends here");
     }
-    if (statement->handler == nullptr) not_built(e, at, *statement);
-    const StatementResult r = statement->handler(e, position);
+    if (handler == nullptr) not_built(e, at, *statement);
+    const StatementResult r = handler(e, position);
     if (r.ends_block) return {r.code, r.position};
     position = r.position;
   }
