@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "app/run_command.h"
+#include "app/script_commands.h"
 
 namespace velmo::app {
 
@@ -17,6 +18,10 @@ int main_entry(int argc, char** argv) {
 
   RunOptions run;
   CLI::App* run_cmd = add_run_command(app, run);
+  AsmOptions asm_options;
+  CLI::App* asm_cmd = add_asm_command(app, asm_options);
+  DisasmOptions disasm_options;
+  CLI::App* disasm_cmd = add_disasm_command(app, disasm_options);
 
   try {
     app.parse(argc, argv);
@@ -30,6 +35,8 @@ int main_entry(int argc, char** argv) {
     app.exit(e);
     return 2;
   }
+  if (asm_cmd->parsed()) return run_asm(asm_options, std::cerr);
+  if (disasm_cmd->parsed()) return run_disasm(disasm_options, std::cout, std::cerr);
   (void)run_cmd;
   return run_game(run, std::cout, std::cerr);
 }

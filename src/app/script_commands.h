@@ -1,0 +1,29 @@
+#pragma once
+// `velmo asm` and `velmo disasm`.
+
+#include <CLI/CLI.hpp>
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+
+namespace velmo::app {
+
+struct AsmOptions {
+  std::filesystem::path source;
+  std::filesystem::path output;
+};
+
+struct DisasmOptions {
+  std::filesystem::path script;
+  std::optional<std::filesystem::path> output;  // standard output when not given
+};
+
+CLI::App* add_asm_command(CLI::App& app, AsmOptions& options);
+CLI::App* add_disasm_command(CLI::App& app, DisasmOptions& options);
+
+// Return the process exit status: 0 done, 1 the input was refused or a file could not be
+// read or written.
+int run_asm(const AsmOptions& options, std::ostream& err);
+int run_disasm(const DisasmOptions& options, std::ostream& out, std::ostream& err);
+
+}  // namespace velmo::app
