@@ -4,11 +4,14 @@
 
 #include <initializer_list>
 #include <sstream>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/session.h"
 #include "engine/layout.h"
 #include "engine/script/arguments.h"
+#include "support/assemble.h"
 #include "support/engine_harness.h"
 
 namespace velmo::test {
@@ -33,45 +36,9 @@ Bytes num(uint16_t v) {
   return {0x09, six(v >> 12), six(v >> 6), six(v)};
 }
 
-Bytes block(const Bytes& body) {
-  return cat({{0x01}, body, {0x00}});
-}
-
-// The statements, by their layouts.
-Bytes let(uint8_t var, const Bytes& expr) {
-  return cat({{0x0C, var}, expr, {0x03}});
-}
-Bytes inc(uint8_t var) {
-  return let(var, {var, 0x31, 0x20});
-}
-Bytes if_(const Bytes& condition, const Bytes& body) {
-  return cat({{0x0F}, condition, {0x03}, block(body)});
-}
-Bytes else_if(const Bytes& condition, const Bytes& body) {
-  return cat({{0x02, 0x0F}, condition, {0x03}, block(body)});
-}
-Bytes else_(const Bytes& body) {
-  return cat({{0x02}, block(body)});
-}
-// The byte the loop passes over unread is one that no expression may hold.
-Bytes while_(const Bytes& condition, const Bytes& body) {
-  return cat({{0x04, 0x10, 0x5B}, condition, {0x03}, block(body)});
-}
-const Bytes continue_ = {0x04, 0x11};
-const Bytes break_ = {0x04, 0x12};
-Bytes defproc(uint16_t n, const Bytes& body) {
-  return cat({{0x12}, num(n), {0x03, 0x02}, block(body)});
-}
-Bytes defproc_at(uint16_t n, uint16_t offset) {
-  return cat({{0x12}, num(n), {0x03, 0x02}, num(offset), {0x03}});
-}
-Bytes callproc(uint16_t n) {
-  return cat({{0x13}, num(n), {0x03}});
-}
-
-ScriptRun run_code(const Bytes& code, const Bytes& data = {}) {
+ScriptRun run_source(std::string_view source) {
   EngineHarness h;
-  const ScriptRun r = h.run(make_script(cat({code, {0x00}}), {}, data));
+  const ScriptRun r = h.run(assemble_script(source));
   EXPECT_EQ(r.status, ExitStatus::ok) << r.diagnostics;
   return r;
 }
@@ -220,11 +187,13 @@ TEST_F(ReadArgs, AtMostFifteenArgumentsAreKept) {
 // Through a statement: CALLPROC of an undefined entry reads its whole list and the loop goes
 // on after it.
 TEST(ReadArgsInAScript, TheListOfTheLastStatementStays) {
-  const ScriptRun r = run_code(cat({
-      {0x13, 0x3F, 0x03, 0x02, 0x06, 'x', 0x06, 0x02},  // CALLPROC 15, "x",
-      block(let('B', {0x31})),                          //   { LET B = 1 }
-      let('A', {0x31}),                                 // LET A = 1
-  }));
+  const ScriptRun r = run_source(R"(.code
+    CALLPROC 15, "x", {
+      LET B = 1
+    }
+    LET A = 1
+    END
+  )");
   EXPECT_EQ(r.var('A'), 1);
   EXPECT_EQ(r.var('B'), 0);
   EXPECT_EQ(r.word(layout::arg_count), 3);
@@ -232,26 +201,32 @@ TEST(ReadArgsInAScript, TheListOfTheLastStatementStays) {
   EXPECT_EQ(r.byte(layout::arg_kind + 1), 2);
   EXPECT_EQ(r.byte(layout::arg_kind + 2), 3);
   EXPECT_EQ(r.word(layout::arg_value), 15);
-  EXPECT_EQ(r.word(layout::arg_value + 2), code_start() + 4);
-  EXPECT_EQ(r.word(layout::arg_value + 4), code_start() + 8);
+  EXPECT_EQ(r.word(layout::arg_value + 2), code_start() + 4);  // 13 3F 03 02, then the text
+  EXPECT_EQ(r.word(layout::arg_value + 4), code_start() + 8);  // and 06 78 06 02
 }
 
 // --- IF -------------------------------------------------------------------------------------
 
 TEST(If, ExactlyOneBranchOfAChainRuns) {
-  const Bytes chain = cat({
-      if_({'A', 0x31, 0x27}, let('B', {0x31})),      // IF A = 1 { B = 1 }
-      else_if({'A', 0x32, 0x27}, let('B', {0x32})),  // else if A = 2 { B = 2 }
-      else_if({'A', 0x33, 0x27}, let('B', {0x33})),  // else if A = 3 { B = 3 }
-      else_(let('B', {0x39})),                       // else { B = 9 }
-      inc('C'),                                      // C = C + 1
-  });
+  const std::string chain = R"(
+    IF A == 1 {
+      LET B = 1
+    } ELSE IF A == 2 {
+      LET B = 2
+    } ELSE IF A == 3 {
+      LET B = 3
+    } ELSE {
+      LET B = 9
+    }
+    LET C = C + 1
+    END
+  )";
   struct Case {
     uint16_t a, b;
   };
   for (const Case& c : {Case{1, 1}, Case{2, 2}, Case{3, 3}, Case{0, 9}, Case{7, 9}}) {
     SCOPED_TRACE(c.a);
-    const ScriptRun r = run_code(cat({let('A', num(c.a)), chain}));
+    const ScriptRun r = run_source(".code\nLET A = " + std::to_string(c.a) + chain);
     EXPECT_EQ(r.var('B'), c.b);
     EXPECT_EQ(r.var('C'), 1);
   }
@@ -260,11 +235,16 @@ TEST(If, ExactlyOneBranchOfAChainRuns) {
 TEST(If, WithoutElseAFalseConditionGoesOnAfterTheBlock) {
   for (uint16_t a : {uint16_t{0}, uint16_t{2}, uint16_t{0xFFFF}}) {
     SCOPED_TRACE(a);
-    const ScriptRun r = run_code(cat({
-        let('A', num(a)),
-        if_({'A'}, cat({let('B', {0x31}), block(let('D', {0x31}))})),  // IF A { B = 1 { D = 1 } }
-        let('C', {0x31}),
-    }));
+    const ScriptRun r = run_source(".code\nLET A = " + std::to_string(a) + R"(
+      IF A {
+        LET B = 1
+        {
+          LET D = 1
+        }
+      }
+      LET C = 1
+      END
+    )");
     EXPECT_EQ(r.var('B'), a != 0 ? 1 : 0);
     EXPECT_EQ(r.var('D'), a != 0 ? 1 : 0);
     EXPECT_EQ(r.var('C'), 1);
@@ -274,26 +254,36 @@ TEST(If, WithoutElseAFalseConditionGoesOnAfterTheBlock) {
 // The else parts after a branch that ran are skipped unread: conditions that draw random
 // numbers would move the seed.
 TEST(If, AfterATrueBranchTheElsePartsAreNotEvaluated) {
-  const ScriptRun r = run_code(cat({
-      if_({0x31}, let('A', {0x31})),            // IF 1 { A = 1 }
-      else_if({0x2F, 0x36}, let('A', {0x32})),  // else if random(6) { A = 2 }
-      else_if({0x2F, 0x36}, let('A', {0x33})),  // else if random(6) { A = 3 }
-      else_(let('A', {0x34})),                  // else { A = 4 }
-      let('B', {0x2F, 0x36}),                   // B = random(6): the first draw gives 0
-  }));
+  const ScriptRun r = run_source(R"(.code
+    IF 1 {
+      LET A = 1
+    } ELSE IF random(6) {
+      LET A = 2
+    } ELSE IF random(6) {
+      LET A = 3
+    } ELSE {
+      LET A = 4
+    }
+    LET B = random(6)  ; the first draw gives 0
+    END
+  )");
   EXPECT_EQ(r.var('A'), 1);
   EXPECT_EQ(r.var('B'), 0);
 }
 
-// 0F 41 03 01 62 4F 00 02 01 62 50 00: one full-width digit in either case, then on.
+// One full-width digit in either case, then on.
 TEST(If, TextBranches) {
   for (uint16_t a : {uint16_t{0}, uint16_t{5}}) {
     SCOPED_TRACE(a);
-    const ScriptRun r = run_code(cat({
-        let('A', num(a)),
-        {0x0F, 0x41, 0x03, 0x01, 0x62, 0x4F, 0x00, 0x02, 0x01, 0x62, 0x50, 0x00},
-        let('C', {0x31}),
-    }));
+    const ScriptRun r = run_source(".code\nLET A = " + std::to_string(a) + R"(
+      IF A {
+        "０"
+      } ELSE {
+        "１"
+      }
+      LET C = 1
+      END
+    )");
     EXPECT_EQ(r.word(layout::sb::text_x), 2);
     EXPECT_EQ(r.var('C'), 1);
   }
@@ -304,44 +294,104 @@ TEST(If, TextBranches) {
 TEST(While, LoopsAndTheirCompletionCodes) {
   struct Case {
     const char* name;
-    Bytes code;
+    const char* code;
     uint16_t a, b, c, d;
   };
   const std::vector<Case> cases = {
-      {"counts", cat({while_({'A', 0x35, 0x2A}, cat({inc('A'), let('B', {'B', 'A', 0x20})}))}), 5,
-       15, 0, 0},
-      {"a false condition never runs the body", cat({while_({0x30}, inc('A')), let('C', {0x31})}),
+      // The byte the loop passes over unread is one that no expression may hold.
+      {"counts", R"(
+        WHILE<skip=0x5B> A < 5 {
+          LET A = A + 1
+          LET B = B + A
+        }
+      )",
+       5, 15, 0, 0},
+      {"a false condition never runs the body", R"(
+        WHILE 0 {
+          LET A = A + 1
+        }
+        LET C = 1
+      )",
        0, 0, 1, 0},
-      {"CONTINUE through IF tests again",
-       cat({while_(cat({{'A'}, num(10), {0x2A}}),  // A < 10
-                   cat({inc('A'), if_({'A', 0x32, 0x24}, continue_), inc('B')}))}),
+      {"CONTINUE through IF tests again", R"(
+        WHILE A < 10 {
+          LET A = A + 1
+          IF A % 2 {
+            CONTINUE
+          }
+          LET B = B + 1
+        }
+      )",
        10, 5, 0, 0},
-      {"BREAK through IF leaves the loop",
-       cat({while_({0x31}, cat({inc('A'), if_({'A', 0x34, 0x27}, break_), inc('B')})),
-            let('C', {0x31})}),
+      {"BREAK through IF leaves the loop", R"(
+        WHILE 1 {
+          LET A = A + 1
+          IF A == 4 {
+            BREAK
+          }
+          LET B = B + 1
+        }
+        LET C = 1
+      )",
        4, 3, 1, 0},
-      {"BREAK through nested IFs",
-       cat({while_({0x31}, cat({inc('A'), if_({'A', 0x31, 0x29}, if_({'A', 0x33, 0x27}, break_))})),
-            let('C', {0x31})}),
+      {"BREAK through nested IFs", R"(
+        WHILE 1 {
+          LET A = A + 1
+          IF A > 1 {
+            IF A == 3 {
+              BREAK
+            }
+          }
+        }
+        LET C = 1
+      )",
        3, 0, 1, 0},
-      {"BREAK in a nested block ends only that block",
-       cat({while_({'A', 0x33, 0x2A},
-                   cat({inc('A'), block(cat({inc('B'), break_, inc('C')})), inc('D')}))}),
+      {"BREAK in a nested block ends only that block", R"(
+        WHILE A < 3 {
+          LET A = A + 1
+          {
+            LET B = B + 1
+            BREAK
+            LET C = C + 1
+          }
+          LET D = D + 1
+        }
+      )",
        3, 3, 0, 3},
-      {"BREAK in an inner loop ends only that loop",
-       cat({while_({'A', 0x33, 0x2A},
-                   cat({inc('A'), let('C', {0x30}),
-                        while_({0x31}, cat({inc('C'), inc('B'), if_({'C', 0x32, 0x27}, break_)})),
-                        inc('D')}))}),
+      {"BREAK in an inner loop ends only that loop", R"(
+        WHILE A < 3 {
+          LET A = A + 1
+          LET C = 0
+          WHILE 1 {
+            LET C = C + 1
+            LET B = B + 1
+            IF C == 2 {
+              BREAK
+            }
+          }
+          LET D = D + 1
+        }
+      )",
        3, 6, 2, 3},
-      {"a BREAK that ends the loop skips a body with nested blocks",
-       cat({while_({0x31}, cat({block(block(inc('B'))), if_({0x31}, break_), inc('A')})),
-            let('C', {0x31})}),
+      {"a BREAK that ends the loop skips a body with nested blocks", R"(
+        WHILE 1 {
+          {
+            {
+              LET B = B + 1
+            }
+          }
+          IF 1 {
+            BREAK
+          }
+          LET A = A + 1
+        }
+        LET C = 1
+      )",
        0, 1, 1, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const ScriptRun r = run_code(c.code);
+    const ScriptRun r = run_source(".code\n" + std::string(c.code) + "END\n");
     EXPECT_EQ(r.var('A'), c.a);
     EXPECT_EQ(r.var('B'), c.b);
     EXPECT_EQ(r.var('C'), c.c);
@@ -352,11 +402,21 @@ TEST(While, LoopsAndTheirCompletionCodes) {
 // A procedure ends at CONTINUE or BREAK and its code is dropped: the loop around the CALLPROC
 // goes on.
 TEST(While, CodesOfAProcedureEndOnlyTheProcedure) {
-  for (const Bytes& code : {continue_, break_}) {
-    const ScriptRun r = run_code(cat({
-        defproc(0, cat({inc('B'), code, inc('C')})),                        // DEFPROC 0 { ... }
-        while_({'A', 0x33, 0x2A}, cat({inc('A'), callproc(0), inc('D')})),  // 3 times
-    }));
+  for (const char* code : {"CONTINUE", "BREAK"}) {
+    SCOPED_TRACE(code);
+    const ScriptRun r = run_source(R"(.code
+      DEFPROC 0, {
+        LET B = B + 1
+        )" + std::string(code) + R"(
+        LET C = C + 1
+      }
+      WHILE A < 3 {
+        LET A = A + 1
+        CALLPROC 0
+        LET D = D + 1
+      }
+      END
+    )");
     EXPECT_EQ(r.var('A'), 3);
     EXPECT_EQ(r.var('B'), 3);
     EXPECT_EQ(r.var('C'), 0);
@@ -367,28 +427,44 @@ TEST(While, CodesOfAProcedureEndOnlyTheProcedure) {
 // --- DEFPROC and CALLPROC -------------------------------------------------------------------
 
 TEST(Procedures, DefineAndCall) {
-  const Bytes define = defproc(5, inc('A'));
-  const ScriptRun r = run_code(cat({
-      define,       // DEFPROC 5 { A = A + 1 }
-      callproc(5),  // CALLPROC 5
-      callproc(5),  // CALLPROC 5
-      inc('B'),     // goes on after the list
-  }));
+  const ScriptRun r = run_source(R"(.code
+    DEFPROC 5, {
+      LET A = A + 1
+    }
+    CALLPROC 5
+    CALLPROC 5
+    LET B = B + 1  ; goes on after the list
+    END
+  )");
   EXPECT_EQ(r.var('A'), 2);
   EXPECT_EQ(r.var('B'), 1);
-  // Entry 5 holds the offset of the block's 0x01 byte.
+  // Entry 5 holds the offset of the block's 0x01 byte: after 12 35 03 02.
   EXPECT_EQ(r.word(layout::proc_table + 10), code_start() + 4);
 }
 
 TEST(Procedures, ANumberAsSecondArgumentNamesTheBlockAtThatOffset) {
-  const Bytes data = block(inc('A'));  // a block between the dictionary and the code
-  const ScriptRun r = run_code(cat({defproc_at(3, 258), callproc(3), callproc(3)}), data);
+  const ScriptRun r = run_source(R"(
+    {                ; a block between the dictionary and the code, at offset 258
+      LET A = A + 1
+    }
+    .code
+    DEFPROC 3, 258
+    CALLPROC 3
+    CALLPROC 3
+    END
+  )");
   EXPECT_EQ(r.word(layout::proc_table + 6), 258);
   EXPECT_EQ(r.var('A'), 2);
 }
 
 TEST(Procedures, TheLastEntryIs59) {
-  const ScriptRun r = run_code(cat({defproc(59, inc('A')), callproc(59)}));
+  const ScriptRun r = run_source(R"(.code
+    DEFPROC 59, {
+      LET A = A + 1
+    }
+    CALLPROC 59
+    END
+  )");
   EXPECT_EQ(r.var('A'), 1);
   // DEFPROC, the number 59 in two bytes, 03 02, then the block's 0x01.
   EXPECT_EQ(r.word(layout::proc_table + 2 * 59), code_start() + 5);
@@ -397,20 +473,25 @@ TEST(Procedures, TheLastEntryIs59) {
 // Numbers past the table and entries never defined do nothing; the script goes on.
 TEST(Procedures, OutOfRangeNumbersAndUndefinedEntriesDoNothing) {
   const uint16_t past_table = layout::proc_table + 2 * layout::proc_count;
-  const Bytes data = block(inc('A'));  // at offset 258
-  const ScriptRun r = run_code(cat({
-                                   let('V', num(past_table)),  // V = the word after
-                                   {0x0D, 'V', 0x30, 0x03},
-                                   num(258),
-                                   {0x03},                     // V[0] = 258
-                                   defproc(60, inc('A')),      // DEFPROC 60 { ... }
-                                   defproc(0xFFFF, inc('A')),  // DEFPROC 65535 { ... }
-                                   callproc(60),               // would be V[0]
-                                   callproc(0xFFFF),
-                                   callproc(7),  // never defined
-                                   inc('B'),
-                               }),
-                               data);
+  const ScriptRun r = run_source(R"(
+    {                       ; at offset 258
+      LET A = A + 1
+    }
+    .code
+    LET V = proc_table + 120  ; the word after the table
+    WORD_STORE V[0] = 258
+    DEFPROC 60, {
+      LET A = A + 1
+    }
+    DEFPROC 65535, {
+      LET A = A + 1
+    }
+    CALLPROC 60             ; would be V[0]
+    CALLPROC 65535
+    CALLPROC 7              ; never defined
+    LET B = B + 1
+    END
+  )");
   EXPECT_EQ(r.var('A'), 0);
   EXPECT_EQ(r.var('B'), 1);
   EXPECT_EQ(r.word(past_table), 258);
@@ -420,11 +501,16 @@ TEST(Procedures, OutOfRangeNumbersAndUndefinedEntriesDoNothing) {
 }
 
 TEST(Procedures, ARedefinitionReplacesTheEntry) {
-  const ScriptRun r = run_code(cat({
-      defproc(2, inc('A')),  // DEFPROC 2 { A = A + 1 }
-      defproc(2, inc('B')),  // DEFPROC 2 { B = B + 1 }
-      callproc(2),
-  }));
+  const ScriptRun r = run_source(R"(.code
+    DEFPROC 2, {
+      LET A = A + 1
+    }
+    DEFPROC 2, {
+      LET B = B + 1
+    }
+    CALLPROC 2
+    END
+  )");
   EXPECT_EQ(r.var('A'), 0);
   EXPECT_EQ(r.var('B'), 1);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "support/assemble.h"
 #include "support/engine_harness.h"
 
 namespace velmo::test {
@@ -15,10 +16,9 @@ namespace {
 namespace layout = engine::layout;
 using engine::ExitStatus;
 
-const Bytes let_a_5 = make_script({
-    0x0C, 0x41, 0x35, 0x03,  // LET A = 5
-    0x00,                    // end
-});
+Bytes let_a_5() {
+  return assemble_script(".code\nLET A = 5\nEND\n");
+}
 
 // What every refused start-up leaves: the message, the status, no pages, and the machine as
 // it was except for the DOS/V keyboard settings that start-up had already changed.
@@ -70,7 +70,7 @@ TEST(EmsStartup, EachFailingManagerFunctionEndsTheProgram) {
     ems.forced_status[static_cast<size_t>(c.index)] = c.status;
     EngineHarness h;
     h.options.pc.ems = ems;
-    const ScriptRun r = h.run(let_a_5);
+    const ScriptRun r = h.run(let_a_5());
     expect_ems_fatal(h, r);
   }
 }
@@ -80,7 +80,7 @@ TEST(EmsStartup, FunctionsTheStartUpDoesNotNeedMayFail) {
   ems.forced_status[2] = 0x80;  // 42h: the engine never asks for the free page count
   EngineHarness h;
   h.options.pc.ems = ems;
-  const ScriptRun r = h.run(let_a_5);
+  const ScriptRun r = h.run(let_a_5());
   EXPECT_EQ(r.status, ExitStatus::ok) << r.diagnostics;
   EXPECT_EQ(r.var('A'), 5);
   EXPECT_EQ(h.session().pc().ems.allocated_pages(), 0);
@@ -91,7 +91,7 @@ TEST(EmsStartup, StatusOfTheReleaseAtShutdownIsIgnored) {
   ems.forced_status[5] = 0x80;  // 45h refuses
   EngineHarness h;
   h.options.pc.ems = ems;
-  const ScriptRun r = h.run(let_a_5);
+  const ScriptRun r = h.run(let_a_5());
   EXPECT_EQ(r.status, ExitStatus::ok) << r.diagnostics;
   EXPECT_EQ(r.console, "");
   EXPECT_EQ(r.var('A'), 5);
@@ -111,7 +111,7 @@ TEST(EmsStartup, NeedsFourFreePages) {
     ems.free_pages = c.free;
     EngineHarness h;
     h.options.pc.ems = ems;
-    const ScriptRun r = h.run(let_a_5);
+    const ScriptRun r = h.run(let_a_5());
     if (c.enough) {
       EXPECT_EQ(r.status, ExitStatus::ok) << r.diagnostics;
       EXPECT_EQ(r.var('A'), 5);
@@ -130,7 +130,7 @@ TEST(EmsStartup, RefusedMappingReleasesThePagesItHadAllocated) {
     ems.refuse_physical_page = refused;
     EngineHarness h;
     h.options.pc.ems = ems;
-    const ScriptRun r = h.run(let_a_5);
+    const ScriptRun r = h.run(let_a_5());
     expect_ems_fatal(h, r);
     for (int k = 0; k < 4; ++k) EXPECT_EQ(h.session().pc().ems.mapping(k).first, -1) << k;
   }
@@ -141,13 +141,13 @@ TEST(EmsStartup, WithoutAManagerTheProgramDoesNotStart) {
   ems.present = false;
   EngineHarness h;
   h.options.pc.ems = ems;
-  const ScriptRun r = h.run(let_a_5);
+  const ScriptRun r = h.run(let_a_5());
   expect_ems_fatal(h, r);
 }
 
 TEST(EmsStartup, DeviceNameDecidesWhetherAManagerIsThere) {
   EngineHarness h;
-  h.add_file("start.scr", let_a_5);
+  h.add_file("start.scr", let_a_5());
   OwnSession own(h, h.options);
   // The name lies at offset 10 of the segment that INT 67h points into.
   const platform::FarPtr v = own.pc().interrupts.get_vector(0x67);
@@ -166,7 +166,7 @@ TEST(EmsStartup, FailureComesBeforeGraphicsMouseOptionsAndHooks) {
     h.options.pc.shift_status = 0x0207;
     h.options.pc.mouse_driver = false;
     h.options.command_tail = " start.scr H";
-    h.add_file("start.scr", let_a_5);
+    h.add_file("start.scr", let_a_5());
     const ScriptRun r = h.run_existing();
     expect_ems_fatal(h, r);
     platform::Pc& pc = h.session().pc();
@@ -190,7 +190,7 @@ TEST(EmsStartup, FailureComesBeforeGraphicsMouseOptionsAndHooks) {
 TEST(EmsStartup, FailureNeverSetsTheGraphicsMode) {
   // Mode 12h clears video memory when it is set: the planes keep what they held.
   EngineHarness h;
-  h.add_file("start.scr", let_a_5);
+  h.add_file("start.scr", let_a_5());
   app::SessionOptions failing = h.options;
   failing.pc.ems.forced_status[3] = 0x88;
   for (const bool fails : {true, false}) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/layout.h"
+#include "support/assemble.h"
 #include "support/engine_harness.h"
 
 namespace velmo::test {
@@ -23,38 +24,9 @@ Bytes cat(std::initializer_list<Bytes> parts) {
   return out;
 }
 
-// A constant in its shortest form. Bit 1 of every operand byte is set, so that no operand byte
-// is 0x00 or 0x01.
-Bytes num(uint16_t v) {
-  auto six = [](unsigned g) { return static_cast<uint8_t>(((g & 63) << 2) | 2); };
-  if (v < 16) return {static_cast<uint8_t>(0x30 + v)};
-  if (v < 64) return {0x07, six(v)};
-  if (v < 4096) return {0x08, six(v >> 6), six(v)};
-  return {0x09, six(v >> 12), six(v >> 6), six(v)};
-}
-
 // LET var = expr.
 Bytes let(uint8_t var, const Bytes& expr) {
   return cat({{0x0C, var}, expr, {0x03}});
-}
-
-// WORD_STORE or BYTE_STORE (code) through var at index, one value per expression.
-Bytes store(uint8_t code, uint8_t var, uint16_t index, const std::vector<Bytes>& values) {
-  Bytes out = cat({{code, var}, num(index), {0x03}});
-  for (size_t k = 0; k < values.size(); ++k) {
-    if (k > 0) out.push_back(0x02);
-    out = cat({out, values[k], {0x03}});
-  }
-  return out;
-}
-
-// System word k through @.
-Bytes set_system_word(uint16_t offset, uint16_t value) {
-  return store(0x0D, 0x40, static_cast<uint16_t>((offset - sb::system_words) / 2), {num(value)});
-}
-
-uint16_t system_index(uint16_t offset) {
-  return static_cast<uint16_t>((offset - sb::system_words) / 2);
 }
 
 ScriptRun run_code(const Bytes& code) {
@@ -62,9 +34,21 @@ ScriptRun run_code(const Bytes& code) {
   return h.run(make_script(cat({code, {0x00}})));
 }
 
+ScriptRun run_source(const std::string& code) {
+  EngineHarness h;
+  return h.run(assemble_script(".code\n" + code + "\nEND\n"));
+}
+
 // The value of one expression (without its terminator), run after `setup`.
 uint16_t value_of(const Bytes& expr, const Bytes& setup = {}) {
   const ScriptRun r = run_code(cat({setup, let('Z', expr)}));
+  EXPECT_EQ(r.status, ExitStatus::ok) << r.diagnostics;
+  return r.var('Z');
+}
+
+// The same for an expression in source form.
+uint16_t evaluate(const std::string& expr, const std::string& setup = "") {
+  const ScriptRun r = run_source(setup + "\nLET Z = " + expr);
   EXPECT_EQ(r.status, ExitStatus::ok) << r.diagnostics;
   return r.var('Z');
 }
@@ -104,71 +88,69 @@ TEST(Constants, EveryFormGivesItsValue) {
 TEST(Operators, EveryOperatorComputesAOpB) {
   struct Case {
     const char* name;
-    uint16_t a, b;
-    uint8_t op;
+    const char* expr;
     uint16_t result;
   };
   const std::vector<Case> cases = {
-      {"add", 2, 3, 0x20, 5},
-      {"add wraps", 0xFFFF, 2, 0x20, 1},
-      {"subtract", 5, 3, 0x21, 2},
-      {"subtract stops at 0", 3, 5, 0x21, 0},
-      {"subtract to 0", 7, 7, 0x21, 0},
-      {"multiply", 6, 7, 0x22, 42},
-      {"multiply wraps", 300, 300, 0x22, 24464},
-      {"divide rounds down", 7, 2, 0x23, 3},
-      {"divide large", 0xFFFF, 0x100, 0x23, 0xFF},
-      {"divide by 0", 9, 0, 0x23, 0xFFFF},
-      {"modulo", 7, 3, 0x24, 1},
-      {"modulo by 0 gives the dividend", 9, 0, 0x24, 9},
-      {"or", 0x0F0, 0x00F, 0x25, 0x0FF},
-      {"and", 0xFF0, 0x0FF, 0x26, 0x0F0},
-      {"equal", 5, 5, 0x27, 1},
-      {"equal, differing", 5, 6, 0x27, 0},
-      {"not equal", 5, 6, 0x28, 1},
-      {"not equal, same", 5, 5, 0x28, 0},
-      {"greater", 6, 5, 0x29, 1},
-      {"greater, same", 5, 5, 0x29, 0},
-      {"greater is unsigned", 0xFFFF, 1, 0x29, 1},
-      {"less", 5, 6, 0x2A, 1},
-      {"less, same", 5, 5, 0x2A, 0},
-      {"less is unsigned", 0xFFFF, 1, 0x2A, 0},
+      {"add", "2 + 3", 5},
+      {"add wraps", "65535 + 2", 1},
+      {"subtract", "5 - 3", 2},
+      {"subtract stops at 0", "3 - 5", 0},
+      {"subtract to 0", "7 - 7", 0},
+      {"multiply", "6 * 7", 42},
+      {"multiply wraps", "300 * 300", 24464},
+      {"divide rounds down", "7 / 2", 3},
+      {"divide large", "0xFFFF / 0x100", 0xFF},
+      {"divide by 0", "9 / 0", 0xFFFF},
+      {"modulo", "7 % 3", 1},
+      {"modulo by 0 gives the dividend", "9 % 0", 9},
+      {"or", "0x0F0 | 0x00F", 0x0FF},
+      {"and", "0xFF0 & 0x0FF", 0x0F0},
+      {"equal", "5 == 5", 1},
+      {"equal, differing", "5 == 6", 0},
+      {"not equal", "5 != 6", 1},
+      {"not equal, same", "5 != 5", 0},
+      {"greater", "6 > 5", 1},
+      {"greater, same", "5 > 5", 0},
+      {"greater is unsigned", "0xFFFF > 1", 1},
+      {"less", "5 < 6", 1},
+      {"less, same", "5 < 5", 0},
+      {"less is unsigned", "0xFFFF < 1", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(value_of(cat({num(c.a), num(c.b), {c.op}})), c.result);
+    EXPECT_EQ(evaluate(c.expr), c.result);
   }
 }
 
 TEST(Operators, WorkedExamples) {
-  EXPECT_EQ(value_of({0x35, 0x33, 0x21}), 2);
-  EXPECT_EQ(value_of({0x33, 0x35, 0x21}), 0);
+  EXPECT_EQ(value_of({0x35, 0x33, 0x21}), 2);  // 35 33 21: 5 - 3
+  EXPECT_EQ(value_of({0x33, 0x35, 0x21}), 0);  // 33 35 21: 3 - 5
   // A = 1, B = 65,535: A < B, compared unsigned.
-  EXPECT_EQ(value_of({'A', 'B', 0x2A}, cat({let('A', num(1)), let('B', num(0xFFFF))})), 1);
-  // (A + B) x C in postfix.
-  EXPECT_EQ(value_of({'A', 'B', 0x20, 'C', 0x22},
-                     cat({let('A', num(2)), let('B', num(3)), let('C', num(4))})),
-            20);
+  EXPECT_EQ(evaluate("A < B", "LET A = 1\nLET B = 65535"), 1);
+  // (A + B) x C: 41 42 20 43 22 in postfix.
+  EXPECT_EQ(evaluate("(A + B) * C", "LET A = 2\nLET B = 3\nLET C = 4"), 20);
 }
 
 TEST(Variables, EveryVariableIsReadAndTheAtSignStartsAtTheSystemWords) {
-  EXPECT_EQ(value_of({0x40}), 0xE256);
-  for (uint8_t v = 0x41; v <= 0x5A; ++v) {
+  EXPECT_EQ(evaluate("@"), 0xE256);
+  for (char v = 'A'; v <= 'Z'; ++v) {
     SCOPED_TRACE(v);
-    EXPECT_EQ(value_of({v, 0x31, 0x20}, let(v, num(static_cast<uint16_t>(v * 7)))), v * 7 + 1);
+    const std::string name(1, v);
+    EXPECT_EQ(evaluate(name + " + 1", "LET " + name + " = " + std::to_string(v * 7)), v * 7 + 1);
   }
 }
 
 // LET takes the variable byte as it comes: above 0x5A it names system word v - 0x5B.
 TEST(Variables, LetWithAByteAboveZNamesASystemWord) {
   struct Case {
-    uint8_t var;
+    const char* var;
     uint16_t offset;
   };
-  for (const Case& c : {Case{0x40, sb::vars}, Case{0x5A, sb::vars + 2 * 26},
-                        Case{0x5B, sb::user_area_ptr}, Case{0x63, sb::text_delay}}) {
+  for (const Case& c : {Case{"@", sb::vars}, Case{"Z", sb::vars + 2 * 26},
+                        Case{"var(0x5B)", sb::user_area_ptr}, Case{"var(0x63)", sb::text_delay}}) {
     SCOPED_TRACE(c.var);
-    const ScriptRun r = run_code(let(c.var, num(0x1234)));
+    const ScriptRun r = run_source("LET " + std::string(c.var) + " = 0x1234");
     EXPECT_EQ(r.status, ExitStatus::ok);
     EXPECT_EQ(r.word(c.offset), 0x1234);
   }
@@ -178,8 +160,7 @@ TEST(Variables, LetWithAByteAboveZNamesASystemWord) {
 
 TEST(Flags, SetFlagsWritesHalvesOfTheFlagBytes) {
   {
-    // 0A 35 3F 03 02 37 03: flag 5 = 15, flag 6 = 7.
-    const ScriptRun r = run_code({0x0A, 0x35, 0x3F, 0x03, 0x02, 0x37, 0x03});
+    const ScriptRun r = run_source("SET_FLAGS 5, 15, 7");  // 0A 35 3F 03 02 37 03
     EXPECT_EQ(r.flag(5), 15);
     EXPECT_EQ(r.flag(6), 7);
     EXPECT_EQ(r.flag(4), 0);
@@ -187,45 +168,27 @@ TEST(Flags, SetFlagsWritesHalvesOfTheFlagBytes) {
   }
   {
     // From index 1, values 3 and 4: the high half of byte 0 and the low half of byte 1.
-    const ScriptRun r = run_code({0x0A, 0x31, 0x33, 0x03, 0x02, 0x34, 0x03});
+    const ScriptRun r = run_source("SET_FLAGS 1, 3, 4");
     EXPECT_EQ(r.byte(sb::flags), 0x30);
     EXPECT_EQ(r.byte(sb::flags + 1), 0x04);
   }
   {
     // A value of 16 or more is stored as 15; the other half of the byte keeps its flag.
-    const ScriptRun r = run_code(cat({
-        {0x0A, 0x34},
-        num(9),
-        {0x03},  // flag 4 = 9
-        {0x0A, 0x35},
-        num(20),
-        {0x03},  // flag 5 = 20
-        {0x0A, 0x36},
-        num(16),
-        {0x03},  // flag 6 = 16
-        {0x0A, 0x37},
-        num(15),
-        {0x03},  // flag 7 = 15
-    }));
+    const ScriptRun r = run_source(R"(
+      SET_FLAGS 4, 9
+      SET_FLAGS 5, 20
+      SET_FLAGS 6, 16
+      SET_FLAGS 7, 15
+    )");
     EXPECT_EQ(r.byte(sb::flags + 2), 0xF9);
     EXPECT_EQ(r.byte(sb::flags + 3), 0xFF);
   }
   {
     // The last flag, with an index in the 08 form; SET_FLAGS_AT with a computed index.
-    const ScriptRun r = run_code(cat({
-        {0x0A},
-        num(1023),
-        num(6),
-        {0x03},  // flag 1023 = 6
-        {0x0B},
-        num(200),
-        num(300),
-        {0x20, 0x03},
-        num(11),  // SET_FLAGS_AT 200 + 300:
-        {0x03, 0x02},
-        num(12),
-        {0x03},  //   flags 500, 501 = 11, 12
-    }));
+    const ScriptRun r = run_source(R"(
+      SET_FLAGS 1023, 6
+      SET_FLAGS_AT 200 + 300, 11, 12
+    )");
     EXPECT_EQ(r.byte(sb::flags + 511), 0x60);
     EXPECT_EQ(r.flag(500), 11);
     EXPECT_EQ(r.flag(501), 12);
@@ -235,21 +198,17 @@ TEST(Flags, SetFlagsWritesHalvesOfTheFlagBytes) {
 }
 
 TEST(Flags, ExpressionsReadFlagsByImmediateAndComputedIndex) {
-  const Bytes setup = cat({{0x0A}, num(1000), num(13), {0x03, 0x02}, num(4), {0x03}});
-  EXPECT_EQ(value_of(cat({{0x2D}, num(1000)}), setup), 13);               // 2D, 08 form
-  EXPECT_EQ(value_of(cat({num(1000), {0x31, 0x20, 0x2E}}), setup), 4);    // 2E of 1000 + 1
-  EXPECT_EQ(value_of(cat({{0x2D}, num(1002), {0x33, 0x20}}), setup), 3);  // an unset flag, + 3
+  const std::string setup = "SET_FLAGS 1000, 13, 4";
+  EXPECT_EQ(evaluate("flag(1000)", setup), 13);        // 2D, 08 form
+  EXPECT_EQ(evaluate("flag_at(1000 + 1)", setup), 4);  // 2E of 1000 + 1
+  EXPECT_EQ(evaluate("flag(1002) + 3", setup), 3);     // an unset flag, + 3
   // 2D takes its index from the bytes after it and pops nothing.
-  EXPECT_EQ(value_of(cat({num(20), {0x2D}, num(1000), {0x20}}), setup), 33);
+  EXPECT_EQ(evaluate("20 + flag(1000)", setup), 33);
 }
 
 // Each value is stored before the next is evaluated.
 TEST(Flags, LaterValuesSeeEarlierOnes) {
-  const ScriptRun r = run_code(cat({
-      {0x0A, 0x35, 0x33, 0x03, 0x02},        // SET_FLAGS 5: 3,
-      {0x2D, 0x35, 0x31, 0x20, 0x03, 0x02},  //   flag 5 + 1,
-      {0x2D, 0x36, 0x2D, 0x35, 0x22, 0x03},  //   flag 6 x flag 5
-  }));
+  const ScriptRun r = run_source("SET_FLAGS 5, 3, flag(5) + 1, flag(6) * flag(5)");
   EXPECT_EQ(r.flag(5), 3);
   EXPECT_EQ(r.flag(6), 4);
   EXPECT_EQ(r.flag(7), 12);
@@ -258,23 +217,22 @@ TEST(Flags, LaterValuesSeeEarlierOnes) {
 // --- Random numbers -------------------------------------------------------------------------
 
 TEST(Random, SequencesFromProgramStart) {
-  auto draws = [](const Bytes& bound) {
-    Bytes code;
-    for (char v : {'A', 'B', 'C', 'D', 'E'}) {
-      code = cat({code, let(static_cast<uint8_t>(v), cat({{0x2F}, bound}))});
-    }
-    const ScriptRun r = run_code(code);
+  auto draws = [](const std::string& bound) {
+    std::string code;
+    for (char v : {'A', 'B', 'C', 'D', 'E'})
+      code += "LET " + std::string(1, v) + " = random(" + bound + ")\n";
+    const ScriptRun r = run_source(code);
     return std::vector<uint16_t>{r.var('A'), r.var('B'), r.var('C'), r.var('D'), r.var('E')};
   };
-  EXPECT_EQ(draws(num(6)), (std::vector<uint16_t>{0, 1, 2, 3, 4}));
-  EXPECT_EQ(draws(num(10)), (std::vector<uint16_t>{4, 3, 0, 9, 6}));
+  EXPECT_EQ(draws("6"), (std::vector<uint16_t>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(draws("10"), (std::vector<uint16_t>{4, 3, 0, 9, 6}));
   // The seeds 43,014, 18,463, 26,780, 2,829, 14,146 themselves (a bound above them).
-  EXPECT_EQ(draws(num(0xFFFF)), (std::vector<uint16_t>{43014, 18463, 26780, 2829, 14146}));
+  EXPECT_EQ(draws("65535"), (std::vector<uint16_t>{43014, 18463, 26780, 2829, 14146}));
   // next_random (0) advances the seed and gives 0.
-  EXPECT_EQ(draws(num(0))[4], 0);
-  EXPECT_EQ(value_of(cat({{0x2F}, num(10)}), let('A', cat({{0x2F}, num(0)}))), 3);
+  EXPECT_EQ(draws("0")[4], 0);
+  EXPECT_EQ(evaluate("random(10)", "LET A = random(0)"), 3);
   // 2F pops nothing, and its bound may take any constant form: 43,014 mod 1,000.
-  EXPECT_EQ(value_of(cat({num(20), {0x2F}, num(1000), {0x20}})), 34);
+  EXPECT_EQ(evaluate("20 + random(1000)"), 34);
 }
 
 // --- Arrays and banks -----------------------------------------------------------------------
@@ -282,20 +240,20 @@ TEST(Random, SequencesFromProgramStart) {
 // Bank 1 lies in its own segment; only the word read at exactly base 0xE256 keeps to bank 0.
 TEST(Banks, ArrayReadsFollowBankSelect) {
   EngineHarness h;
-  const ScriptRun r = h.run(make_script(cat({
-      set_system_word(sb::text_delay, 10),                // bank 0: text_delay = 10
-      set_system_word(sb::bank_select, 1),                // select bank 1
-      let('B', num(0xE266)),                              // B = 0xE266
-      store(0x0E, 'B', 0, {num(0x55), num(0x66)}),        // bank 1 bytes at 0xE266, 0xE267
-      let('C', cat({{0x40}, num(8), {0x2B}})),            // C = word @[8]: bank 0
-      let('D', cat({{'B', 0x30, 0x2C}})),                 // D = byte B[0]: bank 1
-      let('E', cat({num(0xE254), num(9), {0x2B}})),       // E = word 0xE254[9]: bank 1
-      let('F', cat({num(0xE256), num(16), {0x2C}})),      // F = byte 0xE256[16]: bank 1
-      set_system_word(sb::bank_select, 0),                // back to bank 0
-      let('G', cat({{'B', 0x30, 0x2C}})),                 // G = byte B[0]: bank 0
-      let('H', cat({num(0xE266), num(0x8000), {0x2B}})),  // H = word 0xE266 + 0x10000: wraps
-      {0x00},
-  })));
+  const ScriptRun r = h.run(assemble_script(R"(.code
+    WORD_STORE @[8] = 10          ; bank 0: text_delay = 10
+    LET bank_select = 1
+    LET B = 0xE266
+    BYTE_STORE B[0] = 0x55, 0x66  ; bank 1 bytes at 0xE266, 0xE267
+    LET C = word(@, 8)            ; bank 0
+    LET D = byte(B, 0)            ; bank 1
+    LET E = word(0xE254, 9)       ; bank 1
+    LET F = byte(0xE256, 16)      ; bank 1
+    LET bank_select = 0
+    LET G = byte(B, 0)            ; bank 0
+    LET H = word(0xE266, 0x8000)  ; 0xE266 + 0x10000: wraps
+    END
+  )"));
   EXPECT_EQ(r.status, ExitStatus::ok) << r.diagnostics;
   EXPECT_EQ(r.var('C'), 10);
   EXPECT_EQ(r.var('D'), 0x55);
@@ -313,14 +271,14 @@ TEST(Banks, StoresFollowBankSelectExceptWordStoreThroughAt) {
   for (uint16_t select : {uint16_t{0}, uint16_t{1}, uint16_t{2}, uint16_t{0xFFFF}}) {
     SCOPED_TRACE(select);
     EngineHarness h;
-    const ScriptRun r = h.run(make_script(cat({
-        set_system_word(sb::bank_select, select),                    // bank_select = n
-        store(0x0D, 0x40, system_index(sb::text_delay), {num(10)}),  // @ word 8 = 10
-        store(0x0E, 0x40, 0x1BA, {num(0x56)}),                       // @ byte 0x1BA (0xE410) = 0x56
-        let('B', num(0xE400)),                                       // B = 0xE400
-        store(0x0D, 'B', 0, {num(0x1234)}),                          // B word 0 = 0x1234
-        {0x00},
-    })));
+    const ScriptRun r =
+        h.run(assemble_script(".code\nLET bank_select = " + std::to_string(select) + R"(
+      WORD_STORE @[8] = 10        ; text_delay
+      BYTE_STORE @[0x1BA] = 0x56  ; 0xE410
+      LET B = 0xE400
+      WORD_STORE B[0] = 0x1234
+      END
+    )"));
     EXPECT_EQ(r.status, ExitStatus::ok) << r.diagnostics;
     EXPECT_EQ(r.word(sb::text_delay), 10);
     EXPECT_EQ(r.word(sb::bank_select), select);
@@ -337,29 +295,25 @@ TEST(Banks, StoresFollowBankSelectExceptWordStoreThroughAt) {
 // after it there.
 TEST(Banks, EveryValueOfAListConsultsBankSelectAgain) {
   EngineHarness h;
-  const ScriptRun r = h.run(make_script(cat({
-      // BYTE_STORE through @ at the low byte of bank_select: 1, then 0x77.
-      store(0x0E, 0x40, static_cast<uint16_t>(sb::bank_select - sb::system_words),
-            {num(1), num(0x77)}),
-      {0x00},
-  })));
+  // BYTE_STORE through @ at the low byte of bank_select: 1, then 0x77.
+  const ScriptRun r = h.run(assemble_script(R"(.code
+    BYTE_STORE @[bank_select - system_words] = 1, 0x77
+    END
+  )"));
   EXPECT_EQ(r.status, ExitStatus::ok) << r.diagnostics;
   EXPECT_EQ(r.word(sb::bank_select), 1);
   EXPECT_EQ(h.session().pc().memory.read8(layout::data_bank_segment, sb::bank_select + 1), 0x77);
 }
 
 TEST(Assignments, WordAndByteStoresWriteValueListsOneAtATime) {
-  const ScriptRun r = run_code(cat({
-      // 0D 40 38 03 3A 03: WORD_STORE through @, index 8, value 10 sets text_delay.
-      {0x0D, 0x40, 0x38, 0x03, 0x3A, 0x03},
-      let('B', num(0xE400)),
-      // B words from index 1: 5, then B[1] + 1, then B[2] x 2: each value sees the ones before.
-      store(0x0D, 'B', 1, {num(5), {'B', 0x31, 0x2B, 0x31, 0x20}, {'B', 0x32, 0x2B, 0x32, 0x22}}),
-      // Only the low byte of each value is stored.
-      store(0x0E, 'B', 0x20, {num(0x1234), num(0xABCD)}),
-      // An index of 0x8000 adds 0x10000: the offset wraps onto B itself.
-      store(0x0D, 'B', 0x8000, {num(0x4321)}),
-  }));
+  const ScriptRun r = run_source(R"(
+    WORD_STORE @[8] = 10          ; 0D 40 38 03 3A 03 sets text_delay
+    LET B = 0xE400
+    ; From index 1: 5, then B[1] + 1, then B[2] x 2: each value sees the ones before.
+    WORD_STORE B[1] = 5, word(B, 1) + 1, word(B, 2) * 2
+    BYTE_STORE B[0x20] = 0x1234, 0xABCD  ; only the low byte of each value is stored
+    WORD_STORE B[0x8000] = 0x4321        ; 0x10000 is added: the offset wraps onto B itself
+  )");
   EXPECT_EQ(r.status, ExitStatus::ok) << r.diagnostics;
   EXPECT_EQ(r.word(sb::text_delay), 10);
   EXPECT_EQ(r.word(0xE400), 0x4321);

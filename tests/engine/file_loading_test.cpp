@@ -15,6 +15,7 @@
 #include "engine/resources/file_loading.h"
 #include "engine/resources/file_name.h"
 #include "engine/script/arguments.h"
+#include "support/assemble.h"
 #include "support/engine_harness.h"
 #include "support/temp_dir.h"
 
@@ -40,28 +41,29 @@ Bytes num(uint16_t v) {
   return {0x09, six(v >> 12), six(v >> 6), six(v)};
 }
 
-Bytes let(uint8_t var, const Bytes& expr) {
-  return cat({{0x0C, var}, expr, {0x03}});
+// The script of `code`, after .code and before END.
+Bytes script_of(const std::string& code) {
+  return assemble_script(".code\n" + code + "\nEND\n");
 }
 
 // Writes `name` into script_name and sets reload_countdown to 1: the next turn reads that file.
-Bytes reload(const std::string& name) {
-  Bytes out = cat({let('N', num(sb::script_name)), {0x0E, 'N'}, num(0), {0x03}});
-  for (char c : name) out = cat({out, num(static_cast<uint8_t>(c)), {0x03, 0x02}});
-  return cat({out,
-              num(0),
-              {0x03},  // the terminator
-              {0x0D, 0x40},
-              num((sb::reload_countdown - sb::system_words) / 2),
-              {0x03},
-              num(1),
-              {0x03}});
+std::string reload(const std::string& name) {
+  std::string out = "LET N = script_name\nBYTE_STORE N[0] = ";
+  for (char c : name) out += std::to_string(int{c}) + ", ";
+  return out + "0  ; the terminator\nLET reload_countdown = 1\n";
 }
 
 // A byte pattern that shows where a file's bytes went.
 Bytes pattern(size_t n) {
   Bytes out(n);
   for (size_t i = 0; i < n; ++i) out[i] = static_cast<uint8_t>(i * 7 + 3);
+  return out;
+}
+
+// "v, v, ..." for a .byte directive.
+std::string byte_list(const Bytes& bytes) {
+  std::string out;
+  for (uint8_t b : bytes) out += (out.empty() ? "" : ", ") + std::to_string(b);
   return out;
 }
 
@@ -92,7 +94,8 @@ TEST(ScriptLoading, AMissingScriptIsFatalAndNamedOnTheConsole) {
 
 TEST(ScriptLoading, TheScriptFillsTheBufferAndLoadedSize) {
   EngineHarness h;
-  const Bytes script = make_script(cat({let('A', {0x31}), {0x00}}), {}, pattern(300));
+  const Bytes script =
+      assemble_script(".byte " + byte_list(pattern(300)) + "\n.code\nLET A = 1\nEND\n");
   const ScriptRun r = h.run(script);
   EXPECT_EQ(r.status, ExitStatus::ok) << r.diagnostics;
   EXPECT_EQ(r.var('A'), 1);
@@ -113,7 +116,7 @@ TEST(ScriptLoading, AnEmptyFileLoadsNothing) {
     // At a reload: the script stays in the buffer and runs on.
     EngineHarness h;
     h.add_file("empty.dat", {});
-    const ScriptRun r = h.run(make_script(cat({reload("empty.dat"), let('A', {0x31}), {0x00}})));
+    const ScriptRun r = h.run(script_of(reload("empty.dat") + "LET A = 1"));
     EXPECT_EQ(r.status, ExitStatus::ok) << r.diagnostics;
     EXPECT_EQ(r.var('A'), 1);
     EXPECT_EQ(r.word(sb::loaded_size), 0);
@@ -129,7 +132,7 @@ TEST(ScriptLoading, AScriptMustFitTheBufferBelowTheStateBlock) {
                         Case{65535, ExitStatus::file_error}, Case{65536, ExitStatus::file_error},
                         Case{70000, ExitStatus::file_error}}) {
     SCOPED_TRACE(c.size);
-    Bytes script = make_script(cat({let('A', {0x31}), {0x00}}));  // LET A = 1, end
+    Bytes script = script_of("LET A = 1");
     script.resize(c.size, 0x00);
     EngineHarness h;
     const ScriptRun r = h.run(script);
@@ -148,7 +151,7 @@ TEST(ScriptLoading, AScriptMustFitTheBufferBelowTheStateBlock) {
 
 TEST(ScriptLoading, AReloadOfAMissingFileIsFatal) {
   EngineHarness h;
-  const ScriptRun r = h.run(make_script(cat({reload("gone.scr"), let('A', {0x31}), {0x00}})));
+  const ScriptRun r = h.run(script_of(reload("gone.scr") + "LET A = 1"));
   EXPECT_EQ(r.status, ExitStatus::file_error);
   EXPECT_EQ(r.console, "gone.scr\r\n");
   EXPECT_EQ(r.var('A'), 0);
@@ -160,9 +163,9 @@ TEST(ScriptLoading, AReloadOfAMissingFileIsFatal) {
 TEST(FileNames, NamesResolveInsideTheGameDirectoryOnly) {
   TempDir root;
   const std::filesystem::path game = root / "game";
-  root.write("game/START.SCR", make_script(cat({let('A', {0x31}), {0x00}})));
-  root.write("game/sub/Deep.Scr", make_script(cat({let('A', {0x32}), {0x00}})));
-  root.write("outside.scr", make_script(cat({let('A', {0x33}), {0x00}})));
+  root.write("game/START.SCR", script_of("LET A = 1"));
+  root.write("game/sub/Deep.Scr", script_of("LET A = 2"));
+  root.write("outside.scr", script_of("LET A = 3"));
   struct Case {
     std::string name;
     uint16_t a;  // 0: cannot be opened

@@ -11,6 +11,7 @@
 
 #include "engine/startup/input.h"
 #include "engine/startup/ticks.h"
+#include "support/assemble.h"
 #include "support/engine_harness.h"
 #include "support/temp_dir.h"
 
@@ -323,10 +324,10 @@ TEST(MouseFallback, ConfirmAndCancelComeFromTheKeyboardAlone) {
 TEST(InputInTheRun, ScriptReadsKeyStateSetByEvents) {
   EngineHarness h;
   h.options.events = {keys_at(0, {0xE0, 0x48, 0x1C})};  // grey Up, Enter
-  const ScriptRun r = h.run(make_script({
-      0x0C, 0x41, 0x09, 0x38, 0xE8, 0x6C, 0x30, 0x2C, 0x03,  // LET A = byte [0xEE9B + 0]
-      0x00,                                                  // end
-  }));
+  const ScriptRun r = h.run(assemble_script(R"(.code
+    LET A = byte(key_state, 0)
+    END
+  )"));
   ASSERT_EQ(r.status, engine::ExitStatus::ok) << r.diagnostics;
   EXPECT_EQ(r.var('A'), 0x11);
   EXPECT_EQ(r.byte(layout::key_state), 0x11);
@@ -334,11 +335,11 @@ TEST(InputInTheRun, ScriptReadsKeyStateSetByEvents) {
 
 TEST(InputInTheRun, EachTurnsHotKeyCheckTakesOneKeystrokePerPoll) {
   TempDir dir;
-  dir.write("start.scr", make_script({
-                             0x0C, 0x41, 0x35, 0x03,  // LET A = 5
-                             0x0C, 0x42, 0x36, 0x03,  // LET B = 6
-                             0x00,                    // end
-                         }));
+  dir.write("start.scr", assemble_script(R"(.code
+    LET A = 5
+    LET B = 6
+    END
+  )"));
   std::ostringstream console;
   std::ostringstream diagnostics;
   app::SessionOptions o;

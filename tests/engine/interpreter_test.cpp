@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/layout.h"
+#include "support/assemble.h"
 #include "support/engine_harness.h"
 
 namespace velmo::test {
@@ -47,20 +48,9 @@ Bytes set_system_byte(uint16_t offset, uint8_t value) {
               {0x03}});
 }
 
-// WORD_STORE through @: one system word.
-Bytes set_system_word(uint16_t offset, uint16_t value) {
-  return cat({{0x0D, 0x40},
-              num(static_cast<uint16_t>((offset - sb::system_words) / 2)),
-              {0x03},
-              num(value),
-              {0x03}});
-}
-
-// BYTE_STORE through variable N: the zero-terminated name at data-space offset `at`.
-Bytes store_name(uint16_t at, const std::string& name) {
-  Bytes out = cat({let('N', num(at)), {0x0E, 'N'}, num(0), {0x03}});
-  for (char c : name) out = cat({out, num(static_cast<uint8_t>(c)), {0x03, 0x02}});
-  return cat({out, num(0), {0x03}});
+// The script of `code`, after .code and before END.
+Bytes script(const std::string& code) {
+  return assemble_script(".code\n" + code + "\nEND\n");
 }
 
 std::string hex_offset(unsigned offset) {
@@ -72,17 +62,12 @@ std::string hex_offset(unsigned offset) {
 // --- The byte table of a statement position ---------------------------------------------------
 
 TEST(StatementPosition, EndBytesEndTheScriptNormally) {
-  for (uint8_t end : {uint8_t{0x00}, uint8_t{0x02}}) {
+  for (const char* end : {"END", "STOP"}) {  // 00 and 02
     SCOPED_TRACE(end);
     EngineHarness h;
-    const ScriptRun r = h.run(make_script({
-        end,  // ends the outermost block
-        0x0C,
-        'A',
-        0x31,
-        0x03,  // LET A = 1, never reached
-        0x00,
-    }));
+    const ScriptRun r = h.run(script(std::string(end) + R"(  ; ends the outermost block
+      LET A = 1                                            ; never reached
+    )"));
     EXPECT_EQ(r.status, ExitStatus::ok);
     EXPECT_EQ(r.var('A'), 0);
     EXPECT_TRUE(r.diagnostics.empty()) << r.diagnostics;
@@ -139,34 +124,21 @@ TEST(StatementPosition, ExtendedBytesOutsideTheTableAreAScriptFault) {
 // 0x1B to 0x1F reach the first five extended entries: a script behaves the same whichever form
 // it uses, and the forms take the same number of bytes after their code.
 TEST(StatementPosition, OneByteFormsBehaveAsTheirTwoByteForms) {
-  // A loop: WHILE A < 4 { LET A = A + 1; IF A = 2 { CONTINUE }; LET B = B + 1;
-  // IF A = 3 { BREAK } }; LET C = 1.
-  auto loop = [](Bytes while_code, Bytes continue_code, Bytes break_code) {
-    return cat({
-        while_code,
-        {0x03},
-        {'A'},
-        num(4),
-        {0x2A, 0x03},                         // WHILE (unread byte) A < 4
-        {0x01},                               // {
-        let('A', {'A', 0x31, 0x20}),          //   LET A = A + 1
-        {0x0F, 'A', 0x32, 0x27, 0x03, 0x01},  //   IF A = 2 {
-        continue_code,
-        {0x00},                               //     CONTINUE }
-        let('B', {'B', 0x31, 0x20}),          //   LET B = B + 1
-        {0x0F, 'A', 0x33, 0x27, 0x03, 0x01},  //   IF A = 3 {
-        break_code,
-        {0x00},            //     BREAK }
-        {0x00},            // }
-        let('C', {0x31}),  // LET C = 1
-        {0x00},
-    });
-  };
-  const Bytes long_form = loop({0x04, 0x10}, {0x04, 0x11}, {0x04, 0x12});
-  const Bytes short_form = loop({0x1B}, {0x1C}, {0x1D});
-  for (const Bytes& code : {long_form, short_form}) {
+  for (const std::string form : {"", "<long>"}) {  // 1B, 1C, 1D or 04 10, 04 11, 04 12
+    SCOPED_TRACE(form);
     EngineHarness h;
-    const ScriptRun r = h.run(make_script(code));
+    const ScriptRun r = h.run(script("WHILE" + form + R"( A < 4 {
+        LET A = A + 1
+        IF A == 2 {
+          CONTINUE)" + form + R"(
+        }
+        LET B = B + 1
+        IF A == 3 {
+          BREAK)" + form + R"(
+        }
+      }
+      LET C = 1
+    )"));
     EXPECT_EQ(r.status, ExitStatus::ok);
     EXPECT_EQ(r.var('A'), 3);
     EXPECT_EQ(r.var('B'), 2);
@@ -174,12 +146,11 @@ TEST(StatementPosition, OneByteFormsBehaveAsTheirTwoByteForms) {
   }
 
   // 0x1E and 0x1F are the menu statements: each ends as its two-byte form does.
-  using Forms = std::pair<uint8_t, uint8_t>;
-  for (const auto& [one, two] : {Forms{0x1E, 0x13}, Forms{0x1F, 0x14}}) {
+  for (const std::string statement : {"MENU_LOOP", "MENU_ITEMS"}) {
     EngineHarness h1;
-    const ScriptRun r1 = h1.run(make_script({one, 0x00}));
+    const ScriptRun r1 = h1.run(script(statement));
     EngineHarness h2;
-    const ScriptRun r2 = h2.run(make_script({0x04, two, 0x00}));
+    const ScriptRun r2 = h2.run(script(statement + "<long>"));
     EXPECT_EQ(r1.status, r2.status);
     EXPECT_EQ(r1.diagnostics, r2.diagnostics);
   }
@@ -233,23 +204,21 @@ TEST(TextDecoding, CharactersStepTheCursorAsDecoded) {
 // turn of its own (the turn limit counts them).
 TEST(TextDecoding, ARunIsOneTurnATwoByteCharacterOneEach) {
   struct Case {
-    Bytes text;
+    const char* text;
     uint64_t max_steps;
     ExitStatus status;
   };
-  const Bytes run = {0x06, 0x41, 0x42, 0x43, 0x44, 0x45, 0x06};
-  const Bytes wide = {0x62, 0x4F, 0x62, 0x50, 0x62, 0x51};
   const std::vector<Case> cases = {
-      {run, 2, ExitStatus::ok},     // the run and the end byte
-      {run, 1, ExitStatus::limit},  //
-      {wide, 4, ExitStatus::ok},    // three characters and the end byte
-      {wide, 3, ExitStatus::limit},
+      {R"("ABCDE")", 2, ExitStatus::ok},  // 06 41 42 43 44 45 06 and the end byte
+      {R"("ABCDE")", 1, ExitStatus::limit},
+      {R"("０１２")", 4, ExitStatus::ok},  // 62 4F 62 50 62 51 and the end byte
+      {R"("０１２")", 3, ExitStatus::limit},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.max_steps);
     EngineHarness h;
     h.options.max_steps = c.max_steps;
-    const ScriptRun r = h.run(make_script(cat({c.text, {0x00}})));
+    const ScriptRun r = h.run(script(c.text));
     EXPECT_EQ(r.status, c.status);
   }
 }
@@ -259,33 +228,101 @@ TEST(TextDecoding, ARunIsOneTurnATwoByteCharacterOneEach) {
 TEST(Blocks, NestedBlocksRunAndTheirCodesAreDropped) {
   struct Case {
     const char* name;
-    Bytes code;
+    const char* code;
     uint16_t a, b, c, d;
   };
-  const Bytes set_a = let('A', {0x31});
-  const Bytes set_b = let('B', {0x31});
-  const Bytes set_c = let('C', {0x31});
-  const Bytes set_d = let('D', {0x31});
   const std::vector<Case> cases = {
-      {"block runs to its end", cat({{0x01}, set_a, set_b, {0x00}, set_c}), 1, 1, 1, 0},
-      {"BREAK ends only the block", cat({{0x01}, set_a, {0x1D}, set_b, {0x00}, set_c}), 1, 0, 1, 0},
-      {"04 12 as well", cat({{0x01}, set_a, {0x04, 0x12}, set_b, {0x00}, set_c}), 1, 0, 1, 0},
-      {"CONTINUE ends only the block", cat({{0x01}, set_a, {0x04, 0x11}, set_b, {0x00}, set_c}), 1,
-       0, 1, 0},
-      {"0x02 ends the block", cat({{0x01}, set_a, {0x02}, set_b, {0x00}, set_c}), 1, 0, 1, 0},
-      {"BREAK in an inner block ends that one",
-       cat({{0x01, 0x01}, set_a, {0x1D}, set_b, {0x00}, set_c, {0x00}, set_d}), 1, 0, 1, 1},
-      {"the rest of an ended block is skipped whole",
-       cat({{0x01}, set_a, {0x1D, 0x01, 0x01}, set_b, {0x00, 0x00}, set_c, {0x00}, set_d}), 1, 0, 0,
-       1},
-      {"BREAK at the top level ends the script", cat({{0x1D}, set_a}), 0, 0, 0, 0},
-      {"CONTINUE at the top level ends the script", cat({{0x1C}, set_a}), 0, 0, 0, 0},
-      {"0x02 at the top level ends the script", cat({set_a, {0x02}, set_b}), 1, 0, 0, 0},
+      {"block runs to its end", R"(
+        {
+          LET A = 1
+          LET B = 1
+        }
+        LET C = 1
+      )",
+       1, 1, 1, 0},
+      {"BREAK ends only the block", R"(
+        {
+          LET A = 1
+          BREAK
+          LET B = 1
+        }
+        LET C = 1
+      )",
+       1, 0, 1, 0},
+      {"04 12 as well", R"(
+        {
+          LET A = 1
+          BREAK<long>
+          LET B = 1
+        }
+        LET C = 1
+      )",
+       1, 0, 1, 0},
+      {"CONTINUE ends only the block", R"(
+        {
+          LET A = 1
+          CONTINUE<long>
+          LET B = 1
+        }
+        LET C = 1
+      )",
+       1, 0, 1, 0},
+      {"0x02 ends the block", R"(
+        {
+          LET A = 1
+          STOP
+          LET B = 1
+        }
+        LET C = 1
+      )",
+       1, 0, 1, 0},
+      {"BREAK in an inner block ends that one", R"(
+        {
+          {
+            LET A = 1
+            BREAK
+            LET B = 1
+          }
+          LET C = 1
+        }
+        LET D = 1
+      )",
+       1, 0, 1, 1},
+      {"the rest of an ended block is skipped whole", R"(
+        {
+          LET A = 1
+          BREAK
+          {
+            {
+              LET B = 1
+            }
+          }
+          LET C = 1
+        }
+        LET D = 1
+      )",
+       1, 0, 0, 1},
+      {"BREAK at the top level ends the script", R"(
+        BREAK
+        LET A = 1
+      )",
+       0, 0, 0, 0},
+      {"CONTINUE at the top level ends the script", R"(
+        CONTINUE
+        LET A = 1
+      )",
+       0, 0, 0, 0},
+      {"0x02 at the top level ends the script", R"(
+        LET A = 1
+        STOP
+        LET B = 1
+      )",
+       1, 0, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EngineHarness h;
-    const ScriptRun r = h.run(make_script(cat({c.code, {0x00}})));
+    const ScriptRun r = h.run(script(c.code));
     EXPECT_EQ(r.status, ExitStatus::ok) << r.diagnostics;
     EXPECT_EQ(r.var('A'), c.a);
     EXPECT_EQ(r.var('B'), c.b);
@@ -317,21 +354,12 @@ TEST(Blocks, NestingDeeperThanTheLimitIsAScriptFault) {
 
 TEST(Blocks, EndlessRecursionIsAScriptFault) {
   EngineHarness h;
-  const ScriptRun r = h.run(make_script({
-      0x12,
-      0x30,
-      0x03,
-      0x02,  // DEFPROC 0,
-      0x01,
-      0x13,
-      0x30,
-      0x03,
-      0x00,  //   { CALLPROC 0 }
-      0x13,
-      0x30,
-      0x03,  // CALLPROC 0
-      0x00,
-  }));
+  const ScriptRun r = h.run(script(R"(
+    DEFPROC 0, {
+      CALLPROC 0
+    }
+    CALLPROC 0
+  )"));
   EXPECT_EQ(r.status, ExitStatus::script_fault);
   EXPECT_NE(r.diagnostics.find("start.scr"), std::string::npos) << r.diagnostics;
 }
@@ -354,14 +382,13 @@ TEST(DeferredReload, TheNamedFileReplacesTheScriptAtTheSameOffset) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.countdown);
-    const Bytes prefix = cat({
-        store_name(sb::script_name, "two.scr"),              // script_name = "two.scr"
-        set_system_word(sb::reload_countdown, c.countdown),  // reload_countdown = n
-    });
-    const Bytes one = make_script(cat({prefix, let('A', {0x31}), let('B', {0x31}), {0x00}}));
+    std::string name_bytes;
+    for (char ch : std::string("two.scr")) name_bytes += std::to_string(int{ch}) + ", ";
+    const std::string prefix = ".code\nLET N = script_name\nBYTE_STORE N[0] = " + name_bytes +
+                               "0\nLET reload_countdown = " + std::to_string(c.countdown) + "\n";
+    const Bytes one = assemble_script(prefix + "LET A = 1\nLET B = 1\nEND\n");
     // Longer, so that loaded_size tells which file was read last.
-    const Bytes two =
-        make_script(cat({prefix, let('A', {0x32}), let('B', {0x32}), {0x00, 0x00, 0x00}}));
+    const Bytes two = assemble_script(prefix + "LET A = 2\nLET B = 2\nEND\n.byte 0, 0\n");
     EngineHarness h;
     h.add_file("two.scr", two);
     const ScriptRun r = h.run(one);

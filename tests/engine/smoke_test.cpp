@@ -1,6 +1,7 @@
 // The harness itself: a script runs, its variables are seen, its end is reported.
 #include <gtest/gtest.h>
 
+#include "support/assemble.h"
 #include "support/engine_harness.h"
 
 namespace velmo::test {
@@ -8,7 +9,10 @@ namespace {
 
 TEST(EngineSmoke, LetThenEnd) {
   EngineHarness h;
-  const ScriptRun r = h.run(make_script({0x0C, 0x41, 0x35, 0x03, 0x00}));
+  const ScriptRun r = h.run(assemble_script(R"(.code
+    LET A = 5
+    END
+  )"));
   EXPECT_EQ(r.status, engine::ExitStatus::ok);
   EXPECT_EQ(r.var('A'), 5);
   EXPECT_EQ(r.var('@'), 0xE256);

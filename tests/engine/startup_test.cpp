@@ -13,6 +13,7 @@
 #include "engine/startup/input.h"
 #include "engine/startup/startup.h"
 #include "engine/startup/ticks.h"
+#include "support/assemble.h"
 #include "support/engine_harness.h"
 #include "support/temp_dir.h"
 
@@ -133,14 +134,14 @@ bool operator==(const MachineView& a, const MachineView& b) {
          a.ems_pages == b.ems_pages;
 }
 
-// LET A = 5, end.
-const Bytes let_a_5 = make_script({
-    0x0C, 0x41, 0x35, 0x03,  // LET A = 5
-    0x00,                    // end of the script
-});
+Bytes let_a_5() {
+  return assemble_script(".code\nLET A = 5\nEND\n");
+}
 
 // A script whose outermost block ends at once.
-const Bytes empty_script = make_script({0x00});
+Bytes empty_script() {
+  return assemble_script(".code\nEND\n");
+}
 
 std::string field_text(const Bytes& segment, uint16_t offset, size_t n) {
   return {segment.begin() + offset, segment.begin() + offset + static_cast<std::ptrdiff_t>(n)};
@@ -150,7 +151,7 @@ TEST(StartupMachine, EmptyScriptLeavesTheMachineAsItFoundIt) {
   Runner run;
   run.options.pc.initial_video_mode = 0x03;
   run.options.pc.shift_status = 0x0042;
-  const ProbedRun r = run.run(empty_script);
+  const ProbedRun r = run.run(empty_script());
   EXPECT_EQ(r.status, ExitStatus::ok);
   EXPECT_TRUE(r.after == r.before);
   EXPECT_EQ(r.after.ems_pages, 0);
@@ -164,7 +165,7 @@ TEST(StartupMachine, EmptyScriptLeavesTheMachineAsItFoundIt) {
 
 TEST(StartupMachine, HooksKeyboardAndTickForTheRunAndUnhooksAtShutdown) {
   Runner run;
-  const ProbedRun r = run.run(let_a_5);
+  const ProbedRun r = run.run(let_a_5());
   ASSERT_EQ(r.status, ExitStatus::ok);
   EXPECT_EQ(r.before.int09, platform::BiosKeyboard::int09_entry);
   EXPECT_EQ(r.at_end.int09, engine::kbd_handler_entry);
@@ -183,7 +184,7 @@ TEST(StartupMachine, SwitchesToMode12hAndRestoresTheModeItFound) {
     SCOPED_TRACE(int{mode});
     Runner run;
     run.options.pc.initial_video_mode = mode;
-    const ProbedRun r = run.run(let_a_5);
+    const ProbedRun r = run.run(let_a_5());
     ASSERT_EQ(r.status, ExitStatus::ok);
     EXPECT_EQ(r.segment.at(layout::saved_video_mode), mode);
     EXPECT_EQ(r.at_end.video_mode, 0x12);
@@ -195,7 +196,7 @@ TEST(StartupMachine, SwitchesToMode12hAndRestoresTheModeItFound) {
 
 TEST(StartupMachine, AttributePaletteSelectsTheDacEntryOfItsOwnNumber) {
   Runner run;
-  const ProbedRun r = run.run(let_a_5);
+  const ProbedRun r = run.run(let_a_5());
   ASSERT_EQ(r.status, ExitStatus::ok);
   for (int i = 0; i < 16; ++i) EXPECT_EQ(r.at_end.attribute[static_cast<size_t>(i)], i) << i;
   // The palette went back to the display, and the interrupts came back on.
@@ -213,7 +214,7 @@ TEST(StartupMachine, DosVShiftStateClearedForTheRunAndRestoredAfter) {
     Runner run;
     run.options.pc.shift_status = c.status;
     run.options.pc.shift_display_shown = c.shown;
-    const ProbedRun r = run.run(let_a_5);
+    const ProbedRun r = run.run(let_a_5());
     ASSERT_EQ(r.status, ExitStatus::ok);
     EXPECT_EQ(r.word(layout::saved_shift_status), c.status);
     // Function 1402h reports 0 while the display is shown, 1 while hidden.
@@ -227,7 +228,7 @@ TEST(StartupMachine, DosVShiftStateClearedForTheRunAndRestoredAfter) {
 
 TEST(StartupMouse, DriverGetsTheGameAreaLimitsAndTheBottomRightPosition) {
   Runner run;
-  const ProbedRun r = run.run(let_a_5);
+  const ProbedRun r = run.run(let_a_5());
   ASSERT_EQ(r.status, ExitStatus::ok);
   const platform::MouseDriver& mouse = r.session->pc().mouse;
   EXPECT_EQ(r.word(layout::mouse_status), 0xFFFF);
@@ -245,7 +246,7 @@ TEST(StartupMouse, DriverGetsTheGameAreaLimitsAndTheBottomRightPosition) {
 TEST(StartupMouse, FallbackServesTheRunWithoutADriverAndIsRemovedAtShutdown) {
   Runner run;
   run.options.pc.mouse_driver = false;
-  const ProbedRun r = run.run(let_a_5);
+  const ProbedRun r = run.run(let_a_5());
   ASSERT_EQ(r.status, ExitStatus::ok);
   EXPECT_EQ(r.word(layout::mouse_status), 0);
   EXPECT_EQ(r.at_end.int33, engine::mouse_fallback_entry);
@@ -262,7 +263,7 @@ TEST(StartupMouse, FallbackServesTheRunWithoutADriverAndIsRemovedAtShutdown) {
 TEST(StartupEms, FourPagesMappedInOrderForTheRunAndReleasedAtShutdown) {
   Runner run;
   run.options.pc.ems.frame_segment = 0xE000;
-  const ProbedRun r = run.run(let_a_5);
+  const ProbedRun r = run.run(let_a_5());
   ASSERT_EQ(r.status, ExitStatus::ok);
   EXPECT_EQ(r.word(layout::ems_frame), 0xE000);
   const int handle = r.word(layout::ems_handle);
@@ -281,7 +282,7 @@ TEST(StartupShutdown, FlushesTheKeyBuffer) {
   host::KeyBytes letters;
   for (uint8_t scan = 0x10; scan < 0x18; ++scan) letters.bytes.push_back(scan);
   run.options.events.push_back({0, letters});
-  const ProbedRun r = run.run(empty_script);
+  const ProbedRun r = run.run(empty_script());
   ASSERT_EQ(r.status, ExitStatus::ok);
   ASSERT_GT(r.at_end.buffered_keys, 0);
   EXPECT_EQ(r.after.buffered_keys, 0);
@@ -381,7 +382,7 @@ TEST(StartupCommandLine, LongScriptNameIsCutTo28CharactersAndThatFileRuns) {
   Runner run;
   const std::string name30 = "abcdefghijklmnopqrstuvwxyz0123";
   run.options.command_tail = " " + name30;
-  run.dir().write(name30.substr(0, 28), let_a_5);
+  run.dir().write(name30.substr(0, 28), let_a_5());
   const ProbedRun r = run.run_existing();
   ASSERT_EQ(r.status, ExitStatus::ok) << r.diagnostics;
   EXPECT_EQ(r.word(layout::sb::vars + 2), 5);
@@ -406,7 +407,7 @@ TEST(StartupCommandLine, OptionBytesFollowTheFirstLetterOfWords2And3) {
     SCOPED_TRACE(std::string("tail \"") + c.tail + "\"");
     EngineHarness h;
     h.options.command_tail = c.tail;
-    const ScriptRun r = h.run(empty_script);
+    const ScriptRun r = h.run(empty_script());
     EXPECT_EQ(r.status, ExitStatus::ok) << r.diagnostics;
     EXPECT_EQ(r.byte(layout::option_he_flag), c.he);
     EXPECT_EQ(r.byte(layout::archive_switch), c.archive);
@@ -417,7 +418,7 @@ TEST(StartupCommandLine, OptionBytesFollowTheFirstLetterOfWords2And3) {
 TEST(StartupCommandLine, ScriptNameIsTheWholeFirstField) {
   EngineHarness h;
   h.options.command_tail = " start.scr H";
-  const ScriptRun r = h.run(let_a_5);
+  const ScriptRun r = h.run(let_a_5());
   ASSERT_EQ(r.status, ExitStatus::ok);
   std::string expected("start.scr\0\r\n$", 13);
   expected.resize(32, '\0');
@@ -447,7 +448,7 @@ void expect_page_table(const std::function<uint16_t(uint16_t)>& word, uint16_t f
 TEST(FillPageTable, StartUpDescribesTheRunsBuffers) {
   Runner run;
   run.options.pc.ems.frame_segment = 0xE000;
-  const ProbedRun r = run.run(let_a_5);
+  const ProbedRun r = run.run(let_a_5());
   ASSERT_EQ(r.status, ExitStatus::ok);
   expect_page_table([&](uint16_t offset) { return r.word(offset); }, 0xE000);
 }

@@ -106,6 +106,16 @@ inline const StatementInfo* extended_statement(uint8_t s) {
   return &ext_statements[s - first_extended_code];
 }
 
+constexpr bool has_statement(std::string_view mnemonic) {
+  for (const StatementInfo& s : statements) {
+    if (s.mnemonic == mnemonic) return true;
+  }
+  for (const StatementInfo& s : ext_statements) {
+    if (s.mnemonic == mnemonic) return true;
+  }
+  return false;
+}
+
 // The entry of a mnemonic, or null.
 constexpr const StatementInfo* statement_named(std::string_view mnemonic) {
   for (const StatementInfo& s : statements) {

@@ -42,7 +42,7 @@ inline constexpr HandlerEntry handlers[] = {
 
 constexpr bool every_handler_has_an_entry() {
   for (const HandlerEntry& h : handlers) {
-    if (statement_named(h.mnemonic) == nullptr) return false;
+    if (!has_statement(h.mnemonic)) return false;
   }
   return true;
 }

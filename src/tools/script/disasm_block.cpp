@@ -1,0 +1,118 @@
+#include "tools/script/disasm_block.h"
+
+#include "tools/script/disasm_statement.h"
+
+namespace velmo::tools::disasm {
+
+namespace {
+
+// The assembler takes blocks nested this deep and no deeper; at the outermost level, where it
+// takes any byte, a statement whose blocks nest deeper is shown as data.
+constexpr int max_depth = 100;
+
+void render(Context& ctx, const std::vector<Segment>& shape, int depth) {
+  std::string line;
+  for (const Segment& s : shape) {
+    switch (s.kind) {
+      case Segment::Kind::text:
+        line += s.text;
+        break;
+      case Segment::Kind::block:
+        ctx.out.line(depth, line + "{");
+        block_items(ctx, s.block, depth + 1);
+        line = "}";
+        break;
+      case Segment::Kind::items:
+        ctx.out.line(depth, line + "items {");
+        for (const std::string& item : s.items) ctx.out.line(depth + 1, item);
+        line = "}";
+        break;
+    }
+  }
+  ctx.out.line(depth, line);
+}
+
+// Bytes [begin, end) of a block, balanced in 01h and 00h: `.byte` rows, and the nested pairs
+// as braces around their insides, read as statements again.
+void data(Context& ctx, size_t begin, size_t end, int depth) {
+  size_t run = begin;
+  for (size_t p = begin; p < end;) {
+    if (ctx.bytes[p] != 0x01) {
+      ++p;
+      continue;
+    }
+    ctx.out.byte_rows(depth, ctx.bytes.subspan(run, p - run));
+    const size_t close = block_end(ctx.bytes, p, end);
+    ctx.out.line(depth, "{");
+    block_items(ctx, {p + 1, close}, depth + 1);
+    ctx.out.line(depth, "}");
+    p = run = close + 1;
+  }
+  ctx.out.byte_rows(depth, ctx.bytes.subspan(run, end - run));
+}
+
+std::string not_shown(const Scanned& s) {
+  return "cannot be shown as a statement (" + s.why + "); shown as data";
+}
+
+}  // namespace
+
+void block_items(Context& ctx, BlockSpan block, int depth) {
+  for (size_t p = block.begin; p < block.end;) {
+    if (ctx.bytes[p] == 0x02) {
+      ctx.out.line(depth, "STOP");
+      ++p;
+      continue;
+    }
+    const Scanned s = scan_statement({ctx.bytes, p, block.end, true}, ctx);
+    if (s.status == Scanned::Status::shown) {
+      render(ctx, s.shape, depth);
+      p = s.end;
+      continue;
+    }
+    ctx.out.warn(p, not_shown(s));
+    if (s.status == Scanned::Status::continues && balanced(ctx.bytes, p, s.end)) {
+      data(ctx, p, s.end, depth);
+      p = s.end;
+      continue;
+    }
+    data(ctx, p, block.end, depth);
+    return;
+  }
+}
+
+size_t outermost_block(Context& ctx, size_t start) {
+  const size_t size = ctx.bytes.size();
+  for (size_t p = start;;) {
+    if (p >= size) {
+      ctx.out.warn(p, "the code ends without END");
+      return size;
+    }
+    if (ctx.bytes[p] == 0x00 || ctx.bytes[p] == 0x02) {
+      ctx.out.line(0, ctx.bytes[p] == 0x00 ? "END" : "STOP");
+      return p + 1;
+    }
+    const Scanned s = scan_statement({ctx.bytes, p, size, false}, ctx);
+    const bool too_deep = nesting(ctx.bytes, p, s.end) > max_depth;
+    if (s.status == Scanned::Status::shown && !too_deep) {
+      render(ctx, s.shape, 0);
+      p = s.end;
+      continue;
+    }
+    if (s.status == Scanned::Status::shown) {
+      ctx.out.warn(
+          p, "blocks nest more than " + std::to_string(max_depth) + " deep here; shown as data");
+    } else {
+      ctx.out.warn(p, not_shown(s));
+    }
+    if (s.status != Scanned::Status::unreadable) {
+      ctx.out.byte_rows(0, ctx.bytes.subspan(p, s.end - p));
+      p = s.end;
+      continue;
+    }
+    ctx.out.byte_rows(0, ctx.bytes.subspan(p));
+    return size;
+  }
+}
+
+}  // namespace velmo::tools::disasm

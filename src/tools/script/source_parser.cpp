@@ -1,0 +1,518 @@
+#include "tools/script/source_parser.h"
+
+#include <cstdio>
+
+#include "tools/script/system_names.h"
+
+namespace velmo::tools::assembly {
+
+namespace {
+
+// Deeper nesting than this is no script anyone writes; the bound keeps the parser's own
+// recursion safe on any input.
+constexpr int max_nesting = 200;
+
+std::string hex_byte(unsigned b) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "0x%02X", b & 0xFF);
+  return buf;
+}
+
+bool is_variable_letter(std::string_view name) {
+  return name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z';
+}
+
+}  // namespace
+
+bool is_reserved_name(std::string_view name) {
+  static constexpr std::string_view words[] = {"flag", "flag_at", "random",  "word", "byte",
+                                               "sys",  "const",   "postfix", "var",  "items"};
+  for (std::string_view w : words) {
+    if (w == name) return true;
+  }
+  return is_variable_letter(name) || find_system_name(name) != nullptr;
+}
+
+SourceParser::SourceParser(const std::vector<Token>& tokens,
+                           const std::array<uint16_t, dictionary_entries>& preset)
+    : tokens_(tokens) {
+  text_.dictionary = preset;
+}
+
+// ---- tokens ----
+
+const Token& SourceParser::peek(size_t k) const {
+  const size_t i = pos_ + k;
+  return i < tokens_.size() ? tokens_[i] : tokens_.back();
+}
+
+const Token& SourceParser::next() {
+  const Token& t = peek();
+  if (pos_ + 1 < tokens_.size()) ++pos_;
+  return t;
+}
+
+bool SourceParser::is_punct(const Token& t, std::string_view p) const {
+  return t.kind == TokenKind::punct && t.text == p;
+}
+
+bool SourceParser::is_ident(const Token& t, std::string_view name) const {
+  return t.kind == TokenKind::identifier && t.text == name;
+}
+
+bool SourceParser::at_end_of_statement() const {
+  const Token& t = peek();
+  return t.kind == TokenKind::newline || t.kind == TokenKind::end_of_file || is_punct(t, "}");
+}
+
+void SourceParser::fail(const Token& t, std::string message) const {
+  throw ParseFailure{t.pos, std::move(message)};
+}
+
+void SourceParser::fail_unexpected(const Token& t, std::string_view wanted) const {
+  if (t.kind == TokenKind::bad) fail(t, t.text);
+  std::string found;
+  switch (t.kind) {
+    case TokenKind::newline:
+      found = "the end of the line";
+      break;
+    case TokenKind::end_of_file:
+      found = "the end of the file";
+      break;
+    case TokenKind::string:
+      found = "a string";
+      break;
+    case TokenKind::directive:
+      found = "'." + t.text + "'";
+      break;
+    case TokenKind::raw_bytes:
+      found = "'" + t.text + "(..)'";
+      break;
+    default:
+      found = "'" + t.text + "'";
+  }
+  fail(t, std::string(wanted) + " expected, found " + found);
+}
+
+void SourceParser::expect_punct(std::string_view p) {
+  if (!at_punct(p)) fail_unexpected(peek(), "'" + std::string(p) + "'");
+  next();
+}
+
+void SourceParser::expect_end_of_statement() {
+  if (!at_end_of_statement()) fail_unexpected(peek(), "the end of the line");
+}
+
+std::string SourceParser::expect_identifier(std::string_view what) {
+  if (peek().kind != TokenKind::identifier) fail_unexpected(peek(), what);
+  return next().text;
+}
+
+void SourceParser::error(SourcePos pos, std::string message) {
+  if (!errors_.empty()) {
+    const SourceError& last = errors_.back();
+    if (last.line == pos.line && last.column == pos.column && last.message == message) return;
+  }
+  errors_.push_back({pos.line, pos.column, std::move(message)});
+}
+
+void SourceParser::skip_to_end_of_statement() {
+  while (!at_end_of_statement()) next();
+}
+
+// ---- output ----
+
+uint32_t SourceParser::here() const {
+  return static_cast<uint32_t>(base_ + out_.size());
+}
+
+void SourceParser::emit(uint8_t b, const Token& at) {
+  if (depth_ > 0 && b <= 0x01) {
+    error(at.pos, "the byte " + hex_byte(b) +
+                      " cannot stand inside a block: the engine finds blocks by counting it");
+  }
+  const size_t limit = data_format_ ? data_limit : script_limit;
+  if (out_.size() >= limit && !size_reported_) {
+    size_reported_ = true;
+    error(at.pos, "the script grows beyond " + std::to_string(limit) + " bytes here");
+  }
+  // Past the limit the bytes no longer matter; keeping them would only cost memory.
+  if (out_.size() <= limit) out_.push_back(b);
+}
+
+void SourceParser::emit_bytes(const std::vector<uint8_t>& bytes, const Token& at) {
+  for (uint8_t b : bytes) emit(b, at);
+}
+
+void SourceParser::open_block() {
+  out_.push_back(0x01);
+  ++depth_;
+}
+
+void SourceParser::close_block() {
+  --depth_;
+  out_.push_back(0x00);
+}
+
+// ---- the pass ----
+
+PassResult SourceParser::run() {
+  while (peek().kind == TokenKind::newline) next();
+  first_item_ = pos_;
+  if (peek().kind == TokenKind::directive && peek().text == "format") {
+    next();
+    if (is_ident(peek(), "data")) {
+      data_format_ = true;
+    } else {
+      error(peek().pos, "the only format is 'data'");
+    }
+  }
+  pos_ = 0;
+  sweep_dictionary();
+  pos_ = 0;
+  if (!data_format_) out_.assign(header_size, 0);
+  parse_items(false, peek());
+  if (!data_format_ && !code_offset_) error(peek().pos, "the script has no .code");
+  resolve_fixups();
+  PassResult r;
+  if (!data_format_ && out_.size() >= header_size) {
+    const size_t code = code_offset_.value_or(header_size);
+    out_[0] = static_cast<uint8_t>(code);
+    out_[1] = static_cast<uint8_t>(code >> 8);
+    for (int i = 0; i < dictionary_entries; ++i) {
+      const uint16_t c = text_.dictionary[static_cast<size_t>(i)];
+      out_[2 + 2 * static_cast<size_t>(i)] = static_cast<uint8_t>(c >> 8);
+      out_[3 + 2 * static_cast<size_t>(i)] = static_cast<uint8_t>(c);
+    }
+  }
+  r.bytes = std::move(out_);
+  r.errors = std::move(errors_);
+  r.wants_frequent = wants_frequent_;
+  r.text = text_;
+  return r;
+}
+
+void SourceParser::parse_items(bool in_block, const Token& opener) {
+  for (;;) {
+    const Token& t = peek();
+    if (t.kind == TokenKind::newline) {
+      next();
+      continue;
+    }
+    if (t.kind == TokenKind::end_of_file) {
+      if (in_block) error(opener.pos, "this block has no closing '}'");
+      return;
+    }
+    if (is_punct(t, "}")) {
+      if (in_block) return;
+      error(t.pos, "'}' closes no block");
+      next();
+      continue;
+    }
+    const int depth = depth_;
+    const int nesting = nesting_;
+    try {
+      parse_line();
+    } catch (const ParseFailure& f) {
+      depth_ = depth;
+      nesting_ = nesting;
+      error(f.pos, f.message);
+      recover();
+    }
+  }
+}
+
+// Skips the rest of a line that failed. Blocks that the line opens are read on, so that their
+// closing braces do not end the block around them.
+void SourceParser::recover() {
+  for (;;) {
+    int open = 0;
+    while (peek().kind != TokenKind::newline && peek().kind != TokenKind::end_of_file) {
+      if (at_punct("}")) {
+        if (open == 0) break;
+        --open;
+      } else if (at_punct("{")) {
+        ++open;
+      }
+      next();
+    }
+    if (open == 0) return;
+    if (nesting_ >= max_nesting) return;
+    for (int i = 0; i < open; ++i) {
+      const Token& opener = peek();
+      ++nesting_;
+      ++depth_;
+      parse_items(true, opener);
+      --depth_;
+      --nesting_;
+      if (at_punct("}")) next();
+    }
+  }
+}
+
+void SourceParser::parse_line() {
+  while (peek().kind == TokenKind::identifier && is_punct(peek(1), ":")) {
+    const Token& name = next();
+    next();
+    define_label(name, here());
+  }
+  if (at_end_of_statement()) return;
+  const Token& t = peek();
+  switch (t.kind) {
+    case TokenKind::string:
+      while (peek().kind == TokenKind::string) parse_text(next());
+      break;
+    case TokenKind::directive:
+      parse_directive(next());
+      break;
+    case TokenKind::identifier:
+      parse_statement(next());
+      break;
+    default:
+      if (is_punct(t, "{")) {
+        parse_block();
+        break;
+      }
+      fail_unexpected(t, "a statement");
+  }
+  expect_end_of_statement();
+}
+
+void SourceParser::define_label(const Token& name, uint32_t value) {
+  if (is_reserved_name(name.text)) fail(name, "'" + name.text + "' is a reserved name");
+  if (!labels_.emplace(name.text, value).second) {
+    fail(name, "the label '" + name.text + "' is defined twice");
+  }
+}
+
+void SourceParser::parse_block() {
+  const Token& opener = peek();
+  if (nesting_ >= max_nesting) fail(opener, "blocks nest too deep");
+  expect_punct("{");
+  ++nesting_;
+  open_block();
+  parse_items(true, opener);
+  if (at_punct("}")) next();
+  close_block();
+  --nesting_;
+}
+
+void SourceParser::parse_text(const Token& literal) {
+  std::vector<uint8_t> bytes;
+  TextError e;
+  if (!text_.encode_text(literal.pieces, rawtext_, bytes, e)) throw ParseFailure{e.pos, e.message};
+  emit_bytes(bytes, literal);
+}
+
+// ---- statements ----
+
+void SourceParser::parse_statement(const Token& m) {
+  if (m.text == "END") return emit(0x00, m);
+  if (m.text == "STOP") return emit(0x02, m);
+  const engine::StatementInfo* s = engine::statement_named(m.text);
+  if (s == nullptr) {
+    if (m.text == "ELSE") fail(m, "ELSE stands on the line of the '}' that ends the IF block");
+    fail(m, "unknown mnemonic '" + m.text + "'");
+  }
+  const Modifiers mods = parse_modifiers(*s);
+  emit_statement_code(*s, mods, m);
+  switch (s->operands) {
+    case engine::Operands::none:
+      break;
+    case engine::Operands::args:
+      parse_args();
+      break;
+    case engine::Operands::flag_values:
+      parse_constant_operand();
+      expect_punct(",");
+      parse_value_list();
+      break;
+    case engine::Operands::expr_values:
+      parse_expression();
+      expect_punct(",");
+      parse_value_list();
+      break;
+    case engine::Operands::var_expr:
+      emit_variable();
+      expect_punct("=");
+      parse_expression();
+      break;
+    case engine::Operands::var_expr_values:
+      emit_variable();
+      expect_punct("[");
+      parse_expression();
+      expect_punct("]");
+      expect_punct("=");
+      parse_value_list();
+      break;
+    case engine::Operands::if_chain:
+      parse_if();
+      break;
+    case engine::Operands::while_loop:
+      emit(mods.skip.value_or(0x02), mods.skip_token != nullptr ? *mods.skip_token : m);
+      parse_expression();
+      parse_block();
+      break;
+  }
+}
+
+SourceParser::Modifiers SourceParser::parse_modifiers(const engine::StatementInfo& s) {
+  Modifiers m;
+  if (!at_punct("<")) return m;
+  const bool has_short =
+      s.extended && s.code < engine::first_extended_code + engine::short_extended_count;
+  next();
+  for (;;) {
+    const Token& t = peek();
+    const std::string name = expect_identifier("a modifier");
+    if (name == "long") {
+      if (!has_short) fail(t, std::string(s.mnemonic) + " has no one-byte form");
+      m.long_form = true;
+    } else if (name == "skip") {
+      if (s.operands != engine::Operands::while_loop) fail(t, "only WHILE takes skip=");
+      expect_punct("=");
+      // A plain number: the '>' that closes the modifiers would read as an operator.
+      const Token& v = peek();
+      if (v.kind != TokenKind::number) fail_unexpected(v, "a number");
+      if (next().number > 0xFF) fail(v, "the skip byte lies between 0 and 255");
+      m.skip = static_cast<uint8_t>(v.number);
+      m.skip_token = &v;
+    } else {
+      fail(t, "unknown modifier '" + name + "'");
+    }
+    if (at_punct(",")) {
+      next();
+      continue;
+    }
+    expect_punct(">");
+    return m;
+  }
+}
+
+void SourceParser::emit_statement_code(const engine::StatementInfo& s, const Modifiers& m,
+                                       const Token& at) {
+  if (!s.extended) return emit(s.code, at);
+  const int short_index = s.code - engine::first_extended_code;
+  if (!m.long_form && short_index < engine::short_extended_count) {
+    return emit(static_cast<uint8_t>(engine::first_short_extended + short_index), at);
+  }
+  emit(0x04, at);
+  emit(s.code, at);
+}
+
+void SourceParser::parse_args() {
+  if (at_end_of_statement()) return;
+  for (int count = 1;; ++count) {
+    if (count > 15) fail(peek(), "more than 15 arguments");
+    parse_arg();
+    if (!at_punct(",")) return;
+    emit(0x02, next());
+  }
+}
+
+void SourceParser::parse_arg() {
+  const Token& t = peek();
+  if (t.kind == TokenKind::string) {
+    next();
+    std::vector<uint8_t> bytes{0x06};
+    TextError e;
+    if (!encode_plain(t.pieces, true, bytes, e)) throw ParseFailure{e.pos, e.message};
+    bytes.push_back(0x06);
+    return emit_bytes(bytes, t);
+  }
+  if (is_punct(t, "{")) return parse_block();
+  if (is_ident(t, "items") && is_punct(peek(1), "{")) return parse_item_list();
+  parse_expression();
+}
+
+void SourceParser::parse_item_list() {
+  next();  // items
+  const Token& opener = peek();
+  expect_punct("{");
+  open_block();
+  auto skip_newlines = [&] {
+    while (peek().kind == TokenKind::newline) next();
+  };
+  for (;;) {
+    skip_newlines();
+    if (at_punct("[")) {
+      emit(0x0F, next());
+      parse_expression();
+      expect_punct("]");
+    }
+    for (;;) {
+      skip_newlines();
+      const Token& t = peek();
+      if (t.kind == TokenKind::string) {
+        parse_text(next());
+      } else if (t.kind == TokenKind::directive && t.text == "byte") {
+        next();
+        for (;;) {
+          emit_deferred(FixupKind::byte, "a byte");
+          if (!at_punct(",")) break;
+          next();
+        }
+      } else {
+        break;
+      }
+    }
+    if (at_punct("|")) {
+      emit(0x02, next());
+      continue;
+    }
+    if (peek().kind == TokenKind::end_of_file) fail(opener, "this item list has no closing '}'");
+    expect_punct("}");
+    break;
+  }
+  close_block();
+}
+
+void SourceParser::parse_value_list() {
+  for (;;) {
+    parse_expression();
+    if (!at_punct(",")) return;
+    emit(0x02, next());
+  }
+}
+
+void SourceParser::emit_variable() {
+  const Token& t = peek();
+  emit(parse_variable(), t);
+}
+
+uint8_t SourceParser::parse_variable() {
+  const Token& t = peek();
+  if (is_punct(t, "@")) {
+    next();
+    return 0x40;
+  }
+  if (t.kind != TokenKind::identifier) fail_unexpected(t, "a variable");
+  next();
+  if (is_variable_letter(t.text)) return static_cast<uint8_t>(0x41 + (t.text[0] - 'A'));
+  if (t.text == "var") {
+    expect_punct("(");
+    const auto v = static_cast<uint8_t>(known_value(0, 255, "a variable byte"));
+    expect_punct(")");
+    return v;
+  }
+  const SystemName* n = find_system_name(t.text);
+  if (n != nullptr && n->word >= 0) return system_word_variable(n->word);
+  fail(t, "'" + t.text + "' is no variable (A to Z, @, a system word or var(N))");
+}
+
+void SourceParser::parse_if() {
+  for (;;) {
+    parse_expression();
+    parse_block();
+    if (!is_ident(peek(), "ELSE")) return;
+    emit(0x02, next());
+    if (is_ident(peek(), "IF")) {
+      emit(0x0F, next());
+      continue;
+    }
+    parse_block();
+    return;
+  }
+}
+
+}  // namespace velmo::tools::assembly

@@ -1,0 +1,16 @@
+#pragma once
+// Tests write their scripts in source form; this assembles them in-process.
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace velmo::test {
+
+using Bytes = std::vector<uint8_t>;
+
+// The compiled script of `source`. Assembly errors fail the calling test (each error is
+// reported) and give an empty result.
+Bytes assemble_script(std::string_view source);
+
+}  // namespace velmo::test
