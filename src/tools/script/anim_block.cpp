@@ -112,7 +112,14 @@ void SourceParser::parse_anim() {
       for (size_t i = 0; i < spec->count; ++i) {
         if (spec->fields[i].name == field) f = &spec->fields[i];
       }
-      if (f == nullptr) fail(ft, "a " + kind_name + " cel has no field '" + field + "'");
+      if (f == nullptr) {
+        std::string message = "a ";
+        message += kind_name;
+        message += " cel has no field '";
+        message += field;
+        message += "'";
+        fail(ft, message);
+      }
       expect_punct("=");
       switch (f->form) {
         case FieldForm::page_bit:

@@ -94,7 +94,7 @@ std::optional<Constant> read_constant(Cursor& c) {
   if (first >= 0x30 && first <= 0x3F) {
     length = 1;
   } else if (first >= 0x07 && first <= 0x09) {
-    length = static_cast<size_t>(first - 0x07 + 2);
+    length = static_cast<size_t>(first) - 0x07 + 2;
   } else {
     return std::nullopt;
   }

@@ -12,7 +12,9 @@ namespace {
 // One conversion of a whole buffer through the C library's converter.
 std::optional<std::string> convert(const char* to, const char* from, std::string_view in) {
   iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  // iconv_open reports failure as (iconv_t)-1.
+  const iconv_t failed = reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr)
+  if (cd == failed) return std::nullopt;
   std::string out(in.size() * 4 + 8, '\0');
   char* src = const_cast<char*>(in.data());
   size_t src_left = in.size();
