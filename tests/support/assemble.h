@@ -10,7 +10,8 @@ namespace velmo::test {
 using Bytes = std::vector<uint8_t>;
 
 // The compiled script of `source`. Assembly errors fail the calling test (each error is
-// reported) and give an empty result.
+// reported) and give an empty result. The script's disassembly must assemble to the same
+// bytes, or the test fails too.
 Bytes assemble_script(std::string_view source);
 
 }  // namespace velmo::test
