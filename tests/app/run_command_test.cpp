@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "host/png_writer.h"
+#include "support/bytes.h"
 #include "support/engine_harness.h"
 #include "support/temp_dir.h"
 
@@ -113,12 +114,6 @@ Outcome velmo(const Args& args, const fs::path& cwd = {}) {
 }
 
 // ---- Script pieces ------------------------------------------------------------------------
-
-Bytes cat(std::initializer_list<Bytes> parts) {
-  Bytes all;
-  for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
-  return all;
-}
 
 Args join(std::initializer_list<Args> parts) {
   Args all;

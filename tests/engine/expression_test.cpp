@@ -9,6 +9,7 @@
 
 #include "engine/layout.h"
 #include "support/assemble.h"
+#include "support/bytes.h"
 #include "support/engine_harness.h"
 
 namespace velmo::test {
@@ -17,12 +18,6 @@ namespace {
 namespace layout = engine::layout;
 namespace sb = engine::layout::sb;
 using engine::ExitStatus;
-
-Bytes cat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
 
 // LET var = expr.
 Bytes let(uint8_t var, const Bytes& expr) {

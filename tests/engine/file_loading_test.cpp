@@ -16,6 +16,7 @@
 #include "engine/resources/file_name.h"
 #include "engine/script/arguments.h"
 #include "support/assemble.h"
+#include "support/bytes.h"
 #include "support/engine_harness.h"
 #include "support/temp_dir.h"
 
@@ -25,21 +26,6 @@ namespace {
 namespace layout = engine::layout;
 namespace sb = engine::layout::sb;
 using engine::ExitStatus;
-
-Bytes cat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
-
-// A constant in its shortest form; bit 1 of every operand byte set.
-Bytes num(uint16_t v) {
-  auto six = [](unsigned g) { return static_cast<uint8_t>(((g & 63) << 2) | 2); };
-  if (v < 16) return {static_cast<uint8_t>(0x30 + v)};
-  if (v < 64) return {0x07, six(v)};
-  if (v < 4096) return {0x08, six(v >> 6), six(v)};
-  return {0x09, six(v >> 12), six(v >> 6), six(v)};
-}
 
 // The script of `code`, after .code and before END.
 Bytes script_of(const std::string& code) {

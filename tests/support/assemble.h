@@ -4,10 +4,9 @@
 #include <cstdint>
 #include <string_view>
 #include <vector>
+#include "support/bytes.h"
 
 namespace velmo::test {
-
-using Bytes = std::vector<uint8_t>;
 
 // The compiled script of `source`. Assembly errors fail the calling test (each error is
 // reported) and give an empty result. The script's disassembly must assemble to the same

@@ -8,14 +8,13 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "support/bytes.h"
 
 #include "app/session.h"
 #include "engine/layout.h"
 #include "support/temp_dir.h"
 
 namespace velmo::test {
-
-using Bytes = std::vector<uint8_t>;
 
 // A compiled script file: code_offset, the 256-byte dictionary, `data` (the area between the
 // dictionary and the code, which scripts may address), then `code`. Dictionary entry i is
