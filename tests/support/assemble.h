@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 #include <vector>
+
 #include "support/bytes.h"
 
 namespace velmo::test {

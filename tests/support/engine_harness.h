@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
 #include "support/bytes.h"
 
 #include "app/session.h"
