@@ -9,10 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "support/bytes.h"
-
 #include "app/session.h"
 #include "engine/layout.h"
+#include "support/bytes.h"
 #include "support/temp_dir.h"
 
 namespace velmo::test {
