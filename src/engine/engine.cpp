@@ -33,7 +33,7 @@ Engine::Engine(platform::Pc& pc_in, EngineOptions options_in)
 
 void Engine::load_initial_image() {
   using namespace layout;
-  for (uint32_t i = 0; i < 0x10000; ++i) ds.set_byte(static_cast<uint16_t>(i), 0);
+  std::memset(pc.memory.ram_segment(data_segment), 0, 0x10000);
 
   ds.set_word(sb::vars, 0xE256);
   ds.set_word(sb::user_area_ptr, 0xE31E);
