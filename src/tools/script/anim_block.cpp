@@ -98,19 +98,19 @@ void SourceParser::parse_anim() {
   auto parse_cel = [&] {
     const Token& kt = peek();
     const std::string kind_name = expect_identifier("a cel kind");
-    const KindSpec* spec = nullptr;
+    const KindSpec* kind_info = nullptr;
     for (const KindSpec& k : kinds) {
-      if (k.name == kind_name) spec = &k;
+      if (k.name == kind_name) kind_info = &k;
     }
-    if (spec == nullptr) fail(kt, "unknown cel kind '" + kind_name + "'");
+    if (kind_info == nullptr) fail(kt, "unknown cel kind '" + kind_name + "'");
     Descriptor d{};
-    d[0] = static_cast<uint8_t>(spec->kind << 4);
+    d[0] = static_cast<uint8_t>(kind_info->kind << 4);
     while (!at_end_of_statement()) {
       const Token& ft = peek();
       const std::string field = expect_identifier("a field");
       const FieldSpec* f = nullptr;
-      for (size_t i = 0; i < spec->count; ++i) {
-        if (spec->fields[i].name == field) f = &spec->fields[i];
+      for (size_t i = 0; i < kind_info->count; ++i) {
+        if (kind_info->fields[i].name == field) f = &kind_info->fields[i];
       }
       if (f == nullptr) {
         std::string message = "a ";
