@@ -102,9 +102,8 @@ void Session::write_file(const std::filesystem::path& file, const std::vector<ui
 }
 
 void Session::dump_state(const std::filesystem::path& file) {
-  const std::vector<uint8_t> s = segment();
-  const auto begin = s.begin() + engine::layout::state_block;
-  write_file(file, {begin, begin + engine::layout::state_block_size});
+  const uint8_t* block = engine_.ds.data() + engine::layout::state_block;
+  write_file(file, {block, block + engine::layout::state_block_size});
 }
 
 void Session::screenshot(const std::filesystem::path& file) {

@@ -1,6 +1,7 @@
 #include "engine/engine.h"
 
 #include <cstring>
+#include <iomanip>
 #include <iostream>
 #include <sstream>
 
@@ -83,8 +84,7 @@ void Engine::message(const std::string& text) const {
 void Engine::warn(uint16_t position, const std::string& text) {
   if (warnings >= max_warnings) return;
   std::ostringstream s;
-  s << "warning: " << script_label() << " at offset 0x" << std::hex << std::uppercase << position
-    << ": " << text;
+  s << "warning: " << script_label() << " at offset " << hex(position) << ": " << text;
   if (++warnings == max_warnings) s << " (further warnings are not shown)";
   message(s.str());
 }
@@ -111,9 +111,14 @@ void Engine::run_end_hook() {
 
 void script_fault(Engine& e, uint16_t position, const std::string& what) {
   std::ostringstream s;
-  s << e.script_label() << " stopped at offset 0x" << std::hex << std::uppercase << position << ": "
-    << what;
+  s << e.script_label() << " stopped at offset " << hex(position) << ": " << what;
   shutdown(e, ExitStatus::script_fault, s.str());
+}
+
+std::string hex(unsigned v, int digits) {
+  std::ostringstream s;
+  s << "0x" << std::hex << std::uppercase << std::setw(digits) << std::setfill('0') << v;
+  return s.str();
 }
 
 std::string read_string(const Engine& e, uint16_t offset, size_t max) {

@@ -80,6 +80,9 @@ struct Engine {
 // Ends the program: a script fault (exit 4) with its message, through the orderly shutdown.
 [[noreturn]] void script_fault(Engine& e, uint16_t position, const std::string& what);
 
+// "0x" and v in upper-case hex, at least `digits` digits, for messages.
+std::string hex(unsigned v, int digits = 1);
+
 // Reads a zero-terminated string from the data segment, at most max characters.
 std::string read_string(const Engine& e, uint16_t offset, size_t max = 31);
 

@@ -33,14 +33,7 @@ ScriptRun run_source(std::string_view source) {
 // read_args on bytes placed in the data segment of a session that has not started.
 class ReadArgs : public ::testing::Test {
  protected:
-  static app::SessionOptions quiet(std::ostringstream& out) {
-    app::SessionOptions o;
-    o.console = &out;
-    o.diagnostics = &out;
-    return o;
-  }
-
-  ReadArgs() : session(quiet(out)) {}
+  ReadArgs() : session(quiet_options(out)) {}
 
   engine::ArgsRead read_at(uint16_t at, const Bytes& bytes) {
     for (size_t i = 0; i < bytes.size(); ++i) {

@@ -270,14 +270,7 @@ TEST_F(LoadFile, AFileMustFitBehindItsOffset) {
 
 class TakeFileName : public ::testing::Test {
  protected:
-  static app::SessionOptions quiet(std::ostringstream& out) {
-    app::SessionOptions o;
-    o.console = &out;
-    o.diagnostics = &out;
-    return o;
-  }
-
-  TakeFileName() : session(quiet(out)) {
+  TakeFileName() : session(quiet_options(out)) {
     // What earlier names left in the buffer and behind it.
     for (uint16_t i = 0; i < 40; ++i) e.ds.set_byte(layout::file_name_buffer + i, 0xEE);
   }

@@ -48,6 +48,15 @@ struct ScriptRun {
   }
 };
 
+// Options of a session whose console and messages go to `out`, for tests that call engine
+// routines directly on a session that has not started.
+inline app::SessionOptions quiet_options(std::ostream& out) {
+  app::SessionOptions o;
+  o.console = &out;
+  o.diagnostics = &out;
+  return o;
+}
+
 class EngineHarness {
  public:
   EngineHarness();

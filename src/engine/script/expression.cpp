@@ -1,7 +1,5 @@
 #include "engine/script/expression.h"
 
-#include <sstream>
-
 #include "engine/graphics/pages.h"
 
 namespace velmo::engine {
@@ -10,12 +8,6 @@ namespace {
 
 // A well-formed expression is short; one that runs on this long has lost its terminator.
 constexpr uint32_t max_expression_bytes = 0x10000;
-
-std::string hex_byte(uint8_t b) {
-  std::ostringstream s;
-  s << "0x" << std::hex << std::uppercase << (b < 0x10 ? "0" : "") << int{b};
-  return s.str();
-}
 
 uint16_t array_word(Engine& e, uint16_t base, uint16_t index) {
   const uint16_t bank = base == 0xE256 ? 0 : e.ds.word(layout::sb::bank_select);
@@ -47,7 +39,7 @@ Evaluated read_constant(Engine& e, uint16_t position) {
     default:
       if (b >= 0x30 && b <= 0x3F)
         return {static_cast<uint16_t>(b - 0x30), static_cast<uint16_t>(position + 1)};
-      script_fault(e, position, "byte " + hex_byte(b) + " is no constant");
+      script_fault(e, position, "byte " + hex(b, 2) + " is no constant");
   }
 }
 
@@ -55,7 +47,7 @@ namespace {
 
 // The rare paths stay out of the evaluator's loop.
 [[gnu::noinline]] uint16_t missing_operand(Engine& e, uint16_t start, uint8_t op) {
-  e.warn(start, "operator " + hex_byte(op) + " finds too few operands; 0 is taken");
+  e.warn(start, "operator " + hex(op, 2) + " finds too few operands; 0 is taken");
   return 0;
 }
 
@@ -65,7 +57,7 @@ namespace {
 }
 
 [[noreturn, gnu::noinline]] void bad_expression_byte(Engine& e, uint16_t at, uint8_t b) {
-  script_fault(e, at, "byte " + hex_byte(b) + " cannot stand in an expression");
+  script_fault(e, at, "byte " + hex(b, 2) + " cannot stand in an expression");
 }
 
 [[noreturn, gnu::noinline]] void stack_overflow(Engine& e, uint16_t start) {

@@ -1,7 +1,5 @@
 #include "engine/script/interpreter.h"
 
-#include <sstream>
-
 #include "engine/graphics/animation.h"
 #include "engine/resources/file_loading.h"
 #include "engine/script/statements.h"
@@ -14,15 +12,6 @@
 namespace velmo::engine {
 
 namespace {
-
-std::string hex(unsigned v, int digits) {
-  std::ostringstream s;
-  s << "0x" << std::hex << std::uppercase;
-  s.width(digits);
-  s.fill('0');
-  s << v;
-  return s.str();
-}
 
 // Counts the levels of run_block; a script that nests deeper ends as a script fault.
 class NestingGuard {
