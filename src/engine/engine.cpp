@@ -5,9 +5,9 @@
 #include <iostream>
 #include <sstream>
 
-#include "engine/startup/input.h"
+#include "engine/services/input.h"
+#include "engine/services/ticks.h"
 #include "engine/startup/startup.h"
-#include "engine/startup/ticks.h"
 
 namespace velmo::engine {
 

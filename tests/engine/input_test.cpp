@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/startup/input.h"
-#include "engine/startup/ticks.h"
+#include "engine/services/input.h"
+#include "engine/services/ticks.h"
 #include "support/assemble.h"
 #include "support/engine_harness.h"
 #include "support/temp_dir.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <utility>
 
-#include "engine/startup/input.h"
+#include "engine/services/input.h"
+#include "engine/services/ticks.h"
 #include "engine/startup/startup.h"
-#include "engine/startup/ticks.h"
 #include "support/assemble.h"
 #include "support/engine_harness.h"
 #include "support/temp_dir.h"

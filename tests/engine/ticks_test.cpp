@@ -8,7 +8,7 @@
 #include <sstream>
 #include <utility>
 
-#include "engine/startup/ticks.h"
+#include "engine/services/ticks.h"
 #include "support/engine_harness.h"
 
 namespace velmo::test {

@@ -1,6 +1,6 @@
 #include "engine/graphics/animation.h"
 
-#include "engine/startup/ticks.h"
+#include "engine/services/ticks.h"
 
 namespace velmo::engine {
 

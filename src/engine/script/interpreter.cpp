@@ -3,9 +3,9 @@
 #include "engine/graphics/animation.h"
 #include "engine/resources/file_loading.h"
 #include "engine/script/statements.h"
-#include "engine/startup/input.h"
+#include "engine/services/input.h"
+#include "engine/services/ticks.h"
 #include "engine/startup/startup.h"
-#include "engine/startup/ticks.h"
 #include "engine/text/pointer.h"
 #include "engine/text/text_flow.h"
 

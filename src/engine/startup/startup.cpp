@@ -3,9 +3,9 @@
 #include "engine/resources/archive.h"
 #include "engine/resources/file_loading.h"
 #include "engine/script/interpreter.h"
-#include "engine/startup/ems.h"
-#include "engine/startup/input.h"
-#include "engine/startup/ticks.h"
+#include "engine/services/ems.h"
+#include "engine/services/input.h"
+#include "engine/services/ticks.h"
 #include "platform/dos.h"
 
 namespace velmo::engine {

@@ -1,7 +1,7 @@
 #include "engine/text/text_flow.h"
 
 #include "engine/graphics/pages.h"
-#include "engine/startup/ticks.h"
+#include "engine/services/ticks.h"
 #include "engine/text/glyphs.h"
 
 namespace velmo::engine {

@@ -1,7 +1,7 @@
-#include "engine/startup/ticks.h"
+#include "engine/services/ticks.h"
 
 #include "engine/graphics/animation.h"
-#include "engine/startup/input.h"
+#include "engine/services/input.h"
 
 namespace velmo::engine {
 

@@ -1,4 +1,4 @@
-#include "engine/startup/input.h"
+#include "engine/services/input.h"
 
 namespace velmo::engine {
 

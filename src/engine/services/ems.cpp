@@ -1,4 +1,4 @@
-#include "engine/startup/ems.h"
+#include "engine/services/ems.h"
 
 #include <cstring>
 #include <sstream>
