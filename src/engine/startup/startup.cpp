@@ -18,7 +18,8 @@ uint8_t first_char(const Engine& e, int k) {
   return e.ds.byte(static_cast<uint16_t>(layout::cmd_word1 + (k - 1) * layout::cmd_word_size));
 }
 
-// Step 8: each attribute palette register selects the DAC entry of its own number.
+// Each attribute palette register selects the DAC entry of its own number, so that colour n of
+// a plane pattern is DAC entry n.
 void identity_attribute_palette(Engine& e) {
   const bool was_enabled = e.pc.interrupts.enabled();
   e.pc.cli();
@@ -132,7 +133,7 @@ void fill_page_table(Engine& e) {
 }
 
 void startup(Engine& e) {
-  // Step 1 (direction flag, own stack) has no counterpart: the model has neither.
+  // The old start set the direction flag and its own stack; the model has neither.
   for (int k = 1; k <= 3; ++k) split_command_word(e, k);
 
   Regs mode;
