@@ -36,7 +36,7 @@ void Engine::load_initial_image() {
   using namespace layout;
   std::memset(pc.memory.ram_segment(data_segment), 0, 0x10000);
 
-  ds.set_word(sb::vars, 0xE256);
+  ds.set_word(sb::vars, sb::system_words);
   ds.set_word(sb::user_area_ptr, 0xE31E);
   ds.set_word(sb::anim_base, 0x8000);
   ds.set_word(sb::music_data_offset, 0xA000);

@@ -3,7 +3,12 @@
 // segment directly (bank 0 of the data space), so the documented offsets here are part of the
 // script format; the others are this engine's own choice.
 
+#include <array>
 #include <cstdint>
+#include <string_view>
+
+#include "format/data_space.h"
+#include "format/script_header.h"
 
 namespace velmo::engine::layout {
 
@@ -22,61 +27,15 @@ inline constexpr uint16_t screen_page_segment = 0xA0C8;  // A000h plus screen ro
 inline constexpr uint16_t data_bank_size = 45056;
 inline constexpr uint16_t music_bank_size = 8192;
 
-// Engine data segment.
-inline constexpr uint16_t script_buffer_size = 0xE000;
-inline constexpr uint16_t state_block = 0xE000;
-inline constexpr uint16_t state_block_size = 3072;
+// Engine data segment. The script buffer lies below the state block; the places that scripts
+// address have their offsets in the format layer.
+using format::state_block;
+using format::state_block_size;
+inline constexpr uint16_t script_buffer_size = format::script_buffer_limit;
+static_assert(script_buffer_size == state_block);
 
-// State block fields, as data-space offsets.
 namespace sb {
-inline constexpr uint16_t script_name = state_block + 0x000;
-inline constexpr uint16_t flags = state_block + 0x020;
-inline constexpr uint16_t vars = state_block + 0x220;
-inline constexpr uint16_t var_s = state_block + 0x246;
-inline constexpr uint16_t system_words = state_block + 0x256;
-inline constexpr uint16_t user_area_ptr = state_block + 0x256;
-inline constexpr uint16_t image_load_offset = state_block + 0x258;
-inline constexpr uint16_t anim_base = state_block + 0x25A;
-inline constexpr uint16_t music_data_offset = state_block + 0x25C;
-inline constexpr uint16_t song_table_offset = state_block + 0x25E;
-inline constexpr uint16_t active_page = state_block + 0x262;
-inline constexpr uint16_t bank_select = state_block + 0x264;
-inline constexpr uint16_t text_delay = state_block + 0x266;
-inline constexpr uint16_t mode_flags = state_block + 0x268;
-inline constexpr uint16_t event_mask = state_block + 0x269;
-inline constexpr uint16_t pointer_x = state_block + 0x26A;
-inline constexpr uint16_t pointer_y = state_block + 0x26C;
-inline constexpr uint16_t reload_countdown = state_block + 0x26E;
-inline constexpr uint16_t text_left = state_block + 0x270;
-inline constexpr uint16_t text_top = state_block + 0x272;
-inline constexpr uint16_t text_right = state_block + 0x274;
-inline constexpr uint16_t text_bottom = state_block + 0x276;
-inline constexpr uint16_t text_x = state_block + 0x278;
-inline constexpr uint16_t text_y = state_block + 0x27A;
-inline constexpr uint16_t text_colour = state_block + 0x27C;
-inline constexpr uint16_t glyph_style = state_block + 0x27E;
-inline constexpr uint16_t number_format = state_block + 0x27F;
-inline constexpr uint16_t line_height = state_block + 0x280;
-inline constexpr uint16_t char_advance = state_block + 0x281;
-inline constexpr uint16_t menu_table = state_block + 0x282;
-inline constexpr uint16_t menu_skip = state_block + 0x286;
-inline constexpr uint16_t menu_slots = state_block + 0x288;
-inline constexpr uint16_t menu_count = state_block + 0x28A;
-inline constexpr uint16_t menu_running = state_block + 0x28C;
-inline constexpr uint16_t origin_offset = state_block + 0x28E;
-inline constexpr uint16_t unused_ffff = state_block + 0x290;
-inline constexpr uint16_t palette = state_block + 0x294;
-inline constexpr uint16_t anim_colour_table = state_block + 0x2B4;
-inline constexpr uint16_t page_table = state_block + 0x2C4;
-inline constexpr uint16_t slot_archive = state_block + 0x310;
-inline constexpr uint16_t image_x = state_block + 0x312;
-inline constexpr uint16_t image_y = state_block + 0x314;
-inline constexpr uint16_t image_width = state_block + 0x316;
-inline constexpr uint16_t image_height = state_block + 0x318;
-inline constexpr uint16_t loaded_size = state_block + 0x31A;
-inline constexpr uint16_t script_base = state_block + 0x31C;
-inline constexpr uint16_t user_area = state_block + 0x31E;
-inline constexpr uint16_t tag = state_block + 0xBF9;
+using namespace format::sb;  // NOLINT(google-build-using-namespace): the fields are layout's too
 }  // namespace sb
 
 // PageTable entries (segment word, then a zero word).
@@ -87,19 +46,8 @@ inline constexpr uint16_t page_plane_entry(int page, int plane) {
   return static_cast<uint16_t>(sb::page_table + 0x0C + 16 * page + 4 * plane);
 }
 
-// Engine variables outside the state block. Offsets documented for scripts first.
-inline constexpr uint16_t option_d_flag = 0xEC67;
-inline constexpr uint16_t option_he_flag = 0xEC68;
-inline constexpr uint16_t archive_switch = 0xEC69;
-inline constexpr uint16_t file_name_buffer = 0xECA8;
-inline constexpr uint16_t save_slot_name = 0xED08;
-inline constexpr uint16_t menu_slot_table = 0xED78;  // 11 slots of 4 bytes
-inline constexpr uint16_t proc_table = 0xEDA4;       // 60 words
-inline constexpr int proc_count = 60;
-inline constexpr uint16_t key_state = 0xEE9B;
-inline constexpr uint16_t anim_period = 0xF3D4;
-inline constexpr uint16_t tick_a = 0xF410;
-inline constexpr uint16_t tick_b = 0xF414;
+// Engine variables outside the state block that scripts address.
+using namespace format::places;  // NOLINT(google-build-using-namespace): documented offsets
 
 // The engine's own variables, at offsets of its choosing.
 inline constexpr uint16_t cmd_word1 = 0xEC00;  // three fields of 32 bytes
@@ -130,5 +78,66 @@ inline constexpr uint16_t saved_proc_table = 0xEE1C;  // 60 words
 inline constexpr uint16_t anim_slots = 0xEEA0;        // 10 slots of 16 bytes
 inline constexpr uint16_t anim_slot_size = 16;
 inline constexpr int anim_slot_count = 10;
+
+// Every variable region of the engine data segment. No two may overlap: the check below runs at
+// compile time, so a new variable placed over an old one does not build.
+struct Region {
+  std::string_view name;
+  uint16_t offset;
+  uint16_t size;
+};
+
+inline constexpr std::array regions{
+    Region{"script_buffer", 0, script_buffer_size},
+    Region{"state_block", state_block, state_block_size},
+    Region{"cmd_words", cmd_word1, 3 * cmd_word_size},
+    Region{"saved_video_mode", saved_video_mode, 1},
+    Region{"saved_shift_display", saved_shift_display, 1},
+    Region{"saved_shift_status", saved_shift_status, 2},
+    Region{"mouse_status", mouse_status, 2},
+    Region{"option_d_flag", option_d_flag, 1},
+    Region{"option_he_flag", option_he_flag, 1},
+    Region{"archive_switch", archive_switch, 1},
+    Region{"saved_int33", saved_int33, 4},
+    Region{"ems_frame", ems_frame, 2},
+    Region{"ems_handle", ems_handle, 2},
+    Region{"saved_int09", saved_int09, 4},
+    Region{"saved_intd1", saved_intd1, 4},
+    Region{"random_seed", random_seed, 2},
+    Region{"hotkey_block", hotkey_block, 4},
+    Region{"hotkey_busy", hotkey_busy, 1},
+    Region{"fallback_x", fallback_x, 2},
+    Region{"fallback_y", fallback_y, 2},
+    Region{"file_name_buffer", file_name_buffer, 32},
+    Region{"saved_script_name", saved_script_name, 32},
+    Region{"ems_error_text", ems_error_text, 12},
+    Region{"save_slot_name", save_slot_name, 9},
+    Region{"arg_kind", arg_kind, max_args},
+    Region{"arg_value", arg_value, 2 * max_args},
+    Region{"arg_count", arg_count, 2},
+    Region{"number_text", number_text, 12},
+    Region{"empty_program", empty_program, 1},
+    Region{"menu_slot_table", menu_slot_table, 11 * 4},
+    Region{"proc_table", proc_table, 2 * proc_count},
+    Region{"saved_proc_table", saved_proc_table, 2 * proc_count},
+    Region{"key_state", key_state, 1},
+    Region{"anim_slots", anim_slots, anim_slot_count * anim_slot_size},
+    Region{"anim_period", anim_period, 2},
+    Region{"tick_a", tick_a, 4},
+    Region{"tick_b", tick_b, 4},
+};
+
+constexpr bool regions_apart() {
+  for (size_t i = 0; i < regions.size(); ++i) {
+    const uint32_t end = uint32_t{regions[i].offset} + regions[i].size;
+    if (end > 0x10000) return false;
+    for (size_t j = i + 1; j < regions.size(); ++j) {
+      const uint32_t other_end = uint32_t{regions[j].offset} + regions[j].size;
+      if (regions[i].offset < other_end && regions[j].offset < end) return false;
+    }
+  }
+  return true;
+}
+static_assert(regions_apart(), "two variable regions of the engine data segment overlap");
 
 }  // namespace velmo::engine::layout

@@ -5,10 +5,14 @@
 #include <vector>
 
 #include "tools/script/assembler.h"
-#include "tools/script/system_names.h"
+#include "format/stream_bytes.h"
+#include "format/system_names.h"
 
 namespace velmo::tools {
 namespace {
+
+using format::find_system_name;
+using format::system_word_variable;
 
 using Bytes = std::vector<uint8_t>;
 

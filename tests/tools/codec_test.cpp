@@ -1,9 +1,7 @@
-// The shared pieces of the script tools: Shift-JIS conversion and the constant forms.
+// The shared pieces of the script tools: Shift-JIS conversion.
 #include <gtest/gtest.h>
 
-#include "tools/script/constant.h"
 #include "tools/script/sjis.h"
-#include "tools/script/system_names.h"
 
 namespace velmo::tools {
 namespace {
@@ -37,52 +35,6 @@ TEST(Sjis, Utf8Decoding) {
   EXPECT_EQ(s, "\xE6\xBC\xA2");
   EXPECT_EQ(utf8_to_sjis("A漢"), (std::vector<uint8_t>{0x41, 0x8A, 0xBF}));
   EXPECT_EQ(sjis_to_utf8({0x82, 0xA0}), std::optional<std::string>("あ"));
-}
-
-TEST(Constant, ShortestFormsAvoidZeroBytes) {
-  struct Case {
-    uint16_t value;
-    std::vector<uint8_t> bytes;
-  };
-  const std::vector<Case> cases = {
-      {0, {0x30}},
-      {15, {0x3F}},
-      {16, {0x07, 0x40}},
-      {63, {0x07, 0xFC}},
-      {64, {0x08, 0x04, 0x02}},
-      {4095, {0x08, 0xFC, 0xFC}},
-      {4096, {0x09, 0x04, 0x02, 0x02}},
-      {0xE256, {0x09, 0x38, 0x24, 0x58}},
-      {0xFFFF, {0x09, 0x3C, 0xFC, 0xFC}},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(encode_constant(c.value), c.bytes) << c.value;
-    const auto d = decode_constant(c.bytes);
-    ASSERT_TRUE(d.has_value());
-    EXPECT_EQ(d->value, c.value);
-    EXPECT_EQ(d->length, c.bytes.size());
-  }
-  EXPECT_EQ(encode_constant_long(5), (std::vector<uint8_t>{0x09, 0x02, 0x02, 0x14}));
-}
-
-TEST(Constant, DecodingIgnoresLowBitsAndLostTopBits) {
-  const std::vector<uint8_t> f000 = {0x09, 0xFC, 0x02, 0x02};
-  EXPECT_EQ(decode_constant(f000)->value, 0xF000);
-  const std::vector<uint8_t> odd = {0x07, 0x17};
-  EXPECT_EQ(decode_constant(odd)->value, 5);
-  const std::vector<uint8_t> cut = {0x08, 0x04};
-  EXPECT_FALSE(decode_constant(cut).has_value());
-  const std::vector<uint8_t> none = {0x41};
-  EXPECT_FALSE(decode_constant(none).has_value());
-}
-
-TEST(SystemNames, WordsAndPlaces) {
-  EXPECT_EQ(find_system_name("text_delay")->offset, 0xE266);
-  EXPECT_EQ(find_system_name("text_delay")->word, 8);
-  EXPECT_EQ(system_word_variable(8), 0x63);
-  EXPECT_EQ(system_word_name(9)->name, "mode_flags");
-  EXPECT_EQ(find_system_name("key_state")->word, -1);
-  EXPECT_EQ(system_word_name(5), nullptr);
 }
 
 }  // namespace

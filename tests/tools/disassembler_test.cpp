@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/script/statement_table.h"
+#include "format/statement_table.h"
 #include "tools/script/assembler.h"
-#include "tools/script/system_names.h"
+#include "format/system_names.h"
 
 namespace velmo::tools {
 namespace {
@@ -64,7 +64,7 @@ const std::vector<std::pair<int, uint16_t>> table_dictionary = {
     {0, 0x82A0}, {1, 0x8ABF}, {2, 0x82A0}, {3, 0x0041}};
 
 std::string text_delay() {
-  return std::string(find_system_name("text_delay")->name);
+  return std::string(format::find_system_name("text_delay")->name);
 }
 
 struct Case {
@@ -317,7 +317,7 @@ void expect_well_formed(const std::string& source) {
       known = known || std::regex_match(body, forms[f]);
     std::smatch m;
     if (!known && std::regex_match(body, m, forms[std::size(forms) - 1])) {
-      known = m[1] == "IF" || engine::statement_named(m[1].str()) != nullptr;
+      known = m[1] == "IF" || format::statement_named(m[1].str()) != nullptr;
     }
     EXPECT_TRUE(known) << line;
     if (body[0] == '}') --open;

@@ -15,7 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/script/statement_table.h"
+#include "format/script_header.h"
+#include "format/statement_table.h"
 #include "tools/script/assembler.h"
 #include "tools/script/disassembler.h"
 
@@ -23,10 +24,10 @@ namespace velmo::tools {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-using engine::Operands;
-using engine::StatementInfo;
+using format::Operands;
+using format::StatementInfo;
 
-constexpr size_t header_size = 258;
+constexpr size_t header_size = format::script_header_size;
 
 // The engine of <random> gives the same numbers everywhere; its distributions do not, so the
 // cases are drawn with plain arithmetic.
@@ -344,10 +345,10 @@ class ScriptGenerator {
   void code(const StatementInfo& s) {
     if (!s.extended) {
       put(s.code);
-    } else if (s.code < engine::first_extended_code + engine::short_extended_count &&
+    } else if (s.code < format::first_extended_code + format::short_extended_count &&
                rnd_.chance(70)) {
-      put(static_cast<uint8_t>(engine::first_short_extended + s.code -
-                               engine::first_extended_code));
+      put(static_cast<uint8_t>(format::first_short_extended + s.code -
+                               format::first_extended_code));
     } else {
       put(0x04);
       put(s.code);
@@ -355,8 +356,8 @@ class ScriptGenerator {
   }
 
   Follow statement() {
-    const auto plain = engine::statement_table();
-    const auto extended = engine::ext_statement_table();
+    const auto plain = format::statements;
+    const auto extended = format::ext_statements;
     const uint32_t pick = rnd_.below(static_cast<uint32_t>(plain.size() + extended.size()));
     const StatementInfo& s = pick < plain.size() ? plain[pick] : extended[pick - plain.size()];
     code(s);

@@ -1,6 +1,7 @@
 #include "engine/resources/file_loading.h"
 
 #include "engine/resources/archive.h"
+#include "format/script_header.h"
 #include "engine/startup/startup.h"
 
 namespace velmo::engine {
@@ -144,7 +145,8 @@ void load_current_script(Engine& e) {
 
 uint16_t first_statement(const Engine& e) {
   const uint16_t base = e.ds.word(layout::sb::script_base);
-  return static_cast<uint16_t>(base + e.ds.word(base));
+  return static_cast<uint16_t>(base +
+                               e.ds.word(static_cast<uint16_t>(base + format::code_offset_field)));
 }
 
 }  // namespace velmo::engine

@@ -3,12 +3,9 @@
 #include "engine/script/expression.h"
 #include "engine/script/interpreter.h"
 #include "engine/script/text_run.h"
+#include "format/stream_bytes.h"
 
 namespace velmo::engine {
-
-bool starts_expression(uint8_t b) {
-  return (b >= 0x07 && b <= 0x09) || (b >= 0x20 && b <= 0x5A);
-}
 
 ArgsRead read_args(Engine& e, uint16_t position) {
   for (int i = 0; i < layout::max_args; ++i)
@@ -19,13 +16,13 @@ ArgsRead read_args(Engine& e, uint16_t position) {
     const uint8_t b = e.ds.byte(position);
     ArgKind kind = ArgKind::none;
     uint16_t value = position;
-    if (b == 0x06) {
+    if (b == format::text_run) {
       kind = ArgKind::text;
       position = skip_text_run(e, position);
-    } else if (b == 0x01) {
+    } else if (b == format::block_start) {
       kind = ArgKind::block;
       position = skip_block(e, position);
-    } else if (starts_expression(b)) {
+    } else if (format::starts_expression(b)) {
       kind = ArgKind::number;
       const Evaluated v = eval_expr(e, position);
       value = v.value;
@@ -39,7 +36,7 @@ ArgsRead read_args(Engine& e, uint16_t position) {
       e.ds.set_word(static_cast<uint16_t>(layout::arg_value + 2 * count), value);
       e.ds.set_word(layout::arg_count, ++count);
     }
-    if (e.ds.byte(position) != 0x02) break;
+    if (e.ds.byte(position) != format::separator) break;
     ++position;
   }
   return {arg_value(e, 0), count, position};

@@ -17,7 +17,6 @@ struct ArgsRead {
 };
 
 ArgsRead read_args(Engine& e, uint16_t position);
-bool starts_expression(uint8_t b);
 
 // Argument i counts from 0 here (argument 1 of the list is index 0).
 inline uint8_t arg_kind(const Engine& e, int i) {

@@ -2,6 +2,7 @@
 #include "engine/graphics/pages.h"
 #include "engine/script/expression.h"
 #include "engine/script/statements.h"
+#include "format/stream_bytes.h"
 
 namespace velmo::engine {
 
@@ -14,7 +15,7 @@ uint16_t store_values(Engine& e, uint16_t position, Store store) {
     const Evaluated v = eval_expr(e, position);
     store(k, v.value);
     position = v.position;
-    if (e.ds.byte(position) != 0x02) return position;
+    if (e.ds.byte(position) != format::separator) return position;
     position = static_cast<uint16_t>(position + 1);
   }
 }
@@ -47,7 +48,7 @@ StatementResult stmt_word_store(Engine& e, uint16_t position) {
   const Evaluated index = eval_expr(e, static_cast<uint16_t>(position + 1));
   return StatementResult::next(store_values(e, index.position, [&](uint16_t k, uint16_t value) {
     // Through variable @ the system words are always reached, whatever bank is selected.
-    const uint16_t bank = v == 0x40 ? 0 : e.ds.word(layout::sb::bank_select);
+    const uint16_t bank = v == format::variable_at ? 0 : e.ds.word(layout::sb::bank_select);
     const uint16_t base = e.ds.word(variable_offset(v));
     e.memory().write16(bank_segment(e, bank), static_cast<uint16_t>(base + 2 * index.value + 2 * k),
                        value);

@@ -3,6 +3,7 @@
 #include "engine/script/expression.h"
 #include "engine/script/interpreter.h"
 #include "engine/script/statements.h"
+#include "format/stream_bytes.h"
 
 namespace velmo::engine {
 
@@ -28,13 +29,13 @@ StatementResult stmt_if(Engine& e, uint16_t position) {
       const BlockResult r = run_nested_block(e, position);
       position = r.position;
       if (r.code != CompletionCode::end) return StatementResult::end_block(position, r.code);
-      while (e.ds.byte(position) == 0x02) position = skip_block(e, position);
+      while (e.ds.byte(position) == format::separator) position = skip_block(e, position);
       return StatementResult::next(position);
     }
     position = skip_block(e, position);
-    if (e.ds.byte(position) != 0x02) return StatementResult::next(position);
+    if (e.ds.byte(position) != format::separator) return StatementResult::next(position);
     position = static_cast<uint16_t>(position + 1);
-    if (e.ds.byte(position) == 0x0F) {
+    if (e.ds.byte(position) == format::else_if_mark) {
       position = static_cast<uint16_t>(position + 1);
       continue;
     }

@@ -1,6 +1,13 @@
 #include "engine/script/expression.h"
 
+#include <array>
+#include <optional>
+#include <span>
+
 #include "engine/graphics/pages.h"
+#include "format/constant.h"
+#include "format/operators.h"
+#include "format/stream_bytes.h"
 
 namespace velmo::engine {
 
@@ -10,7 +17,7 @@ namespace {
 constexpr uint32_t max_expression_bytes = 0x10000;
 
 uint16_t array_word(Engine& e, uint16_t base, uint16_t index) {
-  const uint16_t bank = base == 0xE256 ? 0 : e.ds.word(layout::sb::bank_select);
+  const uint16_t bank = base == layout::sb::system_words ? 0 : e.ds.word(layout::sb::bank_select);
   return e.memory().read16(bank_segment(e, bank), static_cast<uint16_t>(base + 2 * index));
 }
 
@@ -21,26 +28,16 @@ uint8_t array_byte(Engine& e, uint16_t base, uint16_t index) {
 
 }  // namespace
 
-bool is_constant_byte(uint8_t b) {
-  return (b >= 0x30 && b <= 0x3F) || (b >= 0x07 && b <= 0x09);
-}
-
 Evaluated read_constant(Engine& e, uint16_t position) {
-  const uint8_t b = e.ds.byte(position);
-  auto six = [&](int k) { return e.ds.byte(static_cast<uint16_t>(position + k)) >> 2; };
-  switch (b) {
-    case 0x07:
-      return {static_cast<uint16_t>(six(1)), static_cast<uint16_t>(position + 2)};
-    case 0x08:
-      return {static_cast<uint16_t>(six(1) * 64 + six(2)), static_cast<uint16_t>(position + 3)};
-    case 0x09:
-      return {static_cast<uint16_t>(six(1) * 4096 + six(2) * 64 + six(3)),
-              static_cast<uint16_t>(position + 4)};
-    default:
-      if (b >= 0x30 && b <= 0x3F)
-        return {static_cast<uint16_t>(b - 0x30), static_cast<uint16_t>(position + 1)};
-      script_fault(e, position, "byte " + hex(b, 2) + " is no constant");
-  }
+  // At most four bytes, each offset wrapping within the segment as the engine's reads do.
+  const uint8_t first = e.ds.byte(position);
+  const size_t length = format::constant_length(first);
+  if (length == 0) script_fault(e, position, "byte " + hex(first, 2) + " is no constant");
+  std::array<uint8_t, 4> bytes{first};
+  for (size_t i = 1; i < length; ++i) bytes[i] = e.ds.byte(static_cast<uint16_t>(position + i));
+  const std::optional<format::DecodedConstant> c =
+      format::decode_constant(std::span<const uint8_t>(bytes.data(), length));
+  return {c->value, static_cast<uint16_t>(position + length)};
 }
 
 namespace {
@@ -65,34 +62,35 @@ namespace {
 }
 
 uint16_t binary_operator(Engine& e, uint8_t op, uint16_t a, uint16_t b) {
-  switch (op) {
-    case 0x20:
+  using format::Operator;
+  switch (static_cast<Operator>(op)) {
+    case Operator::add:
       return static_cast<uint16_t>(a + b);
-    case 0x21:
+    case Operator::subtract:
       return b > a ? 0 : static_cast<uint16_t>(a - b);
-    case 0x22:
+    case Operator::multiply:
       return static_cast<uint16_t>(a * b);
     // Division by 0 gives all ones and modulo by 0 the dividend, as dividers commonly do.
-    case 0x23:
+    case Operator::divide:
       return b == 0 ? 0xFFFF : static_cast<uint16_t>(a / b);
-    case 0x24:
+    case Operator::modulo:
       return b == 0 ? a : static_cast<uint16_t>(a % b);
-    case 0x25:
+    case Operator::bit_or:
       return a | b;
-    case 0x26:
+    case Operator::bit_and:
       return a & b;
-    case 0x27:
+    case Operator::equal:
       return a == b;
-    case 0x28:
+    case Operator::not_equal:
       return a != b;
-    case 0x29:
+    case Operator::greater:
       return a > b;
-    case 0x2A:
+    case Operator::less:
       return a < b;
-    case 0x2B:
+    case Operator::word_at:
       return array_word(e, a, b);
     default:
-      return array_byte(e, a, b);  // 0x2C
+      return array_byte(e, a, b);  // Operator::byte_at
   }
 }
 
@@ -107,27 +105,28 @@ Evaluated eval_expr(Engine& e, uint16_t position) {
     const uint16_t at = position;
     const uint8_t b = e.ds.byte(position);
     position = static_cast<uint16_t>(position + 1);
-    if (b == 0x03) {
+    if (b == format::expression_end) {
       return {depth > 0 ? stack[depth - 1] : no_value(e, start), position};
     }
     uint16_t value = 0;
-    if (b >= 0x40 && b <= 0x5A) {
+    if (format::is_variable_byte(b)) {
       value = e.ds.word(variable_offset(b));
-    } else if (b >= 0x30 && b <= 0x3F) {
-      value = static_cast<uint16_t>(b - 0x30);
-    } else if (b >= 0x20 && b <= 0x2F) {
-      if (b == 0x2D || b == 0x2F) {
+    } else if (format::is_small_constant(b)) {
+      value = static_cast<uint16_t>(b - format::first_small_constant);
+    } else if (format::is_operator_byte(b)) {
+      if (b == code_of(format::Operator::flag) || b == code_of(format::Operator::random)) {
         const Evaluated c = read_constant(e, position);
         position = c.position;
-        value = b == 0x2D ? read_flag(e, c.value) : next_random(e, c.value);
-      } else if (b == 0x2E) {
+        value = b == code_of(format::Operator::flag) ? read_flag(e, c.value)
+                                                     : next_random(e, c.value);
+      } else if (b == code_of(format::Operator::flag_at)) {
         value = read_flag(e, depth > 0 ? stack[--depth] : missing_operand(e, start, b));
       } else {
         const uint16_t y = depth > 0 ? stack[--depth] : missing_operand(e, start, b);
         const uint16_t x = depth > 0 ? stack[--depth] : missing_operand(e, start, b);
         value = binary_operator(e, b, x, y);
       }
-    } else if (b >= 0x07 && b <= 0x09) {
+    } else if (format::is_constant_start(b)) {
       const Evaluated c = read_constant(e, at);
       position = c.position;
       value = c.value;

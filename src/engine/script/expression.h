@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/engine.h"
+#include "format/stream_bytes.h"
 
 namespace velmo::engine {
 
@@ -17,7 +18,6 @@ inline constexpr int expression_stack_size = 256;
 
 Evaluated eval_expr(Engine& e, uint16_t position);
 Evaluated read_constant(Engine& e, uint16_t position);
-bool is_constant_byte(uint8_t b);
 
 uint8_t read_flag(const Engine& e, uint16_t i);
 void write_flag(Engine& e, uint16_t i, uint16_t v);
@@ -25,7 +25,7 @@ uint16_t next_random(Engine& e, uint16_t n);
 
 // Data-space offset of the variable named by byte v, taken as it comes.
 inline uint16_t variable_offset(uint8_t v) {
-  return static_cast<uint16_t>(layout::sb::vars + 2 * (v - 0x40));
+  return static_cast<uint16_t>(layout::sb::vars + 2 * (v - format::variable_at));
 }
 
 }  // namespace velmo::engine

@@ -8,9 +8,18 @@
 
 #include "engine/engine.h"
 #include "engine/script/completion.h"
-#include "engine/script/statement_table.h"
+#include "format/statement_table.h"
 
 namespace velmo::engine {
+
+using format::ext_statements;
+using format::extended_statement;
+using format::first_extended_code;
+using format::first_short_extended;
+using format::first_statement_code;
+using format::StatementInfo;
+using format::statement_for_byte;
+using format::statements;
 
 // Entered with the position just past the statement's code bytes.
 using StatementFn = StatementResult (*)(Engine& e, uint16_t position);
@@ -42,7 +51,7 @@ inline constexpr HandlerEntry handlers[] = {
 
 constexpr bool every_handler_has_an_entry() {
   for (const HandlerEntry& h : handlers) {
-    if (!has_statement(h.mnemonic)) return false;
+    if (format::statement_named(h.mnemonic) == nullptr) return false;
   }
   return true;
 }

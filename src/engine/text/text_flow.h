@@ -5,11 +5,11 @@
 #include <cstdint>
 
 #include "engine/engine.h"
+#include "format/stream_bytes.h"
 
 namespace velmo::engine {
 
-// The full-width percent sign: breaks the line instead of being drawn.
-inline constexpr uint16_t new_line_code = 0x8193;
+using format::new_line_code;
 
 void one_byte_character(Engine& e, uint8_t code);
 void two_byte_character(Engine& e, uint16_t code);

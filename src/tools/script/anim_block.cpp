@@ -1,85 +1,16 @@
 // `.anim { ... }`: an animation data block of cel descriptors and cel programs.
 #include <array>
 
+#include "format/cel_program.h"
 #include "tools/script/source_parser.h"
 
 namespace velmo::tools::assembly {
 
-namespace {
+using format::CelKindLayout;
+using format::DescriptorField;
+using format::FieldForm;
 
-constexpr size_t descriptor_size = 33;
-using Descriptor = std::array<uint8_t, descriptor_size>;
-
-// Where a field of a descriptor goes: a bit of byte 0 (a page), the low nibble of byte 0, or a
-// byte or word at an offset.
-enum class FieldForm : uint8_t { page_bit, nibble, byte, word, words16 };
-
-struct FieldSpec {
-  std::string_view name;
-  FieldForm form;
-  uint8_t at;  // the bit for page_bit, else the offset
-};
-
-struct KindSpec {
-  std::string_view name;
-  uint8_t kind;
-  std::array<FieldSpec, 11> fields;
-  size_t count;
-};
-
-constexpr FieldSpec page(std::string_view n, uint8_t bit) {
-  return {n, FieldForm::page_bit, bit};
-}
-constexpr FieldSpec byte_at(std::string_view n, uint8_t at) {
-  return {n, FieldForm::byte, at};
-}
-constexpr FieldSpec word_at(std::string_view n, uint8_t at) {
-  return {n, FieldForm::word, at};
-}
-
-constexpr KindSpec rect_kind(std::string_view name, uint8_t kind) {
-  return {name,
-          kind,
-          {page("dst", 0), page("src", 1), byte_at("x1", 1), word_at("y1", 2), byte_at("x2", 4),
-           word_at("y2", 5), byte_at("to_x", 7), word_at("to_y", 8)},
-          8};
-}
-
-constexpr std::array<KindSpec, 7> kinds{{
-    rect_kind("copy", 1),
-    rect_kind("keyed", 2),
-    rect_kind("swap", 3),
-    rect_kind("erase", 6),
-    {"composite",
-     5,
-     {page("bg", 0), page("sprite", 1), page("dst", 2), byte_at("x1", 1), word_at("y1", 2),
-      byte_at("x2", 4), word_at("y2", 5), byte_at("bg_x", 7), word_at("bg_y", 8),
-      byte_at("to_x", 10), word_at("to_y", 11)},
-     11},
-    {"colour", 4, {FieldSpec{"index", FieldForm::nibble, 0}, word_at("value", 1)}, 2},
-    {"palette", 8, {FieldSpec{"colours", FieldForm::words16, 1}}, 1},
-}};
-
-struct ProgramCommand {
-  std::string_view name;
-  uint8_t code;
-  bool operand;
-};
-
-constexpr std::array<ProgramCommand, 8> commands{{
-    {"YIELD", 0x01, false},
-    {"DELAY", 0x02, true},
-    {"RESTART", 0x03, false},
-    {"END", 0x04, false},
-    {"LOOP_A", 0x05, true},
-    {"NEXT_A", 0x06, false},
-    {"LOOP_B", 0x07, true},
-    {"NEXT_B", 0x08, false},
-}};
-
-constexpr uint8_t cel_base = 0x14;
-
-}  // namespace
+using Descriptor = std::array<uint8_t, format::cel_descriptor_size>;
 
 void SourceParser::parse_anim() {
   const Token& anim = tokens_[pos_ - 1];
@@ -98,17 +29,17 @@ void SourceParser::parse_anim() {
   auto parse_cel = [&] {
     const Token& kt = peek();
     const std::string kind_name = expect_identifier("a cel kind");
-    const KindSpec* kind_info = nullptr;
-    for (const KindSpec& k : kinds) {
+    const CelKindLayout* kind_info = nullptr;
+    for (const CelKindLayout& k : format::cel_kinds) {
       if (k.name == kind_name) kind_info = &k;
     }
     if (kind_info == nullptr) fail(kt, "unknown cel kind '" + kind_name + "'");
     Descriptor d{};
-    d[0] = static_cast<uint8_t>(kind_info->kind << 4);
+    d[0] = static_cast<uint8_t>(static_cast<unsigned>(kind_info->kind) << format::cel_kind_shift);
     while (!at_end_of_statement()) {
       const Token& ft = peek();
       const std::string field = expect_identifier("a field");
-      const FieldSpec* f = nullptr;
+      const DescriptorField* f = nullptr;
       for (size_t i = 0; i < kind_info->count; ++i) {
         if (kind_info->fields[i].name == field) f = &kind_info->fields[i];
       }
@@ -144,8 +75,8 @@ void SourceParser::parse_anim() {
               next();
             }
             const int64_t v = known_value(0, 0xFFFF, "a colour");
-            d[1 + 2 * i] = static_cast<uint8_t>(v);
-            d[2 + 2 * i] = static_cast<uint8_t>(v >> 8);
+            d[f->at + 2 * i] = static_cast<uint8_t>(v);
+            d[f->at + 2 * i + 1] = static_cast<uint8_t>(v >> 8);
           }
           break;
       }
@@ -157,20 +88,20 @@ void SourceParser::parse_anim() {
     const Token& ct = peek();
     const std::string name = expect_identifier("a program command");
     if (name == "CEL") {
-      bytes.push_back(static_cast<uint8_t>(cel_base + known_value(0, 255, "a descriptor")));
+      bytes.push_back(format::cel_draw_byte(static_cast<uint8_t>(known_value(0, 255, "a descriptor"))));
       return;
     }
-    for (const ProgramCommand& c : commands) {
+    for (const format::CelCommandInfo& c : format::cel_commands) {
       if (c.name != name) continue;
-      if (c.code == 0x04 && at_punct("<")) {
+      if (c.command == format::CelCommand::end && at_punct("<")) {
         next();
         const Token& mt = peek();
         if (expect_identifier("'ff'") != "ff") fail(mt, "END takes only <ff>");
         expect_punct(">");
-        bytes.push_back(0xFF);
+        bytes.push_back(format::cel_end_alt);
         return;
       }
-      bytes.push_back(c.code);
+      bytes.push_back(static_cast<uint8_t>(c.command));
       if (c.operand) bytes.push_back(static_cast<uint8_t>(known_value(0, 255, "the operand")));
       return;
     }
@@ -233,7 +164,7 @@ void SourceParser::parse_anim() {
 
   if (programs.size() > 255) fail(anim, "an animation block holds at most 255 programs");
   std::vector<uint8_t> block{static_cast<uint8_t>(programs.size())};
-  size_t offset = 1 + 2 * programs.size() + descriptor_size * descriptors.size();
+  size_t offset = format::cel_descriptor_offset(programs.size(), descriptors.size());
   for (const Program& p : programs) {
     if (offset > 0xFFFF) fail(anim, "the animation block is too large");
     block.push_back(static_cast<uint8_t>(offset));

@@ -1,5 +1,6 @@
 #include "tools/script/disasm_block.h"
 
+#include "format/stream_bytes.h"
 #include "tools/script/disasm_statement.h"
 
 namespace velmo::tools::disasm {
@@ -37,7 +38,7 @@ void render(Context& ctx, const std::vector<Segment>& shape, int depth) {
 void data(Context& ctx, size_t begin, size_t end, int depth) {
   size_t run = begin;
   for (size_t p = begin; p < end;) {
-    if (ctx.bytes[p] != 0x01) {
+    if (ctx.bytes[p] != format::block_start) {
       ++p;
       continue;
     }
@@ -59,7 +60,7 @@ std::string not_shown(const Scanned& s) {
 
 void block_items(Context& ctx, BlockSpan block, int depth) {
   for (size_t p = block.begin; p < block.end;) {
-    if (ctx.bytes[p] == 0x02) {
+    if (ctx.bytes[p] == format::separator) {
       ctx.out.line(depth, "STOP");
       ++p;
       continue;
@@ -88,8 +89,8 @@ size_t outermost_block(Context& ctx, size_t start) {
       ctx.out.warn(p, "the code ends without END");
       return size;
     }
-    if (ctx.bytes[p] == 0x00 || ctx.bytes[p] == 0x02) {
-      ctx.out.line(0, ctx.bytes[p] == 0x00 ? "END" : "STOP");
+    if (ctx.bytes[p] == format::block_end || ctx.bytes[p] == format::separator) {
+      ctx.out.line(0, ctx.bytes[p] == format::block_end ? "END" : "STOP");
       return p + 1;
     }
     const Scanned s = scan_statement({ctx.bytes, p, size, false}, ctx);

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <span>
 
+#include "format/stream_bytes.h"
+
 namespace velmo::tools::disasm {
 
 inline constexpr size_t no_end = static_cast<size_t>(-1);
@@ -16,8 +18,8 @@ inline constexpr size_t no_end = static_cast<size_t>(-1);
 inline size_t block_end(std::span<const uint8_t> bytes, size_t open, size_t limit) {
   int depth = 1;
   for (size_t p = open + 1; p < limit && p < bytes.size(); ++p) {
-    if (bytes[p] == 0x01) ++depth;
-    if (bytes[p] == 0x00 && --depth == 0) return p;
+    if (bytes[p] == format::block_start) ++depth;
+    if (bytes[p] == format::block_end && --depth == 0) return p;
   }
   return no_end;
 }
@@ -26,8 +28,8 @@ inline size_t block_end(std::span<const uint8_t> bytes, size_t open, size_t limi
 inline bool balanced(std::span<const uint8_t> bytes, size_t begin, size_t end) {
   int depth = 0;
   for (size_t p = begin; p < end; ++p) {
-    if (bytes[p] == 0x01) ++depth;
-    if (bytes[p] == 0x00 && --depth < 0) return false;
+    if (bytes[p] == format::block_start) ++depth;
+    if (bytes[p] == format::block_end && --depth < 0) return false;
   }
   return depth == 0;
 }
@@ -37,8 +39,8 @@ inline int nesting(std::span<const uint8_t> bytes, size_t begin, size_t end) {
   int depth = 0;
   int deepest = 0;
   for (size_t p = begin; p < end; ++p) {
-    if (bytes[p] == 0x01 && ++depth > deepest) deepest = depth;
-    if (bytes[p] == 0x00 && depth > 0) --depth;
+    if (bytes[p] == format::block_start && ++depth > deepest) deepest = depth;
+    if (bytes[p] == format::block_end && depth > 0) --depth;
   }
   return deepest;
 }
@@ -64,13 +66,13 @@ struct Cursor {
   // block.
   int take() {
     const int b = peek();
-    if (b < 0 || (in_block && b <= 0x01)) return -1;
+    if (b < 0 || (in_block && b <= format::block_start)) return -1;
     ++pos;
     return b;
   }
   // Reads a block (01h here up to its 00h); false when none starts here or it does not close.
   bool take_block(BlockSpan& block) {
-    if (peek() != 0x01) return false;
+    if (peek() != format::block_start) return false;
     const size_t end = block_end(bytes, pos, limit);
     if (end == no_end) return false;
     block = {pos + 1, end};

@@ -4,34 +4,28 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/script/constant.h"
+#include "format/constant.h"
+#include "format/data_space.h"
+#include "format/operators.h"
+#include "format/stream_bytes.h"
+#include "format/system_names.h"
 #include "tools/script/disasm_writer.h"
-#include "tools/script/system_names.h"
 
 namespace velmo::tools::disasm {
 
 namespace {
 
+using format::Operator;
+using format::OperatorInfo;
+
 // The engine's evaluator holds at most this many values.
 constexpr size_t stack_limit = 256;
-constexpr uint16_t system_word_base = 0xE256;
 
 // Binding strength: a higher level binds tighter; operands and calls bind tightest.
-constexpr int operand_level = 7;
+constexpr int operand_level = format::operand_precedence;
 // The assembler takes parentheses (and calls) nested this deep and no deeper; an expression
 // that would need more is written in postfix form.
 constexpr int max_nesting = 100;
-
-struct BinaryOperator {
-  std::string_view symbol;
-  int level;
-};
-
-// Codes 20h to 2Ah.
-constexpr BinaryOperator binary_operators[] = {
-    {"+", 5}, {"-", 5},  {"*", 6},  {"/", 6}, {"%", 6}, {"|", 1},
-    {"&", 2}, {"==", 3}, {"!=", 3}, {">", 4}, {"<", 4},
-};
 
 struct Node {
   std::string text;
@@ -55,60 +49,57 @@ std::string postfix_text(std::span<const uint8_t> bytes) {
   return s + ")";
 }
 
-Node binary_node(Node x, Node y, const BinaryOperator& op) {
+Node binary_node(Node x, Node y, const OperatorInfo& op) {
   // Left-associative: an operand on the right of an equal level needs the parentheses too.
-  if (x.level < op.level) {
+  if (x.level < op.precedence) {
     x.text = "(" + x.text + ")";
     ++x.nesting;
   }
-  if (y.level <= op.level) {
+  if (y.level <= op.precedence) {
     y.text = "(" + y.text + ")";
     ++y.nesting;
   }
   x.text += ' ';
-  x.text += op.symbol;
+  x.text += op.spelling;
   x.text += ' ';
   x.text += y.text;
-  return {std::move(x.text), op.level, std::nullopt, std::max(x.nesting, y.nesting)};
+  return {std::move(x.text), op.precedence, std::nullopt, std::max(x.nesting, y.nesting)};
 }
 
 Node array_node(const Node& base, const Node& index, bool words) {
-  if (words && base.canonical == system_word_base && index.canonical) {
-    if (const SystemName* name = system_word_name(*index.canonical)) {
+  if (words && base.canonical == format::sb::system_words && index.canonical) {
+    if (const format::SystemName* name = format::system_word_name(*index.canonical)) {
       return {"sys(" + std::string(name->name) + ")", operand_level, std::nullopt, 1};
     }
   }
-  return {std::string(words ? "word(" : "byte(") + base.text + ", " + index.text + ")",
+  const std::string_view call = format::operator_info(words ? Operator::word_at : Operator::byte_at).spelling;
+  return {std::string(call) + "(" + base.text + ", " + index.text + ")",
           operand_level, std::nullopt, 1 + std::max(base.nesting, index.nesting)};
 }
 
 std::string variable_name(uint8_t b) {
-  return b == 0x40 ? "@" : std::string(1, static_cast<char>('A' + (b - 0x41)));
+  return b == format::variable_at
+             ? "@"
+             : std::string(1, static_cast<char>('A' + (b - format::first_letter_variable)));
 }
 
 }  // namespace
 
 std::optional<Constant> read_constant(Cursor& c) {
   const int first = c.peek();
-  size_t length = 0;
-  if (first >= 0x30 && first <= 0x3F) {
-    length = 1;
-  } else if (first >= 0x07 && first <= 0x09) {
-    length = static_cast<size_t>(first) - 0x07 + 2;
-  } else {
-    return std::nullopt;
-  }
+  const size_t length = first < 0 ? 0 : format::constant_length(static_cast<uint8_t>(first));
+  if (length == 0) return std::nullopt;
   std::vector<uint8_t> bytes;
   for (size_t i = 0; i < length; ++i) {
     const int b = c.take();
     if (b < 0) return std::nullopt;
     bytes.push_back(static_cast<uint8_t>(b));
   }
-  const std::optional<DecodedConstant> d = decode_constant(bytes);
+  const std::optional<format::DecodedConstant> d = format::decode_constant(bytes);
   if (!d) return std::nullopt;
   Constant k;
   k.value = d->value;
-  k.canonical = encode_constant(d->value) == bytes;
+  k.canonical = format::encode_constant(d->value) == std::span<const uint8_t>(bytes);
   if (k.canonical) {
     k.text = std::to_string(d->value);
   } else {
@@ -140,36 +131,40 @@ std::optional<std::string> read_expression(Cursor& c) {
   };
   for (;;) {
     const int b = c.peek();
-    if (b == 0x03) {
+    if (b < 0) return std::nullopt;
+    const auto byte = static_cast<uint8_t>(b);
+    if (byte == format::expression_end) {
       c.take();
       break;
     }
-    if (b >= 0x40 && b <= 0x5A) {
+    if (format::is_variable_byte(byte)) {
       c.take();
-      push({variable_name(static_cast<uint8_t>(b)), operand_level, std::nullopt});
-    } else if ((b >= 0x30 && b <= 0x3F) || (b >= 0x07 && b <= 0x09)) {
+      push({variable_name(byte), operand_level, std::nullopt});
+    } else if (format::is_constant_start(byte)) {
       const std::optional<Constant> k = read_constant(c);
       if (!k) return std::nullopt;
       push(constant_node(*k));
-    } else if (b == 0x2D || b == 0x2F) {
+    } else if (!format::is_operator_byte(byte)) {
+      return std::nullopt;
+    } else if (const OperatorInfo& op = format::operator_info(byte); op.constant_operand) {
       if (c.take() < 0) return std::nullopt;
       const std::optional<Constant> k = read_constant(c);
       if (!k) return std::nullopt;
       // flag(N) and random(N) take a number, which the assembler writes in canonical form.
       if (!k->canonical) infix = false;
-      push({std::string(b == 0x2D ? "flag(" : "random(") + k->text + ")", operand_level,
-            std::nullopt, 1});
-    } else if (b == 0x2E) {
+      push({std::string(op.spelling) + "(" + k->text + ")", operand_level, std::nullopt, 1});
+    } else if (op.operands == 1) {
       c.take();
       pop(1);
       if (infix) {
         Node e = std::move(stack.back());
         stack.pop_back();
-        push({"flag_at(" + e.text + ")", operand_level, std::nullopt, e.nesting + 1});
+        push({std::string(op.spelling) + "(" + e.text + ")", operand_level, std::nullopt,
+              e.nesting + 1});
       } else {
         push({});
       }
-    } else if (b >= 0x20 && b <= 0x2C) {
+    } else {
       c.take();
       pop(2);
       if (infix) {
@@ -177,13 +172,11 @@ std::optional<std::string> read_expression(Cursor& c) {
         stack.pop_back();
         Node x = std::move(stack.back());
         stack.pop_back();
-        push(b >= 0x2B ? array_node(x, y, b == 0x2B)
-                       : binary_node(std::move(x), std::move(y), binary_operators[b - 0x20]));
+        push(format::is_infix(op) ? binary_node(std::move(x), std::move(y), op)
+                                  : array_node(x, y, op.op == Operator::word_at));
       } else {
         push({});
       }
-    } else {
-      return std::nullopt;
     }
     if (overflow) return std::nullopt;
   }

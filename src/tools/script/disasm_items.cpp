@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "format/stream_bytes.h"
 #include "tools/script/disasm_expression.h"
 
 namespace velmo::tools::disasm {
@@ -13,7 +14,7 @@ std::optional<std::vector<std::string>> item_list(Context& ctx, BlockSpan block)
   for (size_t p = block.begin;;) {
     std::string line = lines.empty() ? "" : "|";
     Cursor c{bytes, p, block.end, true};
-    if (c.peek() == 0x0F) {
+    if (c.peek() == format::item_condition_mark) {
       c.take();
       const std::optional<std::string> condition = read_expression(c);
       if (!condition) return std::nullopt;
@@ -21,7 +22,7 @@ std::optional<std::vector<std::string>> item_list(Context& ctx, BlockSpan block)
     }
     // The item's text runs up to the next 02h or 00h, as the engine finds it.
     size_t stop = c.pos;
-    while (stop < block.end && bytes[stop] != 0x00 && bytes[stop] != 0x02) ++stop;
+    while (stop < block.end && bytes[stop] != format::block_end && bytes[stop] != format::separator) ++stop;
     Cursor text{bytes, c.pos, stop, true};
     while (text.pos < stop) {
       const std::optional<TextItem> t = read_text_item(text, ctx.dictionary, ctx.characters);

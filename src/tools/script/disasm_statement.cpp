@@ -2,32 +2,35 @@
 
 #include <optional>
 
-#include "engine/script/statement_table.h"
+#include "format/statement_table.h"
+#include "format/stream_bytes.h"
+#include "format/system_names.h"
 #include "tools/script/disasm_expression.h"
 #include "tools/script/disasm_items.h"
-#include "tools/script/system_names.h"
 
 namespace velmo::tools::disasm {
 
 namespace {
 
-using engine::Operands;
-using engine::StatementInfo;
+using format::default_while_skip;
+using format::Operands;
+using format::StatementInfo;
 
 // The assembler takes at most this many arguments in a list.
 constexpr int max_arguments = 15;
-constexpr uint8_t default_while_skip = 0x02;
-constexpr uint8_t menu_loop_code = 0x13;
 
 bool starts_expression(int b) {
-  return (b >= 0x07 && b <= 0x09) || (b >= 0x20 && b <= 0x5A);
+  return b >= 0 && format::starts_expression(static_cast<uint8_t>(b));
 }
 
 std::string variable_text(uint8_t v) {
-  if (v == 0x40) return "@";
-  if (v >= 0x41 && v <= 0x5A) return std::string(1, static_cast<char>('A' + (v - 0x41)));
-  if (v >= system_word_variable(0)) {
-    if (const SystemName* n = system_word_name(v - system_word_variable(0))) {
+  if (v == format::variable_at) return "@";
+  if (format::is_variable_byte(v)) {
+    return std::string(1, static_cast<char>('A' + (v - format::first_letter_variable)));
+  }
+  if (v >= format::first_system_word_variable) {
+    if (const format::SystemName* n =
+            format::system_word_name(v - format::first_system_word_variable)) {
       return std::string(n->name);
     }
   }
@@ -95,7 +98,7 @@ class Scanner {
   // Values separated by 02h: the engine reads one more after each separator.
   bool values() {
     if (!expression()) return false;
-    while (c_.peek() == 0x02) {
+    while (c_.peek() == format::separator) {
       c_.take();
       text(", ");
       if (!expression()) return false;
@@ -111,7 +114,7 @@ class Scanner {
 
   bool statement() {
     const int b = c_.peek();
-    if (b == 0x01) return block(false);
+    if (b == format::block_start) return block(false);
     if (starts_text(b)) {
       const std::optional<TextItem> t = read_text_item(c_, ctx_.dictionary, ctx_.characters);
       if (!t) return fail("text that runs past its block or holds a block byte");
@@ -120,14 +123,14 @@ class Scanner {
     }
     const StatementInfo* info = nullptr;
     bool long_form = false;
-    if (b == 0x04) {
+    if (b == format::extended_prefix) {
       c_.take();
       const int s = c_.take();
-      if (s >= 0) info = engine::extended_statement(static_cast<uint8_t>(s));
+      if (s >= 0) info = format::extended_statement(static_cast<uint8_t>(s));
       if (info == nullptr) return fail("04h is followed by no extended statement");
-      long_form = s < engine::first_extended_code + engine::short_extended_count;
+      long_form = format::has_short_form(*info);
     } else if (b >= 0) {
-      info = engine::statement_for_byte(static_cast<uint8_t>(b));
+      info = format::statement_for_byte(static_cast<uint8_t>(b));
       if (info == nullptr)
         return fail("byte " + hex_byte(static_cast<uint8_t>(b)) + " starts no statement");
       c_.take();
@@ -145,7 +148,7 @@ class Scanner {
         return true;
       case Operands::args:
         text(long_form ? mnemonic + "<long>" : mnemonic);
-        return arguments(info.extended && info.code == menu_loop_code);
+        return arguments(info.extended && info.code == format::menu_loop_code);
       case Operands::flag_values: {
         text(mnemonic + " ");
         const std::optional<Constant> k = read_constant(c_);
@@ -183,15 +186,15 @@ class Scanner {
     for (int count = 0;; ++count) {
       const int b = c_.peek();
       const char* separator = count == 0 ? " " : ", ";
-      if (b == 0x06) {
+      if (b == format::text_run) {
         c_.take();
         const size_t begin = c_.pos;
-        for (int x = c_.take(); x != 0x06; x = c_.take()) {
+        for (int x = c_.take(); x != format::text_run; x = c_.take()) {
           if (x < 0) return fail("a text argument that runs past its block or holds a block byte");
         }
         text(separator);
         text(text_argument_literal(c_.bytes.subspan(begin, c_.pos - 1 - begin), ctx_.characters));
-      } else if (b == 0x01) {
+      } else if (b == format::block_start) {
         text(separator);
         if (!block(menu)) return false;
       } else if (starts_expression(b)) {
@@ -202,7 +205,7 @@ class Scanner {
         return true;
       }
       if (count == max_arguments) hide("more than 15 arguments");
-      if (c_.peek() != 0x02) return true;
+      if (c_.peek() != format::separator) return true;
       c_.take();
     }
   }
@@ -213,9 +216,9 @@ class Scanner {
       if (!expression()) return false;
       text(" ");
       if (!block(false)) return false;
-      if (c_.peek() != 0x02) return true;
+      if (c_.peek() != format::separator) return true;
       c_.take();
-      if (c_.peek() != 0x0F) break;
+      if (c_.peek() != format::else_if_mark) break;
       c_.take();
       text(" ELSE IF ");
     }
@@ -226,7 +229,7 @@ class Scanner {
   bool while_loop(const std::string& mnemonic, bool long_form) {
     const int skip = c_.take();
     if (skip < 0) return fail("WHILE ends early");
-    if (skip == 0x01) hide("a WHILE skip byte of 01h");
+    if (skip == format::block_start) hide("a WHILE skip byte of 01h");
     std::string head = mnemonic;
     if (long_form || skip != default_while_skip) {
       head += '<';

@@ -1,13 +1,13 @@
 #include "tools/script/disasm_text.h"
 
+#include "format/script_header.h"
+#include "format/stream_bytes.h"
 #include "tools/script/disasm_writer.h"
 #include "tools/script/sjis.h"
 
 namespace velmo::tools::disasm {
 
 namespace {
-
-constexpr uint16_t new_line_code = 0x8193;
 
 bool is_katakana(uint8_t b) {
   return b >= 0xA1 && b <= 0xDF;
@@ -39,13 +39,13 @@ std::optional<Shown> shown_character(const Cursor& c, const Dictionary& d, Chara
   const int b = c.peek();
   std::vector<uint8_t> form;
   uint16_t code = 0;
-  if (b >= 0x60 && b <= 0x7F) {
+  if (b >= 0 && format::is_compact_lead(static_cast<uint8_t>(b))) {
     const int trail = c.peek(1);
     if (trail < 0) return std::nullopt;
-    code = static_cast<uint16_t>(((b + 0x20) << 8) | trail);
+    code = format::compact_character(static_cast<uint8_t>(b), static_cast<uint8_t>(trail));
     form = {static_cast<uint8_t>(b), static_cast<uint8_t>(trail)};
-  } else if (b >= 0x80) {
-    code = d.codes[static_cast<size_t>(b - 0x80)];
+  } else if (b >= format::first_dictionary_byte) {
+    code = d.codes[static_cast<size_t>(b - format::first_dictionary_byte)];
     form = {static_cast<uint8_t>(b)};
   } else {
     return std::nullopt;
@@ -69,11 +69,11 @@ std::optional<char32_t> CharacterCache::two_byte(uint16_t code) {
 
 std::optional<std::vector<uint8_t>> Dictionary::default_form(uint16_t code) const {
   for (size_t i = 0; i < codes.size(); ++i) {
-    if (codes[i] == code) return std::vector<uint8_t>{static_cast<uint8_t>(0x80 + i)};
+    if (codes[i] == code) return std::vector<uint8_t>{format::dictionary_byte(static_cast<int>(i))};
   }
-  const auto lead = static_cast<uint8_t>(code >> 8);
-  if (lead >= 0x81 && lead <= 0x9F) {
-    return std::vector<uint8_t>{static_cast<uint8_t>(lead - 0x20), static_cast<uint8_t>(code)};
+  // As the assembler writes it: 80h is no Shift-JIS lead byte.
+  if ((code >> 8) != 0x80 && format::has_compact_form(code)) {
+    return std::vector<uint8_t>{format::compact_lead(code), static_cast<uint8_t>(code)};
   }
   return std::nullopt;
 }
@@ -81,33 +81,33 @@ std::optional<std::vector<uint8_t>> Dictionary::default_form(uint16_t code) cons
 Dictionary read_dictionary(std::span<const uint8_t> header) {
   Dictionary d;
   for (size_t i = 0; i < d.codes.size(); ++i) {
-    d.codes[i] = static_cast<uint16_t>((header[2 + 2 * i] << 8) | header[3 + 2 * i]);
+    d.codes[i] = format::read_dictionary_entry(header, static_cast<int>(i));
   }
   return d;
 }
 
 bool starts_text(int b) {
-  return b == 0x06 || b >= 0x60;
+  return b >= 0 && format::starts_text(static_cast<uint8_t>(b));
 }
 
 std::optional<TextItem> read_text_item(Cursor& c, const Dictionary& d, CharacterCache& cc) {
   const int b = c.peek();
-  if (b == 0x06) {
+  if (b == format::text_run) {
     c.take();
     std::string s = "\"";
     for (;;) {
       const int x = c.take();
       if (x < 0) return std::nullopt;
-      if (x == 0x06) break;
+      if (x == format::text_run) break;
       append_one_byte(s, static_cast<uint8_t>(x));
     }
     return TextItem{s + "\"", true};
   }
-  if (b < 0x60) return std::nullopt;
+  if (b < format::first_compact_lead) return std::nullopt;
   std::optional<Shown> ch = shown_character(c, d, cc);
   if (!ch) {
     // One character in a form of its own.
-    const size_t length = b < 0x80 ? 2 : 1;
+    const size_t length = b < format::first_dictionary_byte ? 2 : 1;
     std::string s = ".byte ";
     for (size_t i = 0; i < length; ++i) {
       const int x = c.take();
@@ -119,7 +119,7 @@ std::optional<TextItem> read_text_item(Cursor& c, const Dictionary& d, Character
   }
   std::string s = "\"";
   for (; ch; ch = shown_character(c, d, cc)) {
-    if (ch->code == new_line_code) {
+    if (ch->code == format::new_line_code) {
       s += "\\n";
     } else {
       append_utf8(s, ch->character);

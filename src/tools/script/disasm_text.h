@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "format/script_header.h"
 #include "tools/script/disasm_cursor.h"
 
 namespace velmo::tools::disasm {
@@ -24,7 +25,7 @@ struct CharacterCache {
 };
 
 struct Dictionary {
-  std::array<uint16_t, 128> codes{};
+  std::array<uint16_t, format::dictionary_entries> codes{};
 
   // The bytes the assembler writes for a two-byte character by default; nullopt when it would
   // take a new dictionary entry for it.

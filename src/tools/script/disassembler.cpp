@@ -1,5 +1,6 @@
 #include "tools/script/disassembler.h"
 
+#include "format/script_header.h"
 #include "tools/script/disasm_block.h"
 #include "tools/script/disasm_context.h"
 #include "tools/script/sjis.h"
@@ -10,9 +11,9 @@ namespace {
 
 using disasm::Context;
 
-constexpr size_t header_size = 258;
+using format::script_header_size;
 // The assembler refuses to write more; such a file cannot come back.
-constexpr size_t max_script_size = 57344;
+constexpr size_t max_script_size = format::script_buffer_limit;
 
 void as_data(Context& ctx) {
   ctx.out.line(0, ".format data");
@@ -37,23 +38,23 @@ void dictionary_lines(Context& ctx) {
 DisassemblyResult disassemble(std::span<const uint8_t> bytes) {
   Context ctx{bytes, {}, {}, {}};
   ctx.out.line(0, "; " + std::to_string(bytes.size()) + " bytes, disassembled by velmo");
-  const size_t code_offset = bytes.size() < 2 ? 0 : bytes[0] | bytes[1] << 8;
+  const size_t code_offset = format::read_code_offset(bytes);
   if (bytes.size() > max_script_size) {
     ctx.out.warn(max_script_size,
                  "the file is larger than a script can be; the whole file is shown as data");
     as_data(ctx);
     return {std::move(ctx.out.source), std::move(ctx.out.warnings)};
   }
-  if (bytes.size() < header_size || code_offset < header_size || code_offset > bytes.size()) {
+  if (bytes.size() < script_header_size || code_offset < script_header_size || code_offset > bytes.size()) {
     ctx.out.warn(0, "no script header; the whole file is shown as data");
     as_data(ctx);
     return {std::move(ctx.out.source), std::move(ctx.out.warnings)};
   }
   ctx.dictionary = disasm::read_dictionary(bytes);
   dictionary_lines(ctx);
-  if (code_offset > header_size) {
-    ctx.out.warn(header_size, "the area before the code is shown as data");
-    ctx.out.byte_rows(0, bytes.subspan(header_size, code_offset - header_size));
+  if (code_offset > script_header_size) {
+    ctx.out.warn(script_header_size, "the area before the code is shown as data");
+    ctx.out.byte_rows(0, bytes.subspan(script_header_size, code_offset - script_header_size));
   }
   ctx.out.line(0, ".code");
   const size_t end = disasm::outermost_block(ctx, code_offset);

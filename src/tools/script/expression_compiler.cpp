@@ -1,51 +1,39 @@
 // Expressions: infix source to the engine's postfix bytes, and the values of directives, which
 // are computed while assembling.
-#include <array>
-
-#include "engine/layout.h"
-#include "tools/script/constant.h"
+#include "format/constant.h"
+#include "format/data_space.h"
+#include "format/operators.h"
+#include "format/stream_bytes.h"
+#include "format/system_names.h"
 #include "tools/script/source_parser.h"
-#include "tools/script/system_names.h"
 
 namespace velmo::tools::assembly {
+
+using format::find_system_name;
+using format::Operator;
+using format::OperatorInfo;
+using format::SystemName;
 
 namespace {
 
 constexpr int max_nesting = 200;
+constexpr int weakest_level = 1;
+constexpr int operand_level = format::operand_precedence;
 
-struct BinaryOperator {
-  std::string_view token;
-  int level;  // 0 binds weakest
-  uint8_t code;
-};
-
-constexpr std::array<BinaryOperator, 11> binary_operators{{
-    {"|", 0, 0x25},
-    {"&", 1, 0x26},
-    {"==", 2, 0x27},
-    {"!=", 2, 0x28},
-    {"<", 3, 0x2A},
-    {">", 3, 0x29},
-    {"+", 4, 0x20},
-    {"-", 4, 0x21},
-    {"*", 5, 0x22},
-    {"/", 5, 0x23},
-    {"%", 5, 0x24},
-}};
-constexpr int operand_level = 6;
-
-const BinaryOperator* operator_at(const Token& t, int level) {
+// The infix operator that token t spells at binding level `level`, or null.
+const OperatorInfo* operator_at(const Token& t, int level) {
   if (t.kind != TokenKind::punct) return nullptr;
-  for (const BinaryOperator& op : binary_operators) {
-    if (op.level == level && op.token == t.text) return &op;
+  for (const OperatorInfo& op : format::operators) {
+    if (op.precedence == level && op.spelling == t.text) return &op;
   }
   return nullptr;
 }
 
 bool is_constant_bytes(const std::vector<uint8_t>& bytes) {
-  const std::optional<DecodedConstant> c = decode_constant(bytes);
+  const std::optional<format::DecodedConstant> c = format::decode_constant(bytes);
   return c && c->length == bytes.size();
 }
+
 
 }  // namespace
 
@@ -53,35 +41,37 @@ void SourceParser::parse_expression() {
   const Token& t = peek();
   if (t.kind == TokenKind::raw_bytes && t.text == "postfix") {
     next();
-    if (t.bytes.empty() || t.bytes.back() != 0x03) {
+    if (t.bytes.empty() || t.bytes.back() != format::expression_end) {
       fail(t, "postfix(..) holds the whole expression, its terminator 03 included");
     }
     return emit_bytes(t.bytes, t);
   }
-  parse_binary(0);
-  emit(0x03, t);
+  parse_binary(weakest_level);
+  emit(format::expression_end, t);
 }
 
 void SourceParser::parse_binary(int level) {
   if (level == operand_level) return parse_operand();
   parse_binary(level + 1);
-  while (const BinaryOperator* op = operator_at(peek(), level)) {
+  while (const OperatorInfo* op = operator_at(peek(), level)) {
     const Token& t = next();
     parse_binary(level + 1);
-    emit(op->code, t);
+    emit(code_of(op->op), t);
   }
 }
 
 void SourceParser::emit_constant(int64_t v, const Token& at) {
   if (v < 0 || v > 0xFFFF) fail(at, "a constant lies between 0 and 65535");
-  emit_bytes(encode_constant(static_cast<uint16_t>(v)), at);
+  emit_bytes(format::encode_constant(static_cast<uint16_t>(v)).span(), at);
 }
 
 void SourceParser::emit_label_constant(size_t token) {
   const Token& t = tokens_[token];
-  emit(0x09, t);
+  // The 16-bit form with its operand bytes filled in when the label is known.
+  const format::ConstantBytes placeholder = format::encode_constant_long(0);
+  emit(placeholder.bytes[0], t);
   fixups_.push_back({FixupKind::label_constant, out_.size(), token, depth_ > 0});
-  for (int i = 0; i < 3; ++i) emit(0x02, t);
+  emit_bytes(placeholder.span().subspan(1), t);
 }
 
 void SourceParser::parse_constant_operand() {
@@ -121,13 +111,13 @@ void SourceParser::parse_operand() {
     case TokenKind::punct:
       if (t.text == "@") {
         next();
-        return emit(0x40, t);
+        return emit(format::variable_at, t);
       }
       if (t.text == "(") {
         if (nesting_ >= max_nesting) fail(t, "parentheses nest too deep");
         next();
         ++nesting_;
-        parse_binary(0);
+        parse_binary(weakest_level);
         --nesting_;
         return expect_punct(")");
       }
@@ -143,25 +133,25 @@ void SourceParser::parse_operand() {
     if (name == "flag" || name == "random") {
       next();
       next();
-      emit(name == "flag" ? 0x2D : 0x2F, t);
+      emit(code_of(name == "flag" ? Operator::flag : Operator::random), t);
       parse_constant_operand();
       return expect_punct(")");
     }
     if (name == "flag_at") {
       next();
       next();
-      parse_binary(0);
+      parse_binary(weakest_level);
       expect_punct(")");
-      return emit(0x2E, t);
+      return emit(code_of(Operator::flag_at), t);
     }
     if (name == "word" || name == "byte") {
       next();
       next();
-      parse_binary(0);
+      parse_binary(weakest_level);
       expect_punct(",");
-      parse_binary(0);
+      parse_binary(weakest_level);
       expect_punct(")");
-      return emit(name == "word" ? 0x2B : 0x2C, t);
+      return emit(code_of(name == "word" ? Operator::word_at : Operator::byte_at), t);
     }
     if (name == "sys") {
       next();
@@ -171,14 +161,14 @@ void SourceParser::parse_operand() {
       const SystemName* s = find_system_name(word_name);
       if (s == nullptr || s->word < 0) fail(n, "'" + word_name + "' is no system word");
       expect_punct(")");
-      emit_constant(engine::layout::sb::system_words, t);
+      emit_constant(format::sb::system_words, t);
       emit_constant(s->word, n);
-      return emit(0x2B, t);
+      return emit(code_of(Operator::word_at), t);
     }
   }
   next();
   if (name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z') {
-    return emit(static_cast<uint8_t>(0x41 + (name[0] - 'A')), t);
+    return emit(format::letter_variable(name[0]), t);
   }
   if (const SystemName* s = find_system_name(name)) return emit_constant(s->offset, t);
   if (name == "flag" || name == "flag_at" || name == "random" || name == "word" || name == "byte" ||
@@ -191,47 +181,47 @@ void SourceParser::parse_operand() {
 // ---- assembly-time values ----
 
 ConstValue SourceParser::eval_const(bool final) {
-  return eval_binary(0, final);
+  return eval_binary(weakest_level, final);
 }
 
 ConstValue SourceParser::eval_binary(int level, bool final) {
   if (level == operand_level) return eval_operand(final);
   ConstValue a = eval_binary(level + 1, final);
-  while (const BinaryOperator* op = operator_at(peek(), level)) {
+  while (const OperatorInfo* op = operator_at(peek(), level)) {
     const Token& t = next();
     const ConstValue b = eval_binary(level + 1, final);
     a.known = a.known && b.known;
     if (!a.known) continue;
     const int64_t x = a.value;
     const int64_t y = b.value;
-    switch (op->code) {
-      case 0x20:
+    switch (op->op) {
+      case Operator::add:
         a.value = x + y;
         break;
-      case 0x21:
+      case Operator::subtract:
         a.value = x - y;
         break;
-      case 0x22:
+      case Operator::multiply:
         a.value = x * y;
         break;
-      case 0x23:
-      case 0x24:
+      case Operator::divide:
+      case Operator::modulo:
         if (y == 0) fail(t, "division by zero");
-        a.value = op->code == 0x23 ? x / y : x % y;
+        a.value = op->op == Operator::divide ? x / y : x % y;
         break;
-      case 0x25:
+      case Operator::bit_or:
         a.value = x | y;
         break;
-      case 0x26:
+      case Operator::bit_and:
         a.value = x & y;
         break;
-      case 0x27:
+      case Operator::equal:
         a.value = x == y;
         break;
-      case 0x28:
+      case Operator::not_equal:
         a.value = x != y;
         break;
-      case 0x29:
+      case Operator::greater:
         a.value = x > y;
         break;
       default:
@@ -254,7 +244,7 @@ ConstValue SourceParser::eval_operand(bool final) {
     if (nesting_ >= max_nesting) fail(t, "parentheses nest too deep");
     next();
     ++nesting_;
-    const ConstValue v = eval_binary(0, final);
+    const ConstValue v = eval_binary(weakest_level, final);
     --nesting_;
     expect_punct(")");
     return v;
@@ -316,9 +306,9 @@ void SourceParser::resolve_fixups() {
         if (label == labels_.end()) fail(t, "'" + t.text + "' is no label or name");
         v = label->second;
         if (v > 0xFFFF) fail(t, "the label lies beyond offset 65535");
-        const std::vector<uint8_t> b = encode_constant_long(static_cast<uint16_t>(v));
-        for (size_t i = 1; i < b.size() && f.at + i - 1 < out_.size(); ++i) {
-          out_[f.at + i - 1] = b[i];
+        const format::ConstantBytes b = format::encode_constant_long(static_cast<uint16_t>(v));
+        for (size_t i = 1; i < b.size && f.at + i - 1 < out_.size(); ++i) {
+          out_[f.at + i - 1] = b.bytes[i];
         }
         continue;
       }
@@ -332,7 +322,7 @@ void SourceParser::resolve_fixups() {
       const int width = f.kind == FixupKind::byte ? 1 : 2;
       for (int i = 0; i < width; ++i) {
         const auto b = static_cast<uint8_t>(v >> (8 * i));
-        if (f.in_block && b <= 0x01) {
+        if (f.in_block && b <= format::block_start) {
           fail(t, "the value gives a byte 0x0" + std::to_string(b) +
                       ", which cannot stand inside a block");
         }

@@ -2,9 +2,13 @@
 
 #include <cstdio>
 
-#include "tools/script/system_names.h"
+#include "format/stream_bytes.h"
+#include "format/system_names.h"
 
 namespace velmo::tools::assembly {
+
+using format::find_system_name;
+using format::SystemName;
 
 namespace {
 
@@ -127,7 +131,7 @@ uint32_t SourceParser::here() const {
 }
 
 void SourceParser::emit(uint8_t b, const Token& at) {
-  if (depth_ > 0 && b <= 0x01) {
+  if (depth_ > 0 && b <= format::block_start) {
     error(at.pos, "the byte " + hex_byte(b) +
                       " cannot stand inside a block: the engine finds blocks by counting it");
   }
@@ -140,18 +144,18 @@ void SourceParser::emit(uint8_t b, const Token& at) {
   if (out_.size() <= limit) out_.push_back(b);
 }
 
-void SourceParser::emit_bytes(const std::vector<uint8_t>& bytes, const Token& at) {
+void SourceParser::emit_bytes(std::span<const uint8_t> bytes, const Token& at) {
   for (uint8_t b : bytes) emit(b, at);
 }
 
 void SourceParser::open_block() {
-  out_.push_back(0x01);
+  out_.push_back(format::block_start);
   ++depth_;
 }
 
 void SourceParser::close_block() {
   --depth_;
-  out_.push_back(0x00);
+  out_.push_back(format::block_end);
 }
 
 // ---- the pass ----
@@ -170,19 +174,15 @@ PassResult SourceParser::run() {
   pos_ = 0;
   sweep_dictionary();
   pos_ = 0;
-  if (!data_format_) out_.assign(header_size, 0);
+  if (!data_format_) out_.assign(script_header_size, 0);
   parse_items(false, peek());
   if (!data_format_ && !code_offset_) error(peek().pos, "the script has no .code");
   resolve_fixups();
   PassResult r;
-  if (!data_format_ && out_.size() >= header_size) {
-    const size_t code = code_offset_.value_or(header_size);
-    out_[0] = static_cast<uint8_t>(code);
-    out_[1] = static_cast<uint8_t>(code >> 8);
+  if (!data_format_ && out_.size() >= script_header_size) {
+    format::write_code_offset(out_, static_cast<uint16_t>(code_offset_.value_or(script_header_size)));
     for (int i = 0; i < dictionary_entries; ++i) {
-      const uint16_t c = text_.dictionary[static_cast<size_t>(i)];
-      out_[2 + 2 * static_cast<size_t>(i)] = static_cast<uint8_t>(c >> 8);
-      out_[3 + 2 * static_cast<size_t>(i)] = static_cast<uint8_t>(c);
+      format::write_dictionary_entry(out_, i, text_.dictionary[static_cast<size_t>(i)]);
     }
   }
   r.bytes = std::move(out_);
@@ -307,9 +307,9 @@ void SourceParser::parse_text(const Token& literal) {
 // ---- statements ----
 
 void SourceParser::parse_statement(const Token& m) {
-  if (m.text == "END") return emit(0x00, m);
-  if (m.text == "STOP") return emit(0x02, m);
-  const engine::StatementInfo* s = engine::statement_named(m.text);
+  if (m.text == "END") return emit(format::block_end, m);
+  if (m.text == "STOP") return emit(format::separator, m);
+  const format::StatementInfo* s = format::statement_named(m.text);
   if (s == nullptr) {
     if (m.text == "ELSE") fail(m, "ELSE stands on the line of the '}' that ends the IF block");
     fail(m, "unknown mnemonic '" + m.text + "'");
@@ -317,27 +317,27 @@ void SourceParser::parse_statement(const Token& m) {
   const Modifiers mods = parse_modifiers(*s);
   emit_statement_code(*s, mods, m);
   switch (s->operands) {
-    case engine::Operands::none:
+    case format::Operands::none:
       break;
-    case engine::Operands::args:
+    case format::Operands::args:
       parse_args();
       break;
-    case engine::Operands::flag_values:
+    case format::Operands::flag_values:
       parse_constant_operand();
       expect_punct(",");
       parse_value_list();
       break;
-    case engine::Operands::expr_values:
+    case format::Operands::expr_values:
       parse_expression();
       expect_punct(",");
       parse_value_list();
       break;
-    case engine::Operands::var_expr:
+    case format::Operands::var_expr:
       emit_variable();
       expect_punct("=");
       parse_expression();
       break;
-    case engine::Operands::var_expr_values:
+    case format::Operands::var_expr_values:
       emit_variable();
       expect_punct("[");
       parse_expression();
@@ -345,22 +345,21 @@ void SourceParser::parse_statement(const Token& m) {
       expect_punct("=");
       parse_value_list();
       break;
-    case engine::Operands::if_chain:
+    case format::Operands::if_chain:
       parse_if();
       break;
-    case engine::Operands::while_loop:
-      emit(mods.skip.value_or(0x02), mods.skip_token != nullptr ? *mods.skip_token : m);
+    case format::Operands::while_loop:
+      emit(mods.skip.value_or(format::default_while_skip), mods.skip_token != nullptr ? *mods.skip_token : m);
       parse_expression();
       parse_block();
       break;
   }
 }
 
-SourceParser::Modifiers SourceParser::parse_modifiers(const engine::StatementInfo& s) {
+SourceParser::Modifiers SourceParser::parse_modifiers(const format::StatementInfo& s) {
   Modifiers m;
   if (!at_punct("<")) return m;
-  const bool has_short =
-      s.extended && s.code < engine::first_extended_code + engine::short_extended_count;
+  const bool has_short = format::has_short_form(s);
   next();
   for (;;) {
     const Token& t = peek();
@@ -369,7 +368,7 @@ SourceParser::Modifiers SourceParser::parse_modifiers(const engine::StatementInf
       if (!has_short) fail(t, std::string(s.mnemonic) + " has no one-byte form");
       m.long_form = true;
     } else if (name == "skip") {
-      if (s.operands != engine::Operands::while_loop) fail(t, "only WHILE takes skip=");
+      if (s.operands != format::Operands::while_loop) fail(t, "only WHILE takes skip=");
       expect_punct("=");
       // A plain number: the '>' that closes the modifiers would read as an operator.
       const Token& v = peek();
@@ -389,14 +388,14 @@ SourceParser::Modifiers SourceParser::parse_modifiers(const engine::StatementInf
   }
 }
 
-void SourceParser::emit_statement_code(const engine::StatementInfo& s, const Modifiers& m,
+void SourceParser::emit_statement_code(const format::StatementInfo& s, const Modifiers& m,
                                        const Token& at) {
   if (!s.extended) return emit(s.code, at);
-  const int short_index = s.code - engine::first_extended_code;
-  if (!m.long_form && short_index < engine::short_extended_count) {
-    return emit(static_cast<uint8_t>(engine::first_short_extended + short_index), at);
+  const int short_index = s.code - format::first_extended_code;
+  if (!m.long_form && short_index < format::short_extended_count) {
+    return emit(static_cast<uint8_t>(format::first_short_extended + short_index), at);
   }
-  emit(0x04, at);
+  emit(format::extended_prefix, at);
   emit(s.code, at);
 }
 
@@ -406,7 +405,7 @@ void SourceParser::parse_args() {
     if (count > 15) fail(peek(), "more than 15 arguments");
     parse_arg();
     if (!at_punct(",")) return;
-    emit(0x02, next());
+    emit(format::separator, next());
   }
 }
 
@@ -414,10 +413,10 @@ void SourceParser::parse_arg() {
   const Token& t = peek();
   if (t.kind == TokenKind::string) {
     next();
-    std::vector<uint8_t> bytes{0x06};
+    std::vector<uint8_t> bytes{format::text_run};
     TextError e;
     if (!encode_plain(t.pieces, true, bytes, e)) throw ParseFailure{e.pos, e.message};
-    bytes.push_back(0x06);
+    bytes.push_back(format::text_run);
     return emit_bytes(bytes, t);
   }
   if (is_punct(t, "{")) return parse_block();
@@ -436,7 +435,7 @@ void SourceParser::parse_item_list() {
   for (;;) {
     skip_newlines();
     if (at_punct("[")) {
-      emit(0x0F, next());
+      emit(format::item_condition_mark, next());
       parse_expression();
       expect_punct("]");
     }
@@ -457,7 +456,7 @@ void SourceParser::parse_item_list() {
       }
     }
     if (at_punct("|")) {
-      emit(0x02, next());
+      emit(format::separator, next());
       continue;
     }
     if (peek().kind == TokenKind::end_of_file) fail(opener, "this item list has no closing '}'");
@@ -471,7 +470,7 @@ void SourceParser::parse_value_list() {
   for (;;) {
     parse_expression();
     if (!at_punct(",")) return;
-    emit(0x02, next());
+    emit(format::separator, next());
   }
 }
 
@@ -484,11 +483,11 @@ uint8_t SourceParser::parse_variable() {
   const Token& t = peek();
   if (is_punct(t, "@")) {
     next();
-    return 0x40;
+    return format::variable_at;
   }
   if (t.kind != TokenKind::identifier) fail_unexpected(t, "a variable");
   next();
-  if (is_variable_letter(t.text)) return static_cast<uint8_t>(0x41 + (t.text[0] - 'A'));
+  if (is_variable_letter(t.text)) return format::letter_variable(t.text[0]);
   if (t.text == "var") {
     expect_punct("(");
     const auto v = static_cast<uint8_t>(known_value(0, 255, "a variable byte"));
@@ -496,7 +495,7 @@ uint8_t SourceParser::parse_variable() {
     return v;
   }
   const SystemName* n = find_system_name(t.text);
-  if (n != nullptr && n->word >= 0) return system_word_variable(n->word);
+  if (n != nullptr && n->word >= 0) return format::system_word_variable(n->word);
   fail(t, "'" + t.text + "' is no variable (A to Z, @, a system word or var(N))");
 }
 
@@ -505,9 +504,9 @@ void SourceParser::parse_if() {
     parse_expression();
     parse_block();
     if (!is_ident(peek(), "ELSE")) return;
-    emit(0x02, next());
+    emit(format::separator, next());
     if (is_ident(peek(), "IF")) {
-      emit(0x0F, next());
+      emit(format::else_if_mark, next());
       continue;
     }
     parse_block();

@@ -7,18 +7,20 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
-#include "engine/script/statement_table.h"
+#include "format/script_header.h"
+#include "format/statement_table.h"
 #include "tools/script/assembler.h"
 #include "tools/script/lexer.h"
 #include "tools/script/text_encoder.h"
 
 namespace velmo::tools::assembly {
 
-inline constexpr size_t header_size = 258;
-inline constexpr size_t script_limit = 57344;
+using format::script_header_size;
+inline constexpr size_t script_limit = format::script_buffer_limit;
 // Data files have no limit of their own; this only keeps a runaway .fill or .org in bounds.
 inline constexpr size_t data_limit = size_t{1} << 24;
 
@@ -83,7 +85,7 @@ class SourceParser {
   // Output.
   uint32_t here() const;
   void emit(uint8_t b, const Token& at);
-  void emit_bytes(const std::vector<uint8_t>& bytes, const Token& at);
+  void emit_bytes(std::span<const uint8_t> bytes, const Token& at);
   void open_block();
   void close_block();
 
@@ -94,8 +96,8 @@ class SourceParser {
   void parse_block();
   void define_label(const Token& name, uint32_t value);
   void parse_statement(const Token& mnemonic);
-  Modifiers parse_modifiers(const engine::StatementInfo& s);
-  void emit_statement_code(const engine::StatementInfo& s, const Modifiers& m, const Token& at);
+  Modifiers parse_modifiers(const format::StatementInfo& s);
+  void emit_statement_code(const format::StatementInfo& s, const Modifiers& m, const Token& at);
   void parse_args();
   void parse_arg();
   void parse_item_list();

@@ -8,7 +8,7 @@ namespace velmo::tools::assembly {
 
 namespace {
 
-constexpr uint8_t run_mark = 0x06;
+constexpr uint8_t run_mark = format::text_run;
 
 std::string code_name(char32_t c) {
   char buf[16];
@@ -45,17 +45,18 @@ bool TextEncoder::encode_two_byte(uint16_t code, bool rawtext, SourcePos pos,
   if (!rawtext) {
     for (int i = 0; i < dictionary_entries; ++i) {
       if (dictionary[static_cast<size_t>(i)] == code) {
-        out.push_back(static_cast<uint8_t>(0x80 + i));
+        out.push_back(format::dictionary_byte(i));
         return true;
       }
     }
   }
-  if (lead >= 0x81 && lead <= 0x9F) {
+  // 80h is no Shift-JIS lead byte.
+  if (lead != 0x80 && format::has_compact_form(code)) {
     if (!rawtext) {
       CharUsage& u = usage[code];
       if (u.count++ == 0) u.first = static_cast<int>(usage.size());
     }
-    out.push_back(static_cast<uint8_t>(lead - 0x20));
+    out.push_back(format::compact_lead(code));
     out.push_back(trail);
     return true;
   }
@@ -67,7 +68,7 @@ bool TextEncoder::encode_two_byte(uint16_t code, bool rawtext, SourcePos pos,
   for (int i = 0; i < dictionary_entries; ++i) {
     if (dictionary[static_cast<size_t>(i)] == 0) {
       dictionary[static_cast<size_t>(i)] = code;
-      out.push_back(static_cast<uint8_t>(0x80 + i));
+      out.push_back(format::dictionary_byte(i));
       return true;
     }
   }

@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "format/script_header.h"
+#include "format/stream_bytes.h"
 #include "tools/script/lexer.h"
 
 namespace velmo::tools::assembly {
 
-inline constexpr int dictionary_entries = 128;
-inline constexpr uint16_t new_line_code = 0x8193;
+using format::dictionary_entries;
+using format::new_line_code;
 
 struct TextError {
   SourcePos pos;

@@ -1,15 +1,14 @@
-#include "tools/script/system_names.h"
+#include "format/system_names.h"
 
 #include <array>
 
-#include "engine/layout.h"
+#include "format/data_space.h"
 
-namespace velmo::tools {
+namespace velmo::format {
 
 namespace {
 
-namespace l = engine::layout;
-namespace sb = engine::layout::sb;
+namespace l = places;
 
 constexpr int word_of(uint16_t offset) {
   return (offset - sb::system_words) / 2;
@@ -101,4 +100,4 @@ const SystemName* system_word_name(int k) {
   return nullptr;
 }
 
-}  // namespace velmo::tools
+}  // namespace velmo::format

@@ -3,11 +3,10 @@
 // (also assignable through LET) and the other documented engine variables.
 
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string_view>
 
-namespace velmo::tools {
+namespace velmo::format {
 
 struct SystemName {
   std::string_view name;
@@ -20,9 +19,4 @@ const SystemName* find_system_name(std::string_view name);
 // The name of system word k, or null when it has none.
 const SystemName* system_word_name(int k);
 
-// LET's variable byte for system word k: 5Bh + k.
-inline constexpr uint8_t system_word_variable(int k) {
-  return static_cast<uint8_t>(0x5B + k);
-}
-
-}  // namespace velmo::tools
+}  // namespace velmo::format
