@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/script/assembler.h"
 #include "format/stream_bytes.h"
 #include "format/system_names.h"
+#include "tools/script/assembler.h"
 
 namespace velmo::tools {
 namespace {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "format/statement_table.h"
-#include "tools/script/assembler.h"
 #include "format/system_names.h"
+#include "tools/script/assembler.h"
 
 namespace velmo::tools {
 namespace {
