@@ -121,7 +121,7 @@ inline constexpr std::array regions{
     Region{"proc_table", proc_table, 2 * proc_count},
     Region{"saved_proc_table", saved_proc_table, 2 * proc_count},
     Region{"key_state", key_state, 1},
-    Region{"anim_slots", anim_slots, anim_slot_count * anim_slot_size},
+    Region{"anim_slots", anim_slots, anim_slot_count* anim_slot_size},
     Region{"anim_period", anim_period, 2},
     Region{"tick_a", tick_a, 4},
     Region{"tick_b", tick_b, 4},

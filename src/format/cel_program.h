@@ -25,12 +25,12 @@ inline constexpr size_t cel_descriptor_offset(size_t n, size_t k) {
 
 enum class CelCommand : uint8_t {
   yield = 0x01,
-  delay = 0x02,    // one operand byte
+  delay = 0x02,  // one operand byte
   restart = 0x03,
-  end = 0x04,      // so is end_alt
-  loop_a = 0x05,   // one operand byte
+  end = 0x04,     // so is end_alt
+  loop_a = 0x05,  // one operand byte
   next_a = 0x06,
-  loop_b = 0x07,   // one operand byte
+  loop_b = 0x07,  // one operand byte
   next_b = 0x08,
 };
 inline constexpr uint8_t cel_end_alt = 0xFF;
@@ -159,7 +159,8 @@ inline constexpr std::array<CelKindLayout, 7> cel_kinds{{
      11},
     {"colour",
      CelKind::colour,
-     {DescriptorField{"index", FieldForm::nibble, 0}, detail::word_at("value", cel_field::colour_value)},
+     {DescriptorField{"index", FieldForm::nibble, 0},
+      detail::word_at("value", cel_field::colour_value)},
      2},
     {"palette",
      CelKind::palette,

@@ -24,9 +24,9 @@ ConstantBytes encode_constant(uint16_t v) {
 }
 
 ConstantBytes encode_constant_long(uint16_t v) {
-  return {{constant_16_bits, operand_byte(v >> 12), operand_byte((v >> 6) & 63),
-           operand_byte(v & 63)},
-          4};
+  return {
+      {constant_16_bits, operand_byte(v >> 12), operand_byte((v >> 6) & 63), operand_byte(v & 63)},
+      4};
 }
 
 }  // namespace velmo::format

@@ -42,7 +42,8 @@ inline constexpr std::optional<DecodedConstant> decode_constant(std::span<const 
   if (bytes.empty()) return std::nullopt;
   const size_t length = constant_length(bytes[0]);
   if (length == 0 || bytes.size() < length) return std::nullopt;
-  if (length == 1) return DecodedConstant{static_cast<uint16_t>(bytes[0] - first_small_constant), 1};
+  if (length == 1)
+    return DecodedConstant{static_cast<uint16_t>(bytes[0] - first_small_constant), 1};
   unsigned value = 0;
   for (size_t i = 1; i < length; ++i) value = value << 6 | bytes[i] >> 2;
   return DecodedConstant{static_cast<uint16_t>(value), length};

@@ -43,7 +43,8 @@ inline constexpr uint8_t system_word_variable(int k) {
 // The first byte of an expression: a constant, an operator or a variable. Operators, small
 // constants and variables lie next to each other, 20h to 5Ah.
 inline constexpr bool starts_expression(uint8_t b) {
-  return (b >= constant_6_bits && b <= constant_16_bits) || (b >= first_operator && b <= last_variable);
+  return (b >= constant_6_bits && b <= constant_16_bits) ||
+         (b >= first_operator && b <= last_variable);
 }
 static_assert(last_operator + 1 == first_small_constant && last_small_constant + 1 == variable_at);
 

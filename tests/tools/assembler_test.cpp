@@ -348,6 +348,11 @@ TEST(Assembler, RefusalsNameTheirLineAndColumn) {
       {".code\nLET A = 12ab", 2, 9, "no number"},
       {".code\n.fill 1, 0\n.org 258", 3, 6, "behind"},
       {".code\nIF A {\n}\nELSE {\n}", 4, 1, "ELSE"},
+      // A STOP that the engine would read as part of the statement before it.
+      {".code\nIF A {\n}\nSTOP", 4, 1, "ELSE part"},
+      {".code\n{\nIF A {\n} ELSE IF B {\n} ELSE {\n}\nSTOP\n}", 7, 1, "'{ }'"},
+      {".code\nWAIT 5\nSTOP", 3, 1, "one more argument"},
+      {".code\nSET_FLAGS 1, 2\nhere: STOP", 3, 7, "one more value"},
       {".code\nWAIT 1 2", 2, 8, "end of the line"},
       {".code\n.rawtext maybe", 2, 10, "on"},
       {".byte 1\n.format data", 2, 1, "first"},
@@ -379,6 +384,44 @@ TEST(Assembler, CollectsSeveralErrorsAndKeepsBlocksInStep) {
   EXPECT_EQ(r.errors[2].line, 4);
   EXPECT_EQ(r.errors[3].line, 8);
   EXPECT_EQ(format_error("a.src", r.errors[0]), "a.src:2:1: error: unknown mnemonic 'JUMP'");
+}
+
+TEST(Assembler, StopThatEndsTheBlockAsWritten) {
+  const CodeCase cases[] = {
+      {"IF A {\n}\n{\n}\nSTOP", {0x0F, 0x41, 0x03, 0x01, 0x00, 0x01, 0x00, 0x02}},
+      {"WAIT\nSTOP", {0x16, 0x02}},
+      {"WAIT 5\n\"x\"\nSTOP", {0x16, 0x35, 0x03, 0x06, 0x78, 0x06, 0x02}},
+      {"LET A = 1\nSTOP", {0x0C, 0x41, 0x31, 0x03, 0x02}},
+      {"WHILE A {\n}\nSTOP", {0x1B, 0x02, 0x41, 0x03, 0x01, 0x00, 0x02}},
+      {"IF A {\n  STOP\n}", {0x0F, 0x41, 0x03, 0x01, 0x02, 0x00}},
+  };
+  for (const CodeCase& c : cases) expect_code(c);
+}
+
+TEST(Assembler, StopsAfterTwentyErrors) {
+  auto lines = [](int n, const std::string& line) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += line;
+    return s;
+  };
+  struct Case {
+    std::string source;
+    size_t shown;  // errors before the note
+    bool note;
+  };
+  const Case cases[] = {
+      {".code\n" + lines(20, "JUMP\n"), 20, false},
+      {".code\n" + lines(21, "JUMP\n"), 20, true},
+      // One unclosed block among 100,000 nested ones.
+      {".code\n" + lines(100000, "{\n") + lines(99999, "}\n"), 20, true},
+  };
+  for (const Case& c : cases) {
+    const AssemblyResult r = assemble(c.source);
+    ASSERT_EQ(r.errors.size(), c.shown + (c.note ? 1 : 0)) << report(r).substr(0, 2000);
+    const std::string& last = r.errors.back().message;
+    EXPECT_EQ(last.find("stops after 20") != std::string::npos, c.note) << last;
+    EXPECT_GE(r.errors.back().line, 1);
+  }
 }
 
 TEST(Assembler, OutermostBlockAllowsEveryByte) {

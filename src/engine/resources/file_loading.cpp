@@ -1,8 +1,8 @@
 #include "engine/resources/file_loading.h"
 
 #include "engine/resources/archive.h"
-#include "format/script_header.h"
 #include "engine/startup/startup.h"
+#include "format/script_header.h"
 
 namespace velmo::engine {
 

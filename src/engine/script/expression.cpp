@@ -117,8 +117,8 @@ Evaluated eval_expr(Engine& e, uint16_t position) {
       if (b == code_of(format::Operator::flag) || b == code_of(format::Operator::random)) {
         const Evaluated c = read_constant(e, position);
         position = c.position;
-        value = b == code_of(format::Operator::flag) ? read_flag(e, c.value)
-                                                     : next_random(e, c.value);
+        value =
+            b == code_of(format::Operator::flag) ? read_flag(e, c.value) : next_random(e, c.value);
       } else if (b == code_of(format::Operator::flag_at)) {
         value = read_flag(e, depth > 0 ? stack[--depth] : missing_operand(e, start, b));
       } else {

@@ -17,8 +17,8 @@ using format::extended_statement;
 using format::first_extended_code;
 using format::first_short_extended;
 using format::first_statement_code;
-using format::StatementInfo;
 using format::statement_for_byte;
+using format::StatementInfo;
 using format::statements;
 
 // Entered with the position just past the statement's code bytes.

@@ -88,7 +88,8 @@ void SourceParser::parse_anim() {
     const Token& ct = peek();
     const std::string name = expect_identifier("a program command");
     if (name == "CEL") {
-      bytes.push_back(format::cel_draw_byte(static_cast<uint8_t>(known_value(0, 255, "a descriptor"))));
+      bytes.push_back(
+          format::cel_draw_byte(static_cast<uint8_t>(known_value(0, 255, "a descriptor"))));
       return;
     }
     for (const format::CelCommandInfo& c : format::cel_commands) {

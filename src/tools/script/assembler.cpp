@@ -47,6 +47,11 @@ AssemblyResult assemble(std::string_view source) {
   std::stable_sort(r.errors.begin(), r.errors.end(), [](const auto& a, const auto& b) {
     return a.line != b.line ? a.line < b.line : a.column < b.column;
   });
+  if (pass.stopped_at) {
+    r.errors.push_back(
+        {pass.stopped_at->line, pass.stopped_at->column,
+         "more errors follow; the assembler stops after " + std::to_string(assembly::max_errors)});
+  }
   return r;
 }
 

@@ -56,16 +56,29 @@ std::string not_shown(const Scanned& s) {
   return "cannot be shown as a statement (" + s.why + "); shown as data";
 }
 
+// A 02h directly after an IF: the engine reads it as IF's separator, not as a STOP.
+void separator_after_if(Context& ctx, size_t at, int depth) {
+  ctx.out.warn(at, "a 02h that the engine reads as part of the IF before it; shown as data");
+  ctx.out.byte_rows(depth, ctx.bytes.subspan(at, 1));
+}
+
 }  // namespace
 
 void block_items(Context& ctx, BlockSpan block, int depth) {
+  bool after_if = false;
   for (size_t p = block.begin; p < block.end;) {
     if (ctx.bytes[p] == format::separator) {
-      ctx.out.line(depth, "STOP");
+      if (after_if) {
+        separator_after_if(ctx, p, depth);
+      } else {
+        ctx.out.line(depth, "STOP");
+      }
+      after_if = false;
       ++p;
       continue;
     }
     const Scanned s = scan_statement({ctx.bytes, p, block.end, true}, ctx);
+    after_if = s.status == Scanned::Status::shown && s.reads_on_separator;
     if (s.status == Scanned::Status::shown) {
       render(ctx, s.shape, depth);
       p = s.end;
@@ -84,10 +97,15 @@ void block_items(Context& ctx, BlockSpan block, int depth) {
 
 size_t outermost_block(Context& ctx, size_t start) {
   const size_t size = ctx.bytes.size();
+  bool after_if = false;
   for (size_t p = start;;) {
     if (p >= size) {
       ctx.out.warn(p, "the code ends without END");
       return size;
+    }
+    if (after_if && ctx.bytes[p] == format::separator) {
+      separator_after_if(ctx, p, 0);
+      return p + 1;
     }
     if (ctx.bytes[p] == format::block_end || ctx.bytes[p] == format::separator) {
       ctx.out.line(0, ctx.bytes[p] == format::block_end ? "END" : "STOP");
@@ -95,6 +113,7 @@ size_t outermost_block(Context& ctx, size_t start) {
     }
     const Scanned s = scan_statement({ctx.bytes, p, size, false}, ctx);
     const bool too_deep = nesting(ctx.bytes, p, s.end) > max_depth;
+    after_if = s.status == Scanned::Status::shown && !too_deep && s.reads_on_separator;
     if (s.status == Scanned::Status::shown && !too_deep) {
       render(ctx, s.shape, 0);
       p = s.end;

@@ -72,9 +72,10 @@ Node array_node(const Node& base, const Node& index, bool words) {
       return {"sys(" + std::string(name->name) + ")", operand_level, std::nullopt, 1};
     }
   }
-  const std::string_view call = format::operator_info(words ? Operator::word_at : Operator::byte_at).spelling;
-  return {std::string(call) + "(" + base.text + ", " + index.text + ")",
-          operand_level, std::nullopt, 1 + std::max(base.nesting, index.nesting)};
+  const std::string_view call =
+      format::operator_info(words ? Operator::word_at : Operator::byte_at).spelling;
+  return {std::string(call) + "(" + base.text + ", " + index.text + ")", operand_level,
+          std::nullopt, 1 + std::max(base.nesting, index.nesting)};
 }
 
 std::string variable_name(uint8_t b) {

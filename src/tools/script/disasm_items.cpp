@@ -22,7 +22,8 @@ std::optional<std::vector<std::string>> item_list(Context& ctx, BlockSpan block)
     }
     // The item's text runs up to the next 02h or 00h, as the engine finds it.
     size_t stop = c.pos;
-    while (stop < block.end && bytes[stop] != format::block_end && bytes[stop] != format::separator) ++stop;
+    while (stop < block.end && bytes[stop] != format::block_end && bytes[stop] != format::separator)
+      ++stop;
     Cursor text{bytes, c.pos, stop, true};
     while (text.pos < stop) {
       const std::optional<TextItem> t = read_text_item(text, ctx.dictionary, ctx.characters);

@@ -55,6 +55,7 @@ class Scanner {
     } else {
       s.status = Scanned::Status::shown;
       s.shape = std::move(shape_);
+      s.reads_on_separator = reads_on_separator_;
     }
     if (s.end < start) s.end = start;
     return s;
@@ -175,6 +176,7 @@ class Scanner {
         text("] = ");
         return values();
       case Operands::if_chain:
+        reads_on_separator_ = true;
         return if_chain();
       case Operands::while_loop:
         return while_loop(mnemonic, long_form);
@@ -251,6 +253,7 @@ class Scanner {
   std::vector<Segment> shape_;
   std::string why_;
   bool hidden_ = false;
+  bool reads_on_separator_ = false;
 };
 
 }  // namespace

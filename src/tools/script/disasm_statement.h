@@ -30,6 +30,9 @@ struct Scanned {
   std::vector<Segment> shape;
   size_t end = 0;
   std::string why;  // for the warning, when not shown
+  // The engine reads a 02h that follows as part of this statement (an IF), so the assembler
+  // takes no STOP directly after it.
+  bool reads_on_separator = false;
 };
 
 // The cursor's limit is the end of the enclosing block (or of the file at the outermost level);

@@ -45,7 +45,8 @@ DisassemblyResult disassemble(std::span<const uint8_t> bytes) {
     as_data(ctx);
     return {std::move(ctx.out.source), std::move(ctx.out.warnings)};
   }
-  if (bytes.size() < script_header_size || code_offset < script_header_size || code_offset > bytes.size()) {
+  if (bytes.size() < script_header_size || code_offset < script_header_size ||
+      code_offset > bytes.size()) {
     ctx.out.warn(0, "no script header; the whole file is shown as data");
     as_data(ctx);
     return {std::move(ctx.out.source), std::move(ctx.out.warnings)};

@@ -34,7 +34,6 @@ bool is_constant_bytes(const std::vector<uint8_t>& bytes) {
   return c && c->length == bytes.size();
 }
 
-
 }  // namespace
 
 void SourceParser::parse_expression() {

@@ -112,11 +112,21 @@ std::string SourceParser::expect_identifier(std::string_view what) {
   return next().text;
 }
 
+namespace {
+
+// Thrown by error() to end the pass once enough errors are collected.
+struct TooManyErrors {
+  SourcePos pos;
+};
+
+}  // namespace
+
 void SourceParser::error(SourcePos pos, std::string message) {
   if (!errors_.empty()) {
     const SourceError& last = errors_.back();
     if (last.line == pos.line && last.column == pos.column && last.message == message) return;
   }
+  if (errors_.size() == max_errors) throw TooManyErrors{pos};
   errors_.push_back({pos.line, pos.column, std::move(message)});
 }
 
@@ -175,12 +185,17 @@ PassResult SourceParser::run() {
   sweep_dictionary();
   pos_ = 0;
   if (!data_format_) out_.assign(script_header_size, 0);
-  parse_items(false, peek());
-  if (!data_format_ && !code_offset_) error(peek().pos, "the script has no .code");
-  resolve_fixups();
   PassResult r;
+  try {
+    parse_items(false, peek());
+    if (!data_format_ && !code_offset_) error(peek().pos, "the script has no .code");
+    resolve_fixups();
+  } catch (const TooManyErrors& stop) {
+    r.stopped_at = stop.pos;
+  }
   if (!data_format_ && out_.size() >= script_header_size) {
-    format::write_code_offset(out_, static_cast<uint16_t>(code_offset_.value_or(script_header_size)));
+    format::write_code_offset(out_,
+                              static_cast<uint16_t>(code_offset_.value_or(script_header_size)));
     for (int i = 0; i < dictionary_entries; ++i) {
       format::write_dictionary_entry(out_, i, text_.dictionary[static_cast<size_t>(i)]);
     }
@@ -308,7 +323,15 @@ void SourceParser::parse_text(const Token& literal) {
 
 void SourceParser::parse_statement(const Token& m) {
   if (m.text == "END") return emit(format::block_end, m);
-  if (m.text == "STOP") return emit(format::separator, m);
+  if (m.text == "STOP") {
+    // The engine would take this 02h as part of the statement before it.
+    if (reads_on_.end == out_.size()) {
+      fail(m, "STOP directly after " + std::string(reads_on_.what) + " is read as " +
+                  std::string(reads_on_.read_as) +
+                  ", not as the end of the block; put an empty block '{ }' on a line between them");
+    }
+    return emit(format::separator, m);
+  }
   const format::StatementInfo* s = format::statement_named(m.text);
   if (s == nullptr) {
     if (m.text == "ELSE") fail(m, "ELSE stands on the line of the '}' that ends the IF block");
@@ -316,21 +339,25 @@ void SourceParser::parse_statement(const Token& m) {
   }
   const Modifiers mods = parse_modifiers(*s);
   emit_statement_code(*s, mods, m);
+  ReadsOn reads_on;
+  const ReadsOn value_list{0, "a value list", "a separator before one more value"};
   switch (s->operands) {
     case format::Operands::none:
       break;
     case format::Operands::args:
-      parse_args();
+      if (parse_args()) reads_on = {0, "an argument list", "a separator before one more argument"};
       break;
     case format::Operands::flag_values:
       parse_constant_operand();
       expect_punct(",");
       parse_value_list();
+      reads_on = value_list;
       break;
     case format::Operands::expr_values:
       parse_expression();
       expect_punct(",");
       parse_value_list();
+      reads_on = value_list;
       break;
     case format::Operands::var_expr:
       emit_variable();
@@ -344,15 +371,22 @@ void SourceParser::parse_statement(const Token& m) {
       expect_punct("]");
       expect_punct("=");
       parse_value_list();
+      reads_on = value_list;
       break;
     case format::Operands::if_chain:
       parse_if();
+      reads_on = {0, "an IF", "the separator of an ELSE part"};
       break;
     case format::Operands::while_loop:
-      emit(mods.skip.value_or(format::default_while_skip), mods.skip_token != nullptr ? *mods.skip_token : m);
+      emit(mods.skip.value_or(format::default_while_skip),
+           mods.skip_token != nullptr ? *mods.skip_token : m);
       parse_expression();
       parse_block();
       break;
+  }
+  if (!reads_on.what.empty()) {
+    reads_on_ = reads_on;
+    reads_on_.end = out_.size();
   }
 }
 
@@ -399,12 +433,12 @@ void SourceParser::emit_statement_code(const format::StatementInfo& s, const Mod
   emit(s.code, at);
 }
 
-void SourceParser::parse_args() {
-  if (at_end_of_statement()) return;
+bool SourceParser::parse_args() {
+  if (at_end_of_statement()) return false;
   for (int count = 1;; ++count) {
     if (count > 15) fail(peek(), "more than 15 arguments");
     parse_arg();
-    if (!at_punct(",")) return;
+    if (!at_punct(",")) return true;
     emit(format::separator, next());
   }
 }

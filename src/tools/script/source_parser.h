@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "format/script_header.h"
@@ -23,6 +24,10 @@ using format::script_header_size;
 inline constexpr size_t script_limit = format::script_buffer_limit;
 // Data files have no limit of their own; this only keeps a runaway .fill or .org in bounds.
 inline constexpr size_t data_limit = size_t{1} << 24;
+
+// The assembler reports this many errors and then stops: past them, one fault (an unclosed
+// block, say) mostly repeats itself.
+inline constexpr size_t max_errors = 20;
 
 // A problem at a token; thrown to give up the rest of the line.
 struct ParseFailure {
@@ -40,6 +45,8 @@ struct ConstValue {
 struct PassResult {
   std::vector<uint8_t> bytes;
   std::vector<SourceError> errors;
+  // Where the pass stopped after max_errors, when it did.
+  std::optional<SourcePos> stopped_at;
   bool wants_frequent = false;
   TextEncoder text;
 };
@@ -98,7 +105,7 @@ class SourceParser {
   void parse_statement(const Token& mnemonic);
   Modifiers parse_modifiers(const format::StatementInfo& s);
   void emit_statement_code(const format::StatementInfo& s, const Modifiers& m, const Token& at);
-  void parse_args();
+  bool parse_args();  // false for an empty list
   void parse_arg();
   void parse_item_list();
   void parse_value_list();
@@ -145,6 +152,13 @@ class SourceParser {
   bool size_reported_ = false;
   size_t first_item_ = 0;
   const Token* unknown_label_ = nullptr;  // the first label an assembly-time value lacked
+  // A statement whose last part the engine continues when a 02h follows it: where its bytes
+  // end and what it is, so that a STOP written directly after it can be refused.
+  struct ReadsOn {
+    size_t end = SIZE_MAX;
+    std::string_view what;
+    std::string_view read_as;
+  } reads_on_;
 };
 
 }  // namespace velmo::tools::assembly
