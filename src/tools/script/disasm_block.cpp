@@ -1,5 +1,7 @@
 #include "tools/script/disasm_block.h"
 
+#include <utility>
+
 #include "format/stream_bytes.h"
 #include "tools/script/disasm_statement.h"
 
@@ -11,23 +13,21 @@ namespace {
 // takes any byte, a statement whose blocks nest deeper is shown as data.
 constexpr int max_depth = 100;
 
+// A statement's lines: its text up to each block, the block's items, and the text after a
+// block on the line of the block's closing brace.
 void render(Context& ctx, const std::vector<Segment>& shape, int depth) {
   std::string line;
   for (const Segment& s : shape) {
-    switch (s.kind) {
-      case Segment::Kind::text:
-        line += s.text;
-        break;
-      case Segment::Kind::block:
-        ctx.out.line(depth, line + "{");
-        block_items(ctx, s.block, depth + 1);
-        line = "}";
-        break;
-      case Segment::Kind::items:
-        ctx.out.line(depth, line + "items {");
-        for (const std::string& item : s.items) ctx.out.line(depth + 1, item);
-        line = "}";
-        break;
+    if (s.kind == Segment::Kind::text) {
+      line += s.text;
+      continue;
+    }
+    line += s.kind == Segment::Kind::block ? "{" : "items {";
+    ctx.out.line(depth, std::exchange(line, std::string(1, '}')));
+    if (s.kind == Segment::Kind::block) {
+      block_items(ctx, s.block, depth + 1);
+    } else {
+      for (const std::string& item : s.items) ctx.out.line(depth + 1, item);
     }
   }
   ctx.out.line(depth, line);
