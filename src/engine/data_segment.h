@@ -2,7 +2,9 @@
 // The engine data segment as the engine reads and writes it: 64 KiB of the PC's RAM, addressed
 // by 16-bit offsets that wrap within the segment as they did on the old machine.
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace velmo::engine {
 
@@ -31,6 +33,28 @@ class DataSegment {
     for (uint16_t i = 0; i < n; ++i) {
       set_byte(static_cast<uint16_t>(to + i), byte(static_cast<uint16_t>(from + i)));
     }
+  }
+  // The zero-terminated string at `offset`, at most `max` bytes of it.
+  std::string read_string(uint16_t offset, size_t max) const {
+    std::string s;
+    for (size_t i = 0; i < max; ++i) {
+      const uint8_t b = byte(static_cast<uint16_t>(offset + i));
+      if (b == 0) break;
+      s.push_back(static_cast<char>(b));
+    }
+    return s;
+  }
+  // Copies the string at `from`, which ends at a zero byte or at `stop`, to `to` with a zero
+  // terminator: at most `max` bytes before it. Returns the length copied.
+  size_t copy_string(uint16_t to, uint16_t from, size_t max, uint8_t stop = 0) {
+    size_t n = 0;
+    for (; n < max; ++n) {
+      const uint8_t b = byte(static_cast<uint16_t>(from + n));
+      if (b == 0 || b == stop) break;
+      set_byte(static_cast<uint16_t>(to + n), b);
+    }
+    set_byte(static_cast<uint16_t>(to + n), 0);
+    return n;
   }
   const uint8_t* data() const { return bytes_; }
 

@@ -122,13 +122,7 @@ std::string hex(unsigned v, int digits) {
 }
 
 std::string read_string(const Engine& e, uint16_t offset, size_t max) {
-  std::string s;
-  for (size_t i = 0; i < max; ++i) {
-    const uint8_t b = e.ds.byte(static_cast<uint16_t>(offset + i));
-    if (b == 0) break;
-    s.push_back(static_cast<char>(b));
-  }
-  return s;
+  return e.ds.read_string(offset, max);
 }
 
 }  // namespace velmo::engine

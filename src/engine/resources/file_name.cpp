@@ -16,13 +16,7 @@ void take_file_name(Engine& e, uint16_t buffer) {
     return;
   }
   // Bounded by the buffer: a longer name would run over the engine variables behind it.
-  int n = 0;
-  for (; n < max_file_name; ++n) {
-    const uint8_t b = e.ds.byte(static_cast<uint16_t>(from + n));
-    if (b == stop || (kind == 2 && b == 0)) break;
-    e.ds.set_byte(static_cast<uint16_t>(buffer + n), b);
-  }
-  e.ds.set_byte(static_cast<uint16_t>(buffer + n), 0);
+  e.ds.copy_string(buffer, from, max_file_name, stop);
 }
 
 }  // namespace velmo::engine
