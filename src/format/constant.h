@@ -37,16 +37,27 @@ struct DecodedConstant {
   size_t length = 0;
 };
 
+// The value of a constant of `length` bytes (constant_length of its first byte, not 0) that
+// begin at `b`. Six bits that would land above bit 15 are lost.
+inline constexpr uint16_t constant_value(const uint8_t* b, size_t length) {
+  switch (length) {
+    case 1:
+      return static_cast<uint16_t>(b[0] - first_small_constant);
+    case 2:
+      return static_cast<uint16_t>(b[1] >> 2);
+    case 3:
+      return static_cast<uint16_t>((b[1] >> 2) << 6 | b[2] >> 2);
+    default:
+      return static_cast<uint16_t>((b[1] >> 2) << 12 | (b[2] >> 2) << 6 | b[3] >> 2);
+  }
+}
+
 // Reads the constant at the start of `bytes`; nullopt when none begins there or it is cut short.
 inline constexpr std::optional<DecodedConstant> decode_constant(std::span<const uint8_t> bytes) {
   if (bytes.empty()) return std::nullopt;
   const size_t length = constant_length(bytes[0]);
   if (length == 0 || bytes.size() < length) return std::nullopt;
-  if (length == 1)
-    return DecodedConstant{static_cast<uint16_t>(bytes[0] - first_small_constant), 1};
-  unsigned value = 0;
-  for (size_t i = 1; i < length; ++i) value = value << 6 | bytes[i] >> 2;
-  return DecodedConstant{static_cast<uint16_t>(value), length};
+  return DecodedConstant{constant_value(bytes.data(), length), length};
 }
 
 struct ConstantBytes {

@@ -1,6 +1,7 @@
 #include "engine/resources/file_name.h"
 
 #include "engine/script/arguments.h"
+#include "format/stream_bytes.h"
 
 namespace velmo::engine {
 
@@ -10,7 +11,7 @@ void take_file_name(Engine& e, uint16_t buffer) {
   uint8_t stop = 0x00;
   if (kind == 2) {
     from = static_cast<uint16_t>(from + 1);  // past the opening 0x06
-    stop = 0x06;
+    stop = format::text_run;
   } else if (kind != 1) {
     e.ds.set_byte(buffer, 0);
     return;

@@ -1,9 +1,5 @@
 #include "engine/script/expression.h"
 
-#include <array>
-#include <optional>
-#include <span>
-
 #include "engine/graphics/pages.h"
 #include "format/constant.h"
 #include "format/operators.h"
@@ -29,15 +25,14 @@ uint8_t array_byte(Engine& e, uint16_t base, uint16_t index) {
 }  // namespace
 
 Evaluated read_constant(Engine& e, uint16_t position) {
-  // At most four bytes, each offset wrapping within the segment as the engine's reads do.
   const uint8_t first = e.ds.byte(position);
   const size_t length = format::constant_length(first);
   if (length == 0) script_fault(e, position, "byte " + hex(first, 2) + " is no constant");
-  std::array<uint8_t, 4> bytes{first};
-  for (size_t i = 1; i < length; ++i) bytes[i] = e.ds.byte(static_cast<uint16_t>(position + i));
-  const std::optional<format::DecodedConstant> c =
-      format::decode_constant(std::span<const uint8_t>(bytes.data(), length));
-  return {c->value, static_cast<uint16_t>(position + length)};
+  // Four bytes, each offset wrapping within the segment; those past the constant go unused.
+  const uint8_t bytes[4] = {first, e.ds.byte(static_cast<uint16_t>(position + 1)),
+                            e.ds.byte(static_cast<uint16_t>(position + 2)),
+                            e.ds.byte(static_cast<uint16_t>(position + 3))};
+  return {format::constant_value(bytes, length), static_cast<uint16_t>(position + length)};
 }
 
 namespace {
