@@ -35,7 +35,7 @@ inline constexpr uint16_t script_buffer_size = format::script_buffer_limit;
 static_assert(script_buffer_size == state_block);
 
 namespace sb {
-using namespace format::sb;  // NOLINT(google-build-using-namespace): the fields are layout's too
+using namespace format::sb;  // the fields are layout's too
 }  // namespace sb
 
 // PageTable entries (segment word, then a zero word).
@@ -47,7 +47,7 @@ inline constexpr uint16_t page_plane_entry(int page, int plane) {
 }
 
 // Engine variables outside the state block that scripts address.
-using namespace format::places;  // NOLINT(google-build-using-namespace): documented offsets
+using namespace format::places;  // the documented offsets
 
 // The engine's own variables, at offsets of its choosing.
 inline constexpr uint16_t cmd_word1 = 0xEC00;  // three fields of 32 bytes

@@ -50,8 +50,13 @@ inline constexpr HandlerEntry handlers[] = {
 };
 
 constexpr bool every_handler_has_an_entry() {
+  // By name, not through statement_named: GCC with sanitizers does not take the comparison of
+  // its pointer with null as a constant expression.
   for (const HandlerEntry& h : handlers) {
-    if (format::statement_named(h.mnemonic) == nullptr) return false;
+    bool found = false;
+    for (const StatementInfo& s : statements) found = found || s.mnemonic == h.mnemonic;
+    for (const StatementInfo& s : ext_statements) found = found || s.mnemonic == h.mnemonic;
+    if (!found) return false;
   }
   return true;
 }
