@@ -16,11 +16,11 @@ namespace velmo::app {
 namespace {
 
 template <typename T>
-struct number_type {
+struct NumberType {
   using type = T;
 };
 template <typename T>
-struct number_type<std::optional<T>> {
+struct NumberType<std::optional<T>> {
   using type = T;
 };
 
@@ -29,7 +29,7 @@ struct number_type<std::optional<T>> {
 template <typename Target>
 CLI::Option* add_number(CLI::App& cmd, const std::string& name, Target& target, NumberRule rule,
                         const std::string& help) {
-  using Number = typename number_type<Target>::type;
+  using Number = typename NumberType<Target>::type;
   static_assert(std::is_unsigned_v<Number>);
   rule.max = std::min<uint64_t>(rule.max, std::numeric_limits<Number>::max());
   return cmd

@@ -21,7 +21,7 @@ TEST(Printable, EscapesWhatCouldDriveATerminal) {
       {"line ends and tabs", "a\r\n\tb", "a\\r\\n\\tb"},
       {"delete", "a\x7F", "a\\x7F"},
       {"UTF-8 stays", "caf\xC3\xA9 \xE6\x97\xA5", "caf\xC3\xA9 \xE6\x97\xA5"},
-      {"a C1 control in UTF-8", "a\xC2\x9B" "31m", "a\\xC2\\x9B31m"},
+      {"a C1 control in UTF-8", "a\xC2\x9Bz", "a\\xC2\\x9Bz"},
       {"a lone lead byte of Shift JIS", "\x82\xA0.scr", "\\x82\\xA0.scr"},
       {"an overlong slash", "\xC0\xAF", "\\xC0\\xAF"},
       {"a sequence cut short at the end", "ok\xE6\x97", "ok\\xE6\\x97"},

@@ -124,7 +124,7 @@ class Scanner {
       c_.take();
       const int s = c_.take();
       if (s >= 0) info = engine::extended_statement(static_cast<uint8_t>(s));
-      if (info == nullptr) return fail("04h is followed by no extended statement");
+      if (info == nullptr) return fail("0x04 is followed by no extended statement");
       long_form = s < engine::first_extended_code + engine::short_extended_count;
     } else if (b >= 0) {
       info = engine::statement_for_byte(static_cast<uint8_t>(b));
@@ -226,7 +226,7 @@ class Scanner {
   bool while_loop(const std::string& mnemonic, bool long_form) {
     const int skip = c_.take();
     if (skip < 0) return fail("WHILE ends early");
-    if (skip == 0x01) hide("a WHILE skip byte of 01h");
+    if (skip == 0x01) hide("a WHILE skip byte of 0x01");
     std::string head = mnemonic;
     if (long_form || skip != default_while_skip) {
       head += '<';
