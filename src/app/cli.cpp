@@ -3,6 +3,7 @@
 // The only unit that includes CLI11: the options of every command are declared here and fill
 // the plain option structs of run_command.h and script_commands.h.
 #include <CLI/CLI.hpp>
+#include <functional>
 #include <iostream>
 #include <type_traits>
 
@@ -24,6 +25,14 @@ struct NumberType<std::optional<T>> {
   using type = T;
 };
 
+// The check of a number option: nothing when the value is good, else what the option takes.
+std::function<std::string(const std::string&)> number_check(NumberRule rule) {
+  return [rule](const std::string& text) -> std::string {
+    if (read_number(text, rule)) return {};
+    return "takes " + describe(rule) + ", not \"" + printable(text) + "\"";
+  };
+}
+
 // A number option read by read_number: the rule's range (clipped to what `target` holds) is
 // checked, and a bad value is refused with what the option takes.
 template <typename Target>
@@ -39,12 +48,7 @@ CLI::Option* add_number(CLI::App& cmd, const std::string& name, Target& target, 
             target = static_cast<Number>(*read_number(text, rule));
           },
           help)
-      ->check(
-          [rule](const std::string& text) -> std::string {
-            if (read_number(text, rule)) return {};
-            return "takes " + describe(rule) + ", not \"" + printable(text) + "\"";
-          },
-          "N")
+      ->check(number_check(rule))
       ->type_name(rule.hex ? "HEX" : "N");
 }
 
@@ -79,19 +83,17 @@ CLI::App* add_run_command(CLI::App& app, RunOptions& o) {
                   "Where flag0 to flag9 live (default: the game directory)");
   run->add_option("--font16", o.font16, "16-dot JIS X 0208 font (BDF or PCF)");
   run->add_option("--font8", o.font8, "8x16 JIS X 0201 font (BDF or PCF)");
-  refuse(run->add_option("--tick-hz", "Ticks per second of the timer (not in this build yet)"),
+  refuse(run->add_option("--tick-hz", "Ticks per second of the timer (not in this build yet)")
+             ->type_name("HZ"),
          "the window player");
   run->add_flag("--no-mouse", o.no_mouse, "Run without a mouse driver");
   add_number(*run, "--ems-pages", o.ems_pages, {.min = 0, .max = max_ems_pages},
-             "Free expanded-memory pages (default 16)");
+             "Free expanded-memory pages, 0 to " + std::to_string(max_ems_pages) + " (default 16)");
   refuse(run->add_option("--archive-key", "Archive directory key (not in this build yet)")
-             ->check([](const std::string& text) -> std::string {
-               constexpr NumberRule key{.min = 0, .max = 0xFF, .hex = true};
-               if (read_number(text, key)) return {};
-               return "takes " + describe(key) + ", not \"" + printable(text) + "\"";
-             }),
+             ->type_name("HEX")
+             ->check(number_check({.min = 0, .max = 0xFF, .hex = true})),
          "archive files");
-  refuse(run->add_option("--scale", "Window scale factor (not in this build yet)"),
+  refuse(run->add_option("--scale", "Window scale factor (not in this build yet)")->type_name("N"),
          "the window player");
   refuse(run->add_flag("--fullscreen")->description("Full-screen window (not in this build yet)"),
          "the window player");
