@@ -61,7 +61,10 @@ std::optional<Prepared> prepare(const RunOptions& o, std::ostream& err) {
     }
     p.game_dir = o.game_dir;
     p.tail = *o.tail;
-    const std::string_view t = p.tail.size() > 1 ? std::string_view(p.tail).substr(1) : "";
+    // Word 1, as the engine finds it: after the first space, up to the next space or CR.
+    const size_t space = p.tail.find(' ');
+    const std::string_view t =
+        space == std::string::npos ? "" : std::string_view(p.tail).substr(space + 1);
     p.script = std::string(t.substr(0, std::min(t.find_first_of(" \r"), max_word)));
     return p;
   }

@@ -1,7 +1,6 @@
 #include "engine/services/ems.h"
 
 #include <cstring>
-#include <sstream>
 
 namespace velmo::engine {
 
