@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# The two commands of the README:
-#   ./build.sh play   builds velmo and plays the bundled game (headless until the window player exists)
-#   ./build.sh test   builds velmo and runs every test: warnings as errors, then again under
-#                     AddressSanitizer and UndefinedBehaviorSanitizer, the format check, and the fuzzer
+# The commands of the README:
+#   ./build.sh play   builds velmo and runs the bundled sample script (headless until the window
+#                     player exists)
+#   ./build.sh test   builds velmo and runs every test: warnings as errors, then again in one clang
+#                     build under AddressSanitizer and UndefinedBehaviorSanitizer that also gives
+#                     the fuzzers, the format check, clang-tidy, and the fuzzers (what CI runs)
+#   ./build.sh check  the edit-build-test loop: the warnings build and the test suite only
+# VELMO_JOBS sets the number of parallel jobs (default: every processor).
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(cmake ninja-build g++ clang libclang-rt-14-dev clang-format clang-tidy libgtest-dev libgmock-dev
+packages=(cmake ninja-build g++ clang libclang-rt-14-dev clang-format clang-tidy libgtest-dev
           libbenchmark-dev libcli11-dev libpng-dev)
 
 ensure_packages() {
@@ -26,7 +30,7 @@ ensure_packages() {
   fi
 }
 
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${VELMO_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 configure_and_build() {  # DIR [cmake options...]
   local dir=$1
@@ -59,13 +63,17 @@ run_ctest() {  # DIR [environment...]
   rm -f "$log"
 }
 
-test_all() {
+check() {
   configure_and_build build-ci -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMO_WERROR=ON
   run_ctest build-ci
+}
 
-  configure_and_build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DVELMO_WERROR=ON \
-    -DVELMO_SANITIZE=ON -DVELMO_BENCH=OFF
-  run_ctest build-sanitize ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+test_all() {
+  check
+
+  # scripts/fuzz.sh builds its targets in the same directory, with the same settings.
+  configure_and_build build-asan -C cmake/sanitize.cmake
+  run_ctest build-asan ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
     UBSAN_OPTIONS=print_stacktrace=1
 
   echo "Checking the format of every source file"
@@ -83,8 +91,12 @@ ensure_packages
 case "${1:-}" in
   play) play ;;
   test) test_all ;;
+  check)
+    check
+    echo "velmo: $total passed, 0 failed"
+    ;;
   *)
-    echo "usage: ./build.sh play | test" >&2
+    echo "usage: ./build.sh play | test | check" >&2
     exit 2
     ;;
 esac

@@ -1,25 +1,25 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets (clang, AddressSanitizer and UndefinedBehaviorSanitizer) in build-fuzz
-# and runs them for SECONDS seconds in all (default 60): half for the script interpreter, a
-# quarter each for the assembler and the disassembler round trip. Each runs on a copy of the
-# seed corpus, so that the inputs it finds never land in fuzz/corpus. A finding is kept in
-# build-fuzz/findings/ and fails the run.
+# Builds the fuzz targets (clang, AddressSanitizer and UndefinedBehaviorSanitizer) in build-asan,
+# the build in which ./build.sh test runs the test suite under the sanitizers, and runs them for
+# SECONDS seconds in all (default 60): half for the script interpreter, a quarter each for the
+# assembler and the disassembler round trip. Each runs on a copy of the seed corpus, so that the
+# inputs it finds never land in fuzz/corpus. A finding is kept in build-asan/findings/ and fails
+# the run.
 #   scripts/fuzz.sh [SECONDS] [extra libFuzzer options...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${1:-60}
 shift || true
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${VELMO_JOBS:-$(nproc 2>/dev/null || echo 2)}
+build=build-asan
 
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVELMO_WERROR=ON -DVELMO_FUZZ=ON -DVELMO_SANITIZE=ON -DVELMO_TESTS=OFF -DVELMO_BENCH=OFF \
-  >/dev/null
-cmake --build build-fuzz -j "$jobs" --target script_fuzzer asm_fuzzer disasm_fuzzer
+cmake -S . -B "$build" -G Ninja -C cmake/sanitize.cmake >/dev/null
+cmake --build "$build" -j "$jobs" --target script_fuzzer asm_fuzzer disasm_fuzzer
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/velmo-corpus-XXXXXX")
 trap 'rm -rf "$work"' EXIT
-mkdir -p build-fuzz/findings
+mkdir -p "$build/findings"
 
 status=0
 run() {  # TARGET SECONDS [options...]
@@ -30,8 +30,8 @@ run() {  # TARGET SECONDS [options...]
   echo "Fuzzing $target for $time s"
   ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1} \
     UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
-    "build-fuzz/fuzz/$target" -max_total_time="$time" -timeout=10 -rss_limit_mb=2048 \
-    -max_len=65535 -artifact_prefix="build-fuzz/findings/$target-" -print_final_stats=1 \
+    "$build/fuzz/$target" -max_total_time="$time" -timeout=10 -rss_limit_mb=2048 \
+    -max_len=65535 -artifact_prefix="$build/findings/$target-" -print_final_stats=1 \
     "$@" "${extra[@]}" "$work/$target" || status=$?
 }
 
@@ -41,6 +41,6 @@ run asm_fuzzer $((seconds / 4))
 run disasm_fuzzer $((seconds / 4)) -dict=fuzz/script.dict
 
 if [ "$status" -ne 0 ]; then
-  echo "A fuzzer found a fault (exit status $status); the input is in build-fuzz/findings/" >&2
+  echo "A fuzzer found a fault (exit status $status); the input is in $build/findings/" >&2
 fi
 exit "$status"

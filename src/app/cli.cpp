@@ -1,23 +1,151 @@
 #include "app/cli.h"
 
+// The only unit that includes CLI11: the options of every command are declared here and fill
+// the plain option structs of run_command.h and script_commands.h.
 #include <CLI/CLI.hpp>
+#include <functional>
 #include <iostream>
+#include <type_traits>
 
+#include "app/number_option.h"
 #include "app/run_command.h"
 #include "app/script_commands.h"
+#include "common/message_text.h"
 
 namespace velmo::app {
+
+namespace {
+
+template <typename T>
+struct NumberType {
+  using type = T;
+};
+template <typename T>
+struct NumberType<std::optional<T>> {
+  using type = T;
+};
+
+// The check of a number option: nothing when the value is good, else what the option takes.
+std::function<std::string(const std::string&)> number_check(NumberRule rule) {
+  return [rule](const std::string& text) -> std::string {
+    if (read_number(text, rule)) return {};
+    return "takes " + describe(rule) + ", not \"" + printable(text) + "\"";
+  };
+}
+
+// A number option read by read_number: the rule's range (clipped to what `target` holds) is
+// checked, and a bad value is refused with what the option takes.
+template <typename Target>
+CLI::Option* add_number(CLI::App& cmd, const std::string& name, Target& target, NumberRule rule,
+                        const std::string& help) {
+  using Number = typename NumberType<Target>::type;
+  static_assert(std::is_unsigned_v<Number>);
+  rule.max = std::min<uint64_t>(rule.max, std::numeric_limits<Number>::max());
+  return cmd
+      .add_option_function<std::string>(
+          name,
+          [&target, rule](const std::string& text) {
+            target = static_cast<Number>(*read_number(text, rule));
+          },
+          help)
+      ->check(number_check(rule))
+      ->type_name(rule.hex ? "HEX" : "N");
+}
+
+// An option of a part this build does not have yet: refused, whatever its value, so that no
+// one mistakes it for having taken effect.
+void refuse(CLI::Option* option, const std::string& why) {
+  // CLI11 puts the option's name in front of the message.
+  option->each([why](const std::string&) {
+    throw CLI::ValidationError("takes effect with " + why + ", which this build does not have yet");
+  });
+}
+
+// The contract's form of the positional words, which CLI11 cannot spell by itself.
+class RunFormatter : public CLI::Formatter {
+ public:
+  std::string make_usage(const CLI::App*, std::string) const override {
+    return "Usage: velmo run [OPTIONS] [SCRIPT [WORD2 [WORD3]]]\n\n";
+  }
+};
+
+CLI::App* add_run_command(CLI::App& app, RunOptions& o) {
+  CLI::App* run = app.add_subcommand(
+      "run", "Play a game (a small bundled sample script when no SCRIPT is given).");
+  run->add_option("SCRIPT", o.words,
+                  "The script to start, then up to two option words of the command tail.\n"
+                  "A SCRIPT with a '/' sets the game directory to its directory.")
+      ->expected(0, 3);
+  run->add_option("--tail", o.tail,
+                  "The raw DOS command tail, taken verbatim (e.g. \" START  E\")");
+  run->add_option("--game-dir", o.game_dir, "Game directory (default: the current directory)");
+  run->add_option("--save-dir", o.save_dir,
+                  "Where flag0 to flag9 live (default: the game directory)");
+  run->add_option("--font16", o.font16, "16-dot JIS X 0208 font (BDF or PCF)");
+  run->add_option("--font8", o.font8, "8x16 JIS X 0201 font (BDF or PCF)");
+  refuse(run->add_option("--tick-hz", "Ticks per second of the timer (not in this build yet)")
+             ->type_name("HZ"),
+         "the window player");
+  run->add_flag("--no-mouse", o.no_mouse, "Run without a mouse driver");
+  add_number(*run, "--ems-pages", o.ems_pages, {.min = 0, .max = max_ems_pages},
+             "Free expanded-memory pages, 0 to " + std::to_string(max_ems_pages) + " (default 16)");
+  refuse(run->add_option("--archive-key", "Archive directory key (not in this build yet)")
+             ->type_name("HEX")
+             ->check(number_check({.min = 0, .max = 0xFF, .hex = true})),
+         "archive files");
+  refuse(run->add_option("--scale", "Window scale factor (not in this build yet)")->type_name("N"),
+         "the window player");
+  refuse(run->add_flag("--fullscreen")->description("Full-screen window (not in this build yet)"),
+         "the window player");
+  run->add_flag("--headless", o.headless, "No window, no audio, virtual time");
+  run->add_option("--events", o.events, "Scheduled input for a headless run")
+      ->check(CLI::ExistingFile);
+  add_number(*run, "--max-ticks", o.max_ticks, {}, "Headless: stop after N ticks (exit 3)");
+  add_number(*run, "--max-steps", o.max_steps, {},
+             "Headless: stop after N interpreter turns (exit 3)");
+  run->add_option("--dump-state", o.dump_state, "At the end, write the 3,072-byte state block");
+  run->add_option("--dump-segment", o.dump_segment,
+                  "At the end, write the 64 KiB engine data segment");
+  run->add_option("--dump-planes", o.dump_planes,
+                  "At the end, write pages 0-3, planes 0-3 (512,000 bytes)");
+  run->add_option("--dump-screen", o.dump_screen, "At the end, write the 640x480 screen as PNG");
+  run->add_option("--music-log", o.music_log, "Write one line per music driver call");
+  run->formatter(std::make_shared<RunFormatter>());
+  run->footer(
+      "Exit status: 0 the script ended or the player quit; 1 a file could not be read;\n"
+      "2 usage error; 3 a headless limit was reached; 4 a script fault; 5 no expanded memory.");
+  return run;
+}
+
+CLI::App* add_asm_command(CLI::App& app, AsmOptions& o) {
+  CLI::App* cmd = app.add_subcommand("asm", "Assemble script source into a compiled script.");
+  cmd->add_option("SOURCE", o.source, "Source file (velmo script language, UTF-8)")->required();
+  cmd->add_option("-o,--output", o.output, "The compiled script to write")->required();
+  cmd->footer("The language is described in docs/script-language.md.");
+  return cmd;
+}
+
+CLI::App* add_disasm_command(CLI::App& app, DisasmOptions& o) {
+  CLI::App* cmd = app.add_subcommand("disasm", "Show a compiled script as source.");
+  cmd->add_option("SCRIPT", o.script, "The compiled script (any file is shown)")->required();
+  cmd->add_option("-o,--output", o.output, "Where to write the source (default: standard output)");
+  cmd->footer("What velmo disasm writes, velmo asm turns back into the same bytes.");
+  return cmd;
+}
+
+}  // namespace
 
 int main_entry(int argc, char** argv) {
   CLI::App app{"velmo: runs and inspects 16-colour DOS/V adventure games.", "velmo"};
   app.set_version_flag("--version", VELMO_VERSION);
   app.require_subcommand(0, 1);
   app.footer(
-      "With no command, or with `run` and no script, velmo plays the bundled demo game.\n"
+      "`velmo run` with no SCRIPT runs a small bundled sample script: it computes the first\n"
+      "twelve Fibonacci numbers into its part of the state block (a demo game comes later).\n"
       "Run `velmo COMMAND --help` for the options of a command.");
 
   RunOptions run;
-  CLI::App* run_cmd = add_run_command(app, run);
+  add_run_command(app, run);
   AsmOptions asm_options;
   CLI::App* asm_cmd = add_asm_command(app, asm_options);
   DisasmOptions disasm_options;
@@ -32,12 +160,13 @@ int main_entry(int argc, char** argv) {
   } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    app.exit(e);
+    // CLI11's own messages quote what was typed: shown escaped, like every message.
+    std::cerr << "velmo: " << printable(e.what(), std::string::npos)
+              << "\nRun with --help for more information.\n";
     return 2;
   }
   if (asm_cmd->parsed()) return run_asm(asm_options, std::cerr);
   if (disasm_cmd->parsed()) return run_disasm(disasm_options, std::cout, std::cerr);
-  (void)run_cmd;
   return run_game(run, std::cout, std::cerr);
 }
 

@@ -3,6 +3,8 @@
 #include <iostream>
 
 #include "app/session.h"
+#include "common/message_text.h"
+#include "platform/dos_path.h"
 
 namespace velmo::app {
 
@@ -10,10 +12,42 @@ namespace {
 
 constexpr int usage_error = 2;
 
+// Each word of the tail goes into a field of 32 bytes that ends in four bytes of its own.
+constexpr size_t max_word = 28;
+
 struct Prepared {
   std::filesystem::path game_dir;
   std::string tail;
+  std::string script;  // word 1 of the tail
 };
+
+std::string quoted(const std::filesystem::path& p) {
+  return "\"" + printable(p.string()) + "\"";
+}
+
+// A word the command tail cannot carry as it stands would reach the game as something else.
+bool check_words(const std::vector<std::string>& words, std::ostream& err) {
+  for (size_t i = 0; i < words.size(); ++i) {
+    const std::string what = i == 0 ? "the script name" : "word " + std::to_string(i + 1);
+    if (words[i].find(' ') != std::string::npos) {
+      err << "velmo: " << what << " \"" << printable(words[i])
+          << "\" holds a space; the command tail separates its words with spaces\n";
+      return false;
+    }
+  }
+  const std::string& script = words[0];
+  if (script.empty()) {
+    err << "velmo: SCRIPT names no file\n";
+    return false;
+  }
+  if (script.size() > max_word) {
+    err << "velmo: the script name \"" << printable(script) << "\" is " << script.size()
+        << " characters long; the command tail carries at most " << max_word
+        << " for a script name\n";
+    return false;
+  }
+  return true;
+}
 
 // Where the game lives and the DOS command tail, from SCRIPT, the words, --tail and
 // --game-dir.
@@ -27,6 +61,11 @@ std::optional<Prepared> prepare(const RunOptions& o, std::ostream& err) {
     }
     p.game_dir = o.game_dir;
     p.tail = *o.tail;
+    // Word 1, as the engine finds it: after the first space, up to the next space or CR.
+    const size_t space = p.tail.find(' ');
+    const std::string_view t =
+        space == std::string::npos ? "" : std::string_view(p.tail).substr(space + 1);
+    p.script = std::string(t.substr(0, std::min(t.find_first_of(" \r"), max_word)));
     return p;
   }
   std::vector<std::string> words = o.words;
@@ -40,85 +79,28 @@ std::optional<Prepared> prepare(const RunOptions& o, std::ostream& err) {
   } else {
     p.game_dir = o.game_dir;
   }
+  if (!check_words(words, err)) return std::nullopt;
+  p.script = words[0];
   for (const std::string& w : words) p.tail += " " + w;
   return p;
 }
 
-// The contract's form of the positional words, which CLI11 cannot spell by itself.
-class RunFormatter : public CLI::Formatter {
- public:
-  std::string make_usage(const CLI::App*, std::string) const override {
-    return "Usage: velmo run [OPTIONS] [SCRIPT [WORD2 [WORD3]]]\n\n";
-  }
-};
+bool check_directory(const char* what, const std::filesystem::path& dir, std::ostream& err) {
+  std::error_code ec;
+  const std::filesystem::file_status s = std::filesystem::status(dir, ec);
+  if (std::filesystem::is_directory(s)) return true;
+  err << "velmo: the " << what << " directory " << quoted(dir)
+      << (std::filesystem::exists(s) ? " is no directory" : " does not exist") << '\n';
+  return false;
+}
 
 }  // namespace
-
-CLI::App* add_run_command(CLI::App& app, RunOptions& o) {
-  CLI::App* run =
-      app.add_subcommand("run", "Play a game (the bundled demo when no SCRIPT is given).");
-  run->add_option("SCRIPT", o.words,
-                  "The script to start, then up to two option words of the command tail.\n"
-                  "A SCRIPT with a '/' sets the game directory to its directory.")
-      ->expected(0, 3);
-  run->add_option("--tail", o.tail,
-                  "The raw DOS command tail, taken verbatim (e.g. \" START  E\")");
-  run->add_option("--game-dir", o.game_dir, "Game directory (default: the current directory)");
-  run->add_option("--save-dir", o.save_dir,
-                  "Where flag0 to flag9 live (default: the game directory)");
-  run->add_option("--font16", o.font16, "16-dot JIS X 0208 font (BDF or PCF)");
-  run->add_option("--font8", o.font8, "8x16 JIS X 0201 font (BDF or PCF)");
-  run->add_option("--tick-hz", o.tick_hz,
-                  "Ticks per second of the music driver's timer (default 60)")
-      ->check([](const std::string& s) -> std::string {
-        try {
-          if (std::stod(s) > 0) return {};
-        } catch (const std::exception&) {
-        }
-        return "the tick rate is a number of ticks per second above 0";
-      });
-  run->add_flag("--no-mouse", o.no_mouse, "Run without a mouse driver");
-  run->add_option("--ems-pages", o.ems_pages, "Free expanded-memory pages (default 16)");
-  run->add_option("--archive-key", o.archive_key, "Archive directory key, a hex byte (default 00)")
-      ->check([](const std::string& s) -> std::string {
-        if (s.empty() || s.size() > 2 ||
-            s.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
-          return "the archive key is one byte in hex, 00 to FF";
-        }
-        return {};
-      });
-  run->add_option("--scale", o.scale, "Window scale factor")->check(CLI::Range(1, 16));
-  run->add_flag("--fullscreen", o.fullscreen, "Full-screen window");
-  run->add_flag("--headless", o.headless, "No window, no audio, virtual time");
-  run->add_option("--events", o.events, "Scheduled input for a headless run")
-      ->check(CLI::ExistingFile);
-  run->add_option("--max-ticks", o.max_ticks, "Headless: stop after N ticks (exit 3)");
-  run->add_option("--max-steps", o.max_steps, "Headless: stop after N interpreter turns (exit 3)");
-  run->add_option("--dump-state", o.dump_state, "At the end, write the 3,072-byte state block");
-  run->add_option("--dump-segment", o.dump_segment,
-                  "At the end, write the 64 KiB engine data segment");
-  run->add_option("--dump-planes", o.dump_planes,
-                  "At the end, write pages 0-3, planes 0-3 (512,000 bytes)");
-  run->add_option("--dump-screen", o.dump_screen, "At the end, write the 640x480 screen as PNG");
-  run->add_option("--music-log", o.music_log, "Write one line per music driver call");
-  run->formatter(std::make_shared<RunFormatter>());
-  run->footer(
-      "Exit status: 0 the script ended or the player quit; 1 a file could not be read;\n"
-      "2 usage error; 3 a headless limit was reached; 4 a script fault; 5 no expanded memory.");
-  return run;
-}
 
 int run_game(const RunOptions& o, std::ostream& out, std::ostream& err) {
   const std::optional<Prepared> p = prepare(o, err);
   if (!p) return usage_error;
-  if (!std::filesystem::is_directory(p->game_dir)) {
-    err << "velmo: the game directory " << p->game_dir << " does not exist\n";
-    return usage_error;
-  }
-  if (o.save_dir && !std::filesystem::is_directory(*o.save_dir)) {
-    err << "velmo: the save directory " << *o.save_dir << " does not exist\n";
-    return usage_error;
-  }
+  if (!check_directory("game", p->game_dir, err)) return usage_error;
+  if (o.save_dir && !check_directory("save", *o.save_dir, err)) return usage_error;
   if (!o.headless) {
     err << "velmo: this build has no window player yet; run with --headless\n";
     return usage_error;
@@ -134,7 +116,7 @@ int run_game(const RunOptions& o, std::ostream& out, std::ostream& err) {
   try {
     if (o.events) s.events = host::load_events(*o.events);
   } catch (const std::exception& e) {
-    err << "velmo: " << e.what() << '\n';
+    err << "velmo: " << printable(e.what(), std::string::npos) << '\n';
     return usage_error;
   }
   s.max_ticks = o.max_ticks;
@@ -147,7 +129,16 @@ int run_game(const RunOptions& o, std::ostream& out, std::ostream& err) {
   s.console = &out;
   s.diagnostics = &err;
   auto session = std::make_unique<Session>(std::move(s));
-  return static_cast<int>(session->run());
+  const int status = static_cast<int>(session->run());
+  // The engine names the file as the game asked for it; say where it was looked for.
+  const std::optional<std::filesystem::path> script =
+      platform::resolve_dos_name(p->script, p->game_dir, o.save_dir.value_or(""));
+  if (status == static_cast<int>(engine::ExitStatus::file_error) &&
+      (!script || !std::filesystem::is_regular_file(*script))) {
+    err << "velmo: the game directory " << quoted(p->game_dir) << " holds no script \""
+        << printable(p->script) << "\"\n";
+  }
+  return status;
 }
 
 }  // namespace velmo::app

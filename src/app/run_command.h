@@ -1,7 +1,7 @@
 #pragma once
-// `velmo run`: its options and the run they describe.
+// `velmo run`: its options and the run they describe. The command line (cli.cpp) fills the
+// options; nothing here depends on how it parses them.
 
-#include <CLI/CLI.hpp>
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
@@ -11,6 +11,9 @@
 
 namespace velmo::app {
 
+// At most this many pages of expanded memory: the most an expanded-memory manager offers.
+inline constexpr uint16_t max_ems_pages = 2048;
+
 struct RunOptions {
   std::vector<std::string> words;  // SCRIPT [WORD2 [WORD3]]
   std::optional<std::string> tail;
@@ -18,12 +21,8 @@ struct RunOptions {
   std::optional<std::filesystem::path> save_dir;
   std::optional<std::filesystem::path> font16;
   std::optional<std::filesystem::path> font8;
-  double tick_hz = 60;
   bool no_mouse = false;
   uint16_t ems_pages = 16;
-  std::string archive_key = "00";
-  int scale = 2;
-  bool fullscreen = false;
   bool headless = false;
   std::optional<std::filesystem::path> events;
   std::optional<uint64_t> max_ticks;
@@ -34,8 +33,6 @@ struct RunOptions {
   std::optional<std::filesystem::path> dump_screen;
   std::optional<std::filesystem::path> music_log;
 };
-
-CLI::App* add_run_command(CLI::App& app, RunOptions& options);
 
 // Runs the game the options describe; returns the process exit status.
 int run_game(const RunOptions& options, std::ostream& out, std::ostream& err);

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "common/message_text.h"
 #include "tools/script/assembler.h"
 #include "tools/script/disassembler.h"
 
@@ -12,11 +13,23 @@ namespace velmo::app {
 
 namespace {
 
-std::optional<std::string> read_file(const std::filesystem::path& path) {
+// The whole file, or nothing with a message when it cannot be read: a directory opens as a
+// stream on this system and reads as empty, so it is refused by name.
+std::optional<std::string> read_file(const std::filesystem::path& path, std::ostream& err) {
+  std::error_code ec;
+  const bool directory = std::filesystem::is_directory(path, ec);
   std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
+  if (directory || !in) {
+    err << "velmo: cannot read \"" << printable(path.string()) << "\""
+        << (directory ? ": it is a directory" : "") << '\n';
+    return std::nullopt;
+  }
   std::ostringstream s;
   s << in.rdbuf();
+  if (in.bad()) {
+    err << "velmo: cannot read \"" << printable(path.string()) << "\"\n";
+    return std::nullopt;
+  }
   return s.str();
 }
 
@@ -28,59 +41,39 @@ bool write_file(const std::filesystem::path& path, std::string_view bytes) {
 
 }  // namespace
 
-CLI::App* add_asm_command(CLI::App& app, AsmOptions& o) {
-  CLI::App* cmd = app.add_subcommand("asm", "Assemble script source into a compiled script.");
-  cmd->add_option("SOURCE", o.source, "Source file (velmo script language, UTF-8)")->required();
-  cmd->add_option("-o,--output", o.output, "The compiled script to write")->required();
-  cmd->footer("The language is described in docs/script-language.md.");
-  return cmd;
-}
-
-CLI::App* add_disasm_command(CLI::App& app, DisasmOptions& o) {
-  CLI::App* cmd = app.add_subcommand("disasm", "Show a compiled script as source.");
-  cmd->add_option("SCRIPT", o.script, "The compiled script (any file is shown)")->required();
-  cmd->add_option("-o,--output", o.output, "Where to write the source (default: standard output)");
-  cmd->footer("What velmo disasm writes, velmo asm turns back into the same bytes.");
-  return cmd;
-}
-
 int run_asm(const AsmOptions& o, std::ostream& err) {
-  const std::optional<std::string> source = read_file(o.source);
-  if (!source) {
-    err << "velmo: cannot read " << o.source.string() << '\n';
-    return 1;
-  }
+  const std::optional<std::string> source = read_file(o.source, err);
+  if (!source) return 1;
   const tools::AssemblyResult r = tools::assemble(*source);
   if (!r.ok()) {
-    for (const tools::SourceError& e : r.errors) {
-      err << tools::format_error(o.source.string(), e) << '\n';
+    const std::string file = printable(o.source.string());
+    for (tools::SourceError e : r.errors) {
+      e.message = printable(e.message);
+      err << tools::format_error(file, e) << '\n';
     }
     return 1;
   }
   if (!write_file(o.output, std::string_view(reinterpret_cast<const char*>(r.bytes.data()),
                                              r.bytes.size()))) {
-    err << "velmo: cannot write " << o.output.string() << '\n';
+    err << "velmo: cannot write \"" << printable(o.output.string()) << "\"\n";
     return 1;
   }
   return 0;
 }
 
 int run_disasm(const DisasmOptions& o, std::ostream& out, std::ostream& err) {
-  const std::optional<std::string> bytes = read_file(o.script);
-  if (!bytes) {
-    err << "velmo: cannot read " << o.script.string() << '\n';
-    return 1;
-  }
+  const std::optional<std::string> bytes = read_file(o.script, err);
+  if (!bytes) return 1;
   const tools::DisassemblyResult r = tools::disassemble(
       std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()));
+  const std::string file = printable(o.script.string());
   for (const tools::DisassemblyWarning& w : r.warnings) {
-    char offset[16];
-    std::snprintf(offset, sizeof offset, "0x%04X", w.offset);
-    err << o.script.string() << ": warning: offset " << offset << ": " << w.message << '\n';
+    err << file << ": warning: offset " << hex(static_cast<unsigned>(w.offset), 4) << ": "
+        << printable(w.message) << '\n';
   }
   if (o.output) {
     if (!write_file(*o.output, r.source)) {
-      err << "velmo: cannot write " << o.output->string() << '\n';
+      err << "velmo: cannot write \"" << printable(o.output->string()) << "\"\n";
       return 1;
     }
   } else {

@@ -1,7 +1,6 @@
 #pragma once
-// `velmo asm` and `velmo disasm`.
+// `velmo asm` and `velmo disasm`: their options (filled by cli.cpp) and what they do.
 
-#include <CLI/CLI.hpp>
 #include <filesystem>
 #include <iosfwd>
 #include <optional>
@@ -17,9 +16,6 @@ struct DisasmOptions {
   std::filesystem::path script;
   std::optional<std::filesystem::path> output;  // standard output when not given
 };
-
-CLI::App* add_asm_command(CLI::App& app, AsmOptions& options);
-CLI::App* add_disasm_command(CLI::App& app, DisasmOptions& options);
 
 // Return the process exit status: 0 done, 1 the input was refused or a file could not be
 // read or written.

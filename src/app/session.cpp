@@ -32,7 +32,7 @@ Session::Session(SessionOptions options)
   if (options_.music_log) {
     music_log_ = std::make_unique<std::ofstream>(*options_.music_log);
     if (!*music_log_) {
-      engine_.message("cannot write the music log " + options_.music_log->string());
+      engine_.message("cannot write the music log " + printable(options_.music_log->string()));
       write_failed_ = true;
       music_log_.reset();
     } else {
@@ -96,7 +96,7 @@ void Session::write_file(const std::filesystem::path& file, const std::vector<ui
   out.write(reinterpret_cast<const char*>(bytes.data()),
             static_cast<std::streamsize>(bytes.size()));
   if (!out) {
-    engine_.message("cannot write " + file.string());
+    engine_.message("cannot write " + printable(file.string()));
     write_failed_ = true;
   }
 }

@@ -1,7 +1,6 @@
 #include "engine/engine.h"
 
 #include <cstring>
-#include <iomanip>
 #include <iostream>
 #include <sstream>
 
@@ -78,7 +77,9 @@ void Engine::load_initial_image() {
 
 void Engine::message(const std::string& text) const {
   std::ostream& out = options.diagnostics != nullptr ? *options.diagnostics : std::cerr;
-  out << "velmo: " << text << '\n';
+  // Fields from outside are cut where they are put in; this only keeps stray bytes from
+  // reaching the terminal.
+  out << "velmo: " << printable(text, text.size()) << '\n';
 }
 
 void Engine::warn(uint16_t position, const std::string& text) {
@@ -91,7 +92,7 @@ void Engine::warn(uint16_t position, const std::string& text) {
 
 std::string Engine::script_label() const {
   const std::string name = read_string(*this, layout::sb::script_name);
-  return name.empty() ? std::string("script") : "script " + name;
+  return name.empty() ? std::string("script") : "script " + printable(name);
 }
 
 void Engine::stop(host::HostRequest r) {
@@ -113,12 +114,6 @@ void script_fault(Engine& e, uint16_t position, const std::string& what) {
   std::ostringstream s;
   s << e.script_label() << " stopped at offset " << hex(position) << ": " << what;
   shutdown(e, ExitStatus::script_fault, s.str());
-}
-
-std::string hex(unsigned v, int digits) {
-  std::ostringstream s;
-  s << "0x" << std::hex << std::uppercase << std::setw(digits) << std::setfill('0') << v;
-  return s.str();
 }
 
 std::string read_string(const Engine& e, uint16_t offset, size_t max) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "common/message_text.h"
 #include "engine/data_segment.h"
 #include "engine/layout.h"
 #include "platform/pc.h"
@@ -59,7 +60,7 @@ struct Engine {
   // Writes the program's initial data into the data segment (a fresh start).
   void load_initial_image();
 
-  // Messages to standard error.
+  // Messages to standard error; control bytes in them are shown escaped.
   void message(const std::string& text) const;
   void warn(uint16_t position, const std::string& text);
   // The name of the running script, for messages.
@@ -80,8 +81,10 @@ struct Engine {
 // Ends the program: a script fault (exit 4) with its message, through the orderly shutdown.
 [[noreturn]] void script_fault(Engine& e, uint16_t position, const std::string& what);
 
-// "0x" and v in upper-case hex, at least `digits` digits, for messages.
-std::string hex(unsigned v, int digits = 1);
+// The engine's messages use the project's hex and printable (common/message_text.h).
+using velmo::hex;
+using velmo::hex_bytes;
+using velmo::printable;
 
 // Reads a zero-terminated string from the data segment, at most max characters.
 std::string read_string(const Engine& e, uint16_t offset, size_t max = 31);

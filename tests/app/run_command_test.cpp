@@ -279,34 +279,142 @@ TEST_F(RunCommand, TickLimitStopsTheClockAtThatTick) {
   EXPECT_EQ(state_var(read_bytes(file("state")), 'A'), 16);
 }
 
-TEST_F(RunCommand, UsageErrorsExitWithTwo) {
+TEST_F(RunCommand, UsageErrorsExitWithTwoAndSayWhatIsWrong) {
   script({0x00});
   out.write("bad.events", "5 jump\n");
+  out.write("plain-file", "not a directory");
+  const std::string long_name(29, 'a');
   struct Case {
     const char* what;
-    Args args;  // after `run --headless --game-dir GAME`
-    int status;
+    Args args;         // after `run --headless --game-dir GAME`
+    const char* says;  // on standard error
   };
   const std::vector<Case> cases = {
-      {"--tail with words", {"--tail", " start.scr", "start.scr"}, 2},
-      {"an unknown option", {"--frobnicate", "start.scr"}, 2},
-      {"more than three words", {"start.scr", "E", "D", "X"}, 2},
-      {"an archive key that is no hex", {"--archive-key", "G1", "start.scr"}, 2},
-      {"an archive key of three digits", {"--archive-key", "100", "start.scr"}, 2},
-      {"a missing events file", {"--events", file("none.events"), "start.scr"}, 2},
-      {"a bad line in the events file", {"--events", file("bad.events"), "start.scr"}, 2},
-      {"a step limit that is no number", {"--max-steps", "many", "start.scr"}, 2},
-      // What the checks must let through.
-      {"an archive key of one digit", {"--archive-key", "7", "start.scr"}, 0},
-      {"an archive key of two digits", {"--archive-key", "fF", "start.scr"}, 0},
+      {"--tail with words", {"--tail", " start.scr", "start.scr"}, "--tail"},
+      {"an unknown option", {"--frobnicate", "start.scr"}, "--frobnicate"},
+      {"more than three words", {"start.scr", "E", "D", "X"}, "SCRIPT"},
+      {"a missing events file", {"--events", file("none.events"), "start.scr"}, "none.events"},
+      {"a bad line in the events file", {"--events", file("bad.events"), "start.scr"}, "jump"},
+      {"a step limit that is no number", {"--max-steps", "many", "start.scr"}, "--max-steps"},
+      {"a negative step limit", {"--max-steps", "-1", "start.scr"}, "--max-steps"},
+      {"a negative tick limit", {"--max-ticks", "-5", "start.scr"}, "--max-ticks"},
+      {"a tick limit in hex", {"--max-ticks", "0x10", "start.scr"}, "decimal"},
+      {"more pages than expanded memory has", {"--ems-pages", "2049", "start.scr"}, "2048"},
+      {"pages that would take a gigabyte", {"--ems-pages", "65535", "start.scr"}, "--ems-pages"},
+      {"an archive key that is no hex", {"--archive-key", "G1", "start.scr"}, "hex"},
+      {"an archive key of three digits", {"--archive-key", "100", "start.scr"}, "hex"},
+      {"a script name too long for the tail", {long_name}, "28"},
+      {"a script name with a space", {"my game.scr"}, "space"},
+      {"a word with a space", {"start.scr", "E D"}, "space"},
+      {"a script path ending in a slash", {(game / "").string()}, "no file"},
+      {"a save directory that does not exist",
+       {"--save-dir", file("nowhere"), "start.scr"},
+       "does not exist"},
+      {"a save directory that is a file",
+       {"--save-dir", file("plain-file"), "start.scr"},
+       "is no directory"},
+      // Options of parts that come later are refused, not ignored.
+      {"an archive key", {"--archive-key", "7", "start.scr"}, "archive files"},
+      {"a tick rate", {"--tick-hz", "70", "start.scr"}, "window player"},
+      {"a window scale", {"--scale", "3", "start.scr"}, "window player"},
+      {"full screen", {"--fullscreen", "start.scr"}, "window player"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const Outcome r = run(c.args, {});
-    EXPECT_EQ(r.status, c.status) << r.err;
-    if (c.status == 2) {
-      EXPECT_FALSE(r.err.empty());
-    }
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+}
+
+TEST_F(RunCommand, NumbersAreDecimalWhateverTheirLeadingZeros) {
+  // Each pass adds one to A and waits two ticks: a limit of ten ticks leaves A at 6, where a
+  // limit read as octal 010 would leave it at 5.
+  script(waiting_forever(increment('A')));
+  for (const char* limit : {"10", "010", "0010"}) {
+    SCOPED_TRACE(limit);
+    const Outcome r = run({"--max-ticks", limit, "--dump-state", file("state")});
+    ASSERT_EQ(r.status, 3) << r.err;
+    EXPECT_EQ(state_var(read_bytes(file("state")), 'A'), 6);
+  }
+  const Outcome most = run({"--ems-pages", "2048", "--max-ticks", "1"});
+  EXPECT_EQ(most.status, 3) << most.err;
+}
+
+TEST_F(RunCommand, GameDirectoryThatIsNoDirectorySaysSo) {
+  out.write("plain-file", "not a directory");
+  struct Case {
+    const char* what;
+    std::string dir;
+    const char* says;
+  };
+  const std::vector<Case> cases = {
+      {"a file", file("plain-file"), "is no directory"},
+      {"nothing", file("nowhere"), "does not exist"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome r = velmo({"run", "--headless", "--game-dir", c.dir, "start.scr"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.dir), std::string::npos) << r.err;
+  }
+}
+
+TEST_F(RunCommand, MissingScriptNamesTheGameDirectory) {
+  const Outcome r = run({}, {"absent.scr"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("absent.scr"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(game.path().string()), std::string::npos) << r.err;
+}
+
+TEST_F(RunCommand, ScriptShorterThanItsHeaderRunsWithAWarning) {
+  // A zero code_offset: the run starts at the file's own first byte, 0x00, and ends.
+  game.write("start.scr", Bytes{0x00, 0x00, 0x00, 0x00});
+  const Outcome r = run({});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("warning"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("4 bytes"), std::string::npos) << r.err;
+  // A whole header gives no warning.
+  script({0x00});
+  EXPECT_EQ(run({}).err, "");
+}
+
+TEST_F(RunCommand, MessagesShowOutsideInputEscapedAndCut) {
+  script({0x00});
+  struct Case {
+    const char* what;
+    std::string line;  // of the events file
+    const char* shown;
+  };
+  const std::vector<Case> cases = {
+      {"an escape sequence", "5 \x1B[2Jjump", "\\x1B[2Jjump"},
+      {"a zero byte", std::string("5 ju\0mp", 7), "ju\\0mp"},
+      {"a 5 MB field", "5 " + std::string(5'000'000, 'z'), "(5000000 bytes)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    out.write("odd.events", c.line + "\n");
+    const Outcome r = run({"--events", file("odd.events")});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(c.shown), std::string::npos) << r.err.substr(0, 500);
+    EXPECT_EQ(r.err.find_first_of(std::string("\x1B\0", 2)), std::string::npos);
+    EXPECT_LT(r.err.size(), 1000u);
+  }
+  // A script name from the command line, in the engine's message and in ours.
+  const Outcome r = run({}, {"\x1B]0;x"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.find('\x1B'), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("\\x1B]0;x"), std::string::npos) << r.err;
+}
+
+TEST_F(RunCommand, AsmAndDisasmCannotReadADirectory) {
+  for (const char* command : {"asm", "disasm"}) {
+    SCOPED_TRACE(command);
+    const Outcome r = velmo({command, game.path().string(), "-o", file("result")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot read"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(file("result")));
   }
 }
 

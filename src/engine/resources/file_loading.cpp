@@ -12,6 +12,8 @@ using platform::Regs;
 namespace {
 
 constexpr size_t max_printed_name = 128;
+// The word of code_offset and the 256 bytes before the first statement.
+constexpr uint16_t script_header_size = 258;
 
 Regs dos(Engine& e, Regs r) {
   e.pc.int86(0x21, r);
@@ -129,7 +131,7 @@ void file_fatal(Engine& e, FarPtr name, const std::string& why) {
   Regs key;
   key.ax = 0x0700;
   dos(e, key);
-  shutdown(e, ExitStatus::file_error, "cannot load \"" + printed + "\": " + why);
+  shutdown(e, ExitStatus::file_error, "cannot load \"" + printable(printed) + "\": " + why);
 }
 
 void load_named(Engine& e, FarPtr name, FarPtr destination, uint32_t room) {
@@ -141,6 +143,13 @@ void load_current_script(Engine& e) {
   const uint32_t room = base < layout::script_buffer_size ? layout::script_buffer_size - base : 0;
   load_named(e, {layout::sb::script_name, layout::data_segment}, {base, layout::data_segment},
              room);
+  // It still runs, from whatever its missing header leaves in the buffer, as the old engine did.
+  const uint16_t size = e.ds.word(layout::sb::loaded_size);
+  if (size < script_header_size) {
+    e.message("warning: " + e.script_label() + " is " + std::to_string(size) +
+              " bytes long, shorter than the " + std::to_string(script_header_size) +
+              "-byte header of a script");
+  }
 }
 
 uint16_t first_statement(const Engine& e) {

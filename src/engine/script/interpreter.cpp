@@ -89,7 +89,7 @@ uint16_t dictionary_code(const Engine& e, uint8_t b) {
 [[noreturn]] void not_built(Engine& e, uint16_t at, const StatementInfo& s) {
   script_fault(e, at,
                "statement " + std::string(s.mnemonic) + " (" +
-                   (s.extended ? "04 " + hex(s.code, 2) : hex(s.code, 2)) +
+                   (s.extended ? hex_bytes({0x04, s.code}) : hex(s.code, 2)) +
                    ") is not supported by this version of velmo");
 }
 
@@ -113,7 +113,7 @@ BlockResult run_block(Engine& e, uint16_t position) {
       const uint8_t s = e.ds.byte(static_cast<uint16_t>(position + 1));
       statement = extended_statement(s);
       if (statement == nullptr) {
-        script_fault(e, at, "04 " + hex(s, 2) + " is no extended statement");
+        script_fault(e, at, hex_bytes({0x04, s}) + " is no extended statement");
       }
       handler = ext_statement_handlers[s - first_extended_code];
       position = static_cast<uint16_t>(position + 2);

@@ -1,7 +1,6 @@
 #include "engine/services/ems.h"
 
 #include <cstring>
-#include <sstream>
 
 namespace velmo::engine {
 
@@ -19,9 +18,7 @@ Regs ems_call(Engine& e, uint16_t ax, uint16_t bx = 0, uint16_t dx = 0) {
 }
 
 std::string status_text(const char* what, uint8_t status) {
-  std::ostringstream s;
-  s << what << " failed with status " << std::hex << std::uppercase << int{status} << "h";
-  return s.str();
+  return std::string(what) + " failed with status " + hex(status, 2);
 }
 
 }  // namespace

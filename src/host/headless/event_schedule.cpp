@@ -9,6 +9,8 @@
 #include <string>
 #include <utility>
 
+#include "common/message_text.h"
+
 namespace velmo::host {
 namespace {
 
@@ -118,7 +120,7 @@ class LineParser {
       : file_name_(file_name), line_number_(line_number), fields_(std::move(fields)) {}
 
   [[noreturn]] void fail(const std::string& message) const {
-    throw std::runtime_error(std::string(file_name_) + ":" + std::to_string(line_number_) + ": " +
+    throw std::runtime_error(printable(file_name_) + ":" + std::to_string(line_number_) + ": " +
                              message);
   }
 
@@ -133,7 +135,7 @@ class LineParser {
     Number value{};
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc{} || end != text.data() + text.size()) {
-      fail("bad " + std::string(what) + " '" + std::string(text) + "'");
+      fail("bad " + std::string(what) + " '" + printable(text) + "'");
     }
     return value;
   }
@@ -144,11 +146,11 @@ class LineParser {
     if (word == first) return true;
     if (word == second) return false;
     fail("expected " + std::string(first) + " or " + std::string(second) + ", got '" +
-         std::string(word) + "'");
+         printable(word) + "'");
   }
 
   void finish() const {
-    if (at_ < fields_.size()) fail("unexpected '" + std::string(fields_[at_]) + "'");
+    if (at_ < fields_.size()) fail("unexpected '" + printable(fields_[at_]) + "'");
   }
 
  private:
@@ -164,7 +166,7 @@ MouseButton button_name(LineParser& line) {
 
 std::string key_name(LineParser& line) {
   std::string name(line.next("key name"));
-  if (!key_bytes(name, true)) line.fail("unknown key '" + name + "'");
+  if (!key_bytes(name, true)) line.fail("unknown key '" + printable(name) + "'");
   return name;
 }
 
@@ -206,7 +208,7 @@ void parse_line(LineParser& line, EventSchedule& events) {
   } else if (word == "quit") {
     events.push_back({tick, Quit{}});
   } else {
-    line.fail("unknown event '" + std::string(word) + "'");
+    line.fail("unknown event '" + printable(word) + "'");
   }
   line.finish();
 }
@@ -245,7 +247,7 @@ EventSchedule parse_events(std::istream& in, std::string_view file_name) {
 
 EventSchedule load_events(const std::filesystem::path& path) {
   std::ifstream in(path);
-  if (!in) throw std::runtime_error(path.string() + ": cannot open");
+  if (!in) throw std::runtime_error(printable(path.string()) + ": cannot open");
   return parse_events(in, path.string());
 }
 

@@ -58,7 +58,7 @@ std::string not_shown(const Scanned& s) {
 
 // A 02h directly after an IF: the engine reads it as IF's separator, not as a STOP.
 void separator_after_if(Context& ctx, size_t at, int depth) {
-  ctx.out.warn(at, "a 02h that the engine reads as part of the IF before it; shown as data");
+  ctx.out.warn(at, "a 0x02 that the engine reads as part of the IF before it; shown as data");
   ctx.out.byte_rows(depth, ctx.bytes.subspan(at, 1));
 }
 

@@ -128,7 +128,7 @@ class Scanner {
       c_.take();
       const int s = c_.take();
       if (s >= 0) info = format::extended_statement(static_cast<uint8_t>(s));
-      if (info == nullptr) return fail("04h is followed by no extended statement");
+      if (info == nullptr) return fail("0x04 is followed by no extended statement");
       long_form = format::has_short_form(*info);
     } else if (b >= 0) {
       info = format::statement_for_byte(static_cast<uint8_t>(b));
@@ -231,7 +231,7 @@ class Scanner {
   bool while_loop(const std::string& mnemonic, bool long_form) {
     const int skip = c_.take();
     if (skip < 0) return fail("WHILE ends early");
-    if (skip == format::block_start) hide("a WHILE skip byte of 01h");
+    if (skip == format::block_start) hide("a WHILE skip byte of 0x01");
     std::string head = mnemonic;
     if (long_form || skip != default_while_skip) {
       head += '<';

@@ -1,7 +1,6 @@
 #include "tools/script/source_parser.h"
 
-#include <cstdio>
-
+#include "common/message_text.h"
 #include "format/stream_bytes.h"
 #include "format/system_names.h"
 
@@ -17,9 +16,7 @@ namespace {
 constexpr int max_nesting = 200;
 
 std::string hex_byte(unsigned b) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "0x%02X", b & 0xFF);
-  return buf;
+  return hex(b & 0xFFu, 2);
 }
 
 bool is_variable_letter(std::string_view name) {
