@@ -94,6 +94,16 @@ CLI::App* add_run_command(CLI::App& app, RunOptions& o) {
       ->check(CLI::ExistingFile);
   run->add_option("--max-ticks", o.max_ticks, "Headless: stop after N ticks (exit 3)");
   run->add_option("--max-steps", o.max_steps, "Headless: stop after N interpreter turns (exit 3)");
+  run->add_option("--turns-per-tick", o.turns_per_tick,
+                  "Headless: a tick after N turns without one, so busy loops go on; 0 never "
+                  "(default 100000)")
+      ->check([](const std::string& s) -> std::string {
+        // Decimal only: a leading 0 must not make the number octal.
+        if (s.empty() || s.size() > 19 || s.find_first_not_of("0123456789") != std::string::npos) {
+          return "the turns a tick are a decimal number, 0 for never";
+        }
+        return {};
+      });
   run->add_option("--dump-state", o.dump_state, "At the end, write the 3,072-byte state block");
   run->add_option("--dump-segment", o.dump_segment,
                   "At the end, write the 64 KiB engine data segment");
@@ -138,6 +148,7 @@ int run_game(const RunOptions& o, std::ostream& out, std::ostream& err) {
     return usage_error;
   }
   s.max_ticks = o.max_ticks;
+  s.turns_per_tick = std::stoull(o.turns_per_tick, nullptr, 10);
   s.max_steps = o.max_steps;
   s.dump_state = o.dump_state;
   s.dump_segment = o.dump_segment;

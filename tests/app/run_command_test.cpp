@@ -279,6 +279,35 @@ TEST_F(RunCommand, TickLimitStopsTheClockAtThatTick) {
   EXPECT_EQ(state_var(read_bytes(file("state")), 'A'), 16);
 }
 
+TEST_F(RunCommand, ABusyLoopStillReachesTheTickLimit) {
+  // WHILE 1 { } never waits; only the floor of --turns-per-tick moves the clock. Which limit
+  // ended the run tells at which turn the ticks came.
+  script(forever({}));
+  struct Case {
+    const char* what;
+    Args args;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"a tick every 10 turns", {"--max-ticks", "3600", "--turns-per-tick", "10"}, "tick limit"},
+      // A tick at turn 100,000 would be past --max-ticks 0.
+      {"the default, 100000", {"--max-ticks", "0", "--max-steps", "150000"}, "tick limit"},
+      {"the default, not sooner", {"--max-ticks", "0", "--max-steps", "99999"}, "turns"},
+      // Read as octal, 010 would bring the second tick at turn 16.
+      {"a leading zero is decimal",
+       {"--max-ticks", "1", "--turns-per-tick", "010", "--max-steps", "18"},
+       "turns"},
+      {"0 never ticks", {"--max-ticks", "0", "--turns-per-tick", "0", "--max-steps", "300000"},
+       "turns"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome r = run(c.args);
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+}
+
 TEST_F(RunCommand, UsageErrorsExitWithTwo) {
   script({0x00});
   out.write("bad.events", "5 jump\n");
@@ -296,6 +325,9 @@ TEST_F(RunCommand, UsageErrorsExitWithTwo) {
       {"a missing events file", {"--events", file("none.events"), "start.scr"}, 2},
       {"a bad line in the events file", {"--events", file("bad.events"), "start.scr"}, 2},
       {"a step limit that is no number", {"--max-steps", "many", "start.scr"}, 2},
+      {"negative turns a tick", {"--turns-per-tick", "-1", "start.scr"}, 2},
+      {"turns a tick in hex", {"--turns-per-tick", "0x10", "start.scr"}, 2},
+      {"turns a tick past 64 bits", {"--turns-per-tick", "99999999999999999999", "start.scr"}, 2},
       // What the checks must let through.
       {"an archive key of one digit", {"--archive-key", "7", "start.scr"}, 0},
       {"an archive key of two digits", {"--archive-key", "fF", "start.scr"}, 0},

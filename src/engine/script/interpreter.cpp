@@ -64,7 +64,7 @@ bool hotkey_check(Engine& e) {
 
 // Steps 1 to 4 of a turn. True when a hot-key block ran and the turn starts again.
 bool housekeeping(Engine& e) {
-  if (++e.turns > e.turn_limit) {
+  if (e.pc.count_turn() > e.turn_limit) {
     shutdown(
         e, ExitStatus::limit,
         "stopped: the limit of " + std::to_string(*e.options.max_steps) + " turns was reached");
