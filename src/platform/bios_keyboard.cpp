@@ -118,15 +118,12 @@ bool BiosKeyboard::push_key(uint16_t key) {
   return true;
 }
 
+static_assert(linear(bda, 0) == 0x400 && buffer_head == 0x1A && buffer_tail == 0x1C,
+              "buffer_empty reads these words");
+
 std::optional<uint16_t> BiosKeyboard::peek_key() {
-  // Asked before every statement: the head and tail words are read straight from low RAM.
-  const uint8_t* data_area = memory_.low_ram() + linear(bda, 0);
-  const uint16_t head =
-      static_cast<uint16_t>(data_area[buffer_head] | (data_area[buffer_head + 1] << 8));
-  if (head == static_cast<uint16_t>(data_area[buffer_tail] | (data_area[buffer_tail + 1] << 8))) {
-    return std::nullopt;
-  }
-  return memory_.read16(bda, head);
+  if (buffer_empty()) return std::nullopt;
+  return memory_.read16(bda, memory_.read16(bda, buffer_head));
 }
 
 std::optional<uint16_t> BiosKeyboard::read_key() {

@@ -30,6 +30,12 @@ class BiosKeyboard {
   bool shift_display_shown() const { return shift_display_shown_; }
   void set_shift_display_shown(bool shown) { shift_display_shown_ = shown; }
 
+  // INT 16h function 11h answered without a call: true when the vector leads to this routine
+  // and the key buffer is empty (the interrupt would set ZF and change nothing).
+  bool check_finds_no_key(Interrupts& interrupts) {
+    return interrupts.leads_to(0x16, &BiosKeyboard::int16, this) && buffer_empty();
+  }
+
   // Key buffer access for DOS (function 0Ch flushes, 07h reads) and tests.
   std::optional<uint16_t> peek_key();
   std::optional<uint16_t> read_key();
@@ -44,6 +50,11 @@ class BiosKeyboard {
     uint16_t next(uint16_t p) const;
   };
 
+  // Head word == tail word in the data area, read straight from low RAM.
+  bool buffer_empty() const {
+    const uint8_t* data_area = memory_.low_ram() + 0x400;
+    return data_area[0x1A] == data_area[0x1C] && data_area[0x1B] == data_area[0x1D];
+  }
   static void int09(void* self, Regs& r);
   static void int16(void* self, Regs& r);
   void handle_scan(uint8_t byte);

@@ -38,11 +38,15 @@ class Interrupts {
   // INT n. The loop calls a few services before every statement, so the remembered lookup of
   // the vector's routine is inline.
   void raise(uint8_t n, Regs& regs) {
-    uint32_t vector = 0;
-    std::memcpy(&vector, memory_.low_ram() + 4 * n, 4);
-    CacheEntry& e = cache_[n];
-    if (e.vector != vector || !e.valid) refill(n, vector);
+    const CacheEntry& e = lookup(n);
     if (e.fn != nullptr) e.fn(e.context, regs);
+  }
+  // Whether INT n would now run `fn` with `context`, the vector read as it stands. A service
+  // whose answer is known without a call (the checks made before every statement) is asked
+  // this every time, so a hooked vector takes the interrupt as before.
+  bool leads_to(uint8_t n, RoutineFn fn, const void* context) {
+    const CacheEntry& e = lookup(n);
+    return e.fn == fn && e.context == context;
   }
   // A far call or jump to an address, as a handler does when it chains to a saved vector.
   void call(FarPtr target, Regs& regs);
@@ -65,6 +69,13 @@ class Interrupts {
     RoutineFn fn = nullptr;
     void* context = nullptr;
   };
+  const CacheEntry& lookup(uint8_t n) {
+    uint32_t vector = 0;
+    std::memcpy(&vector, memory_.low_ram() + 4 * n, 4);
+    CacheEntry& e = cache_[n];
+    if (e.vector != vector || !e.valid) refill(n, vector);
+    return e;
+  }
   void refill(uint8_t n, uint32_t vector);
   int find(uint32_t address) const;
 

@@ -19,6 +19,12 @@ class MouseDriver {
 
   void install(Interrupts& interrupts);
 
+  // Whether INT 33h now leads to this driver's routine: function 3 is then buttons(), x() and
+  // y(), without a call.
+  bool answers(Interrupts& interrupts) const {
+    return interrupts.leads_to(0x33, &MouseDriver::service, this);
+  }
+
   // From the host.
   void move_to(int x, int y);
   void set_button(int button, bool down);
