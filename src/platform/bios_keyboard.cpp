@@ -118,7 +118,7 @@ bool BiosKeyboard::push_key(uint16_t key) {
   return true;
 }
 
-static_assert(linear(bda, 0) == 0x400 && buffer_head == 0x1A && buffer_tail == 0x1C,
+static_assert(linear(bda, buffer_head) == 0x41A && linear(bda, buffer_tail) == 0x41C,
               "buffer_empty reads these words");
 
 std::optional<uint16_t> BiosKeyboard::peek_key() {

@@ -7,6 +7,7 @@
 // display; 1402h returns AL = 0 while shown, 1 while hidden).
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "platform/interrupts.h"
@@ -52,8 +53,11 @@ class BiosKeyboard {
 
   // Head word == tail word in the data area, read straight from low RAM.
   bool buffer_empty() const {
-    const uint8_t* data_area = memory_.low_ram() + 0x400;
-    return data_area[0x1A] == data_area[0x1C] && data_area[0x1B] == data_area[0x1D];
+    uint16_t head = 0;
+    uint16_t tail = 0;
+    std::memcpy(&head, memory_.low_ram() + 0x41A, 2);
+    std::memcpy(&tail, memory_.low_ram() + 0x41C, 2);
+    return head == tail;
   }
   static void int09(void* self, Regs& r);
   static void int16(void* self, Regs& r);

@@ -44,9 +44,11 @@ class Interrupts {
   // Whether INT n would now run `fn` with `context`, the vector read as it stands. A service
   // whose answer is known without a call (the checks made before every statement) is asked
   // this every time, so a hooked vector takes the interrupt as before.
-  bool leads_to(uint8_t n, RoutineFn fn, const void* context) {
-    const CacheEntry& e = lookup(n);
-    return e.fn == fn && e.context == context;
+  bool leads_to(uint8_t n, RoutineFn fn, const void* context) const {
+    // No refill here: an entry that is not valid holds no routine, so the answer is false and
+    // the interrupt taken instead refills it.
+    const CacheEntry& e = cache_[n];
+    return e.vector == raw_vector(n) && e.fn == fn && e.context == context;
   }
   // A far call or jump to an address, as a handler does when it chains to a saved vector.
   void call(FarPtr target, Regs& regs);
@@ -69,9 +71,13 @@ class Interrupts {
     RoutineFn fn = nullptr;
     void* context = nullptr;
   };
-  const CacheEntry& lookup(uint8_t n) {
+  uint32_t raw_vector(uint8_t n) const {
     uint32_t vector = 0;
     std::memcpy(&vector, memory_.low_ram() + 4 * n, 4);
+    return vector;
+  }
+  const CacheEntry& lookup(uint8_t n) {
+    const uint32_t vector = raw_vector(n);
     CacheEntry& e = cache_[n];
     if (e.vector != vector || !e.valid) refill(n, vector);
     return e;

@@ -11,9 +11,11 @@ namespace velmo::engine {
 inline void track_pointer(Engine& e) {
   e.poll_point();
   const MouseState m = mouse_state(e);
-  // The pointer is never drawn yet (nothing shows it), so the position is only stored.
-  e.ds.set_word(layout::sb::pointer_x, m.x);
-  e.ds.set_word(layout::sb::pointer_y, static_cast<uint16_t>(m.y - 40));
+  // The pointer is never drawn yet (nothing shows it), so the position is only stored. A local
+  // copy of the segment, so that the byte stores need not reload where it lies.
+  DataSegment ds = e.ds;
+  ds.set_word(layout::sb::pointer_x, m.x);
+  ds.set_word(layout::sb::pointer_y, static_cast<uint16_t>(m.y - 40));
 }
 
 }  // namespace velmo::engine
