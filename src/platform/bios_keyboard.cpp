@@ -90,7 +90,8 @@ void BiosKeyboard::install(Interrupts& interrupts) {
   e0_pending_ = false;
   e1_remaining_ = 0;
   interrupts.set_vector(0x09, interrupts.install_routine(int09_entry, &BiosKeyboard::int09, this));
-  interrupts.set_vector(0x16, interrupts.install_routine(int16_entry, &BiosKeyboard::int16, this));
+  interrupts.set_vector(
+      0x16, interrupts.install_routine(int16_entry, &BiosKeyboard::int16, this, &int16_installed_));
 }
 
 BiosKeyboard::Ring BiosKeyboard::ring() {

@@ -33,8 +33,8 @@ class BiosKeyboard {
 
   // INT 16h function 11h answered without a call: true when the vector leads to this routine
   // and the key buffer is empty (the interrupt would set ZF and change nothing).
-  bool check_finds_no_key(Interrupts& interrupts) {
-    return interrupts.leads_to(0x16, &BiosKeyboard::int16, this) && buffer_empty();
+  bool check_finds_no_key(const Interrupts& interrupts) const {
+    return int16_installed_ && interrupts.vector_is(0x16, int16_entry) && buffer_empty();
   }
 
   // Key buffer access for DOS (function 0Ch flushes, 07h reads) and tests.
@@ -74,6 +74,7 @@ class BiosKeyboard {
   bool shift_display_shown_ = true;
   bool e0_pending_ = false;
   int e1_remaining_ = 0;
+  bool int16_installed_ = false;  // int16 stands at int16_entry
 };
 
 }  // namespace velmo::platform

@@ -8,6 +8,8 @@
 // vector holds any more is no longer called. A vector that points at no routine behaves as a
 // bare IRET.
 
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -30,7 +32,10 @@ class Interrupts {
   void reset_table();
 
   // Places a native routine at `where` (an IRET byte is written there) and returns `where`.
-  FarPtr install_routine(FarPtr where, RoutineFn fn, void* context);
+  // `owner`, when given, is set now and cleared when another routine replaces this one at
+  // `where`: with it and vector_is, a service of the PC itself tells in two compares that a
+  // vector still leads to it. It must live as long as the table does.
+  FarPtr install_routine(FarPtr where, RoutineFn fn, void* context, bool* owner = nullptr);
 
   FarPtr get_vector(uint8_t n) { return memory_.read_far(0, static_cast<uint16_t>(n * 4)); }
   void set_vector(uint8_t n, FarPtr p) { memory_.write_far(0, static_cast<uint16_t>(n * 4), p); }
@@ -50,6 +55,9 @@ class Interrupts {
     const CacheEntry& e = cache_[n];
     return e.vector == raw_vector(n) && e.fn == fn && e.context == context;
   }
+  // Whether vector n holds exactly `target` now.
+  bool vector_is(uint8_t n, FarPtr target) const { return raw_vector(n) == raw(target); }
+
   // A far call or jump to an address, as a handler does when it chains to a saved vector.
   void call(FarPtr target, Regs& regs);
 
@@ -63,7 +71,14 @@ class Interrupts {
     uint32_t address;
     RoutineFn fn;
     void* context;
+    bool* owner;
   };
+  // The four bytes of a vector that holds p, as raw_vector reads them.
+  static constexpr uint32_t raw(FarPtr p) {
+    return std::bit_cast<uint32_t>(std::array<uint8_t, 4>{
+        static_cast<uint8_t>(p.offset), static_cast<uint8_t>(p.offset >> 8),
+        static_cast<uint8_t>(p.segment), static_cast<uint8_t>(p.segment >> 8)});
+  }
   // One remembered lookup per vector, keyed by the vector's four bytes as they stand.
   struct CacheEntry {
     uint32_t vector = 0;

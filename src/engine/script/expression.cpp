@@ -109,6 +109,12 @@ bool short_operand(const Engine& e, uint8_t b, uint16_t& value) {
   return false;
 }
 
+// The array reads of the short forms, out of line: inlined, they would make every short form
+// save registers for them.
+[[gnu::noinline]] uint16_t short_array_read(Engine& e, uint8_t op, uint16_t a, uint16_t b) {
+  return binary_operator(e, op, a, b);
+}
+
 // Most expressions are one operand, or two operands and a binary operator, then 03h. These
 // forms cannot warn or fault on the way, so they are evaluated here with the general loop's
 // result; any other form returns false, having read only bytes, for the loop to evaluate.
@@ -127,7 +133,8 @@ bool eval_short(Engine& e, uint16_t position, Evaluated& out) {
   if (op < 0x20 || op > 0x2C || e.ds.byte(static_cast<uint16_t>(position + 3)) != 0x03) {
     return false;
   }
-  out = {binary_operator(e, op, a, b), static_cast<uint16_t>(position + 4)};
+  out = {op < 0x2B ? binary_operator(e, op, a, b) : short_array_read(e, op, a, b),
+         static_cast<uint16_t>(position + 4)};
   return true;
 }
 
