@@ -297,7 +297,8 @@ TEST_F(RunCommand, ABusyLoopStillReachesTheTickLimit) {
       {"a leading zero is decimal",
        {"--max-ticks", "1", "--turns-per-tick", "010", "--max-steps", "18"},
        "turns"},
-      {"0 never ticks", {"--max-ticks", "0", "--turns-per-tick", "0", "--max-steps", "300000"},
+      {"0 never ticks",
+       {"--max-ticks", "0", "--turns-per-tick", "0", "--max-steps", "300000"},
        "turns"},
   };
   for (const Case& c : cases) {

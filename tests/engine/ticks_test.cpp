@@ -255,7 +255,8 @@ TEST(TurnFloor, ABusyLoopSeesTheTicksAndKeysOfTheSchedule) {
     h.options.events = c.events;
     h.options.turns_per_tick = 20;
     h.options.max_steps = 100'000;
-    const ScriptRun r = h.run(assemble_script(std::string(".code\n") + c.loop + "\nLET A = 1\nEND\n"));
+    const ScriptRun r =
+        h.run(assemble_script(std::string(".code\n") + c.loop + "\nLET A = 1\nEND\n"));
     EXPECT_EQ(r.status, engine::ExitStatus::ok) << r.diagnostics;
     EXPECT_EQ(r.var('A'), 1);
     EXPECT_EQ(h.session().host().clock(), c.clock);
