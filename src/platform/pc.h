@@ -66,7 +66,6 @@ class Pc final : public host::Machine {
   }
   // Counts one interpreter turn; returns the turns so far.
   uint64_t count_turn() { return ++host_.gate.turns; }
-  uint64_t turns() const { return host_.gate.turns; }
   // The top of one iteration of a wait loop.
   host::HostRequest wait() { return host_.wait(*this); }
 
