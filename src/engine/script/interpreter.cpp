@@ -36,8 +36,7 @@ class NestingGuard {
 
 [[noreturn, gnu::noinline]] void turn_limit_reached(Engine& e) {
   shutdown(e, ExitStatus::limit,
-           "stopped: the limit of " + std::to_string(*e.options.max_steps) +
-               " turns was reached");
+           "stopped: the limit of " + std::to_string(*e.options.max_steps) + " turns was reached");
 }
 
 [[gnu::noinline]] void step_animations(Engine& e) {
