@@ -4,6 +4,10 @@
 //
 // Start-up and shutdown are not part of a turn: each iteration also times a session that stops
 // at its first turn, and "ns/turn" is the difference of the two runs divided by the turns.
+//
+// The goals are in instructions, which callgrind counts exactly where times on a shared
+// machine do not: turn_instructions.sh checks the LET loop at most 200 a turn, 220 without a
+// mouse driver (docs/performance.md).
 #include <benchmark/benchmark.h>
 
 #include <chrono>

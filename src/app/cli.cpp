@@ -103,6 +103,9 @@ CLI::App* add_run_command(CLI::App& app, RunOptions& o) {
   add_number(*run, "--max-ticks", o.max_ticks, {}, "Headless: stop after N ticks (exit 3)");
   add_number(*run, "--max-steps", o.max_steps, {},
              "Headless: stop after N interpreter turns (exit 3)");
+  add_number(*run, "--turns-per-tick", o.turns_per_tick, {},
+             "Headless: a tick after N turns without one, so busy loops go on; 0 never "
+             "(default 100000)");
   run->add_option("--dump-state", o.dump_state, "At the end, write the 3,072-byte state block");
   run->add_option("--dump-segment", o.dump_segment,
                   "At the end, write the 64 KiB engine data segment");

@@ -120,6 +120,7 @@ int run_game(const RunOptions& o, std::ostream& out, std::ostream& err) {
     return usage_error;
   }
   s.max_ticks = o.max_ticks;
+  s.turns_per_tick = o.turns_per_tick;
   s.max_steps = o.max_steps;
   s.dump_state = o.dump_state;
   s.dump_segment = o.dump_segment;

@@ -27,6 +27,7 @@ struct RunOptions {
   std::optional<std::filesystem::path> events;
   std::optional<uint64_t> max_ticks;
   std::optional<uint64_t> max_steps;
+  uint64_t turns_per_tick = 100000;
   std::optional<std::filesystem::path> dump_state;
   std::optional<std::filesystem::path> dump_segment;
   std::optional<std::filesystem::path> dump_planes;

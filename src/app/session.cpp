@@ -28,6 +28,7 @@ Session::Session(SessionOptions options)
       pc_(options_.pc, host_),
       engine_(pc_, engine_options(options_)) {
   engine_.options.at_end = [this] { at_end(); };
+  host_.set_turns_per_tick(options_.turns_per_tick);
   pc_.dos.set_command_tail(options_.command_tail);
   if (options_.music_log) {
     music_log_ = std::make_unique<std::ofstream>(*options_.music_log);

@@ -25,6 +25,8 @@ struct SessionOptions {
   host::EventSchedule events;
   std::optional<uint64_t> max_ticks;
   std::optional<uint64_t> max_steps;
+  // A tick after this many turns without one (0: never), so that busy loops go on.
+  uint64_t turns_per_tick = host::HeadlessHost::default_turns_per_tick;
 
   std::optional<std::filesystem::path> dump_state;
   std::optional<std::filesystem::path> dump_segment;

@@ -2,8 +2,10 @@
 // The engine data segment as the engine reads and writes it: 64 KiB of the PC's RAM, addressed
 // by 16-bit offsets that wrap within the segment as they did on the old machine.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace velmo::engine {
@@ -14,10 +16,25 @@ class DataSegment {
 
   uint8_t byte(uint16_t offset) const { return bytes_[offset]; }
   void set_byte(uint16_t offset, uint8_t value) { bytes_[offset] = value; }
+  // Words are little-endian; one load or store when the host is too and the word does not
+  // wrap (every word the engine addresses by a constant offset).
   uint16_t word(uint16_t offset) const {
+    if constexpr (std::endian::native == std::endian::little) {
+      if (offset != 0xFFFF) {
+        uint16_t w = 0;
+        std::memcpy(&w, bytes_ + offset, 2);
+        return w;
+      }
+    }
     return static_cast<uint16_t>(bytes_[offset] | (bytes_[static_cast<uint16_t>(offset + 1)] << 8));
   }
   void set_word(uint16_t offset, uint16_t value) {
+    if constexpr (std::endian::native == std::endian::little) {
+      if (offset != 0xFFFF) {
+        std::memcpy(bytes_ + offset, &value, 2);
+        return;
+      }
+    }
     bytes_[offset] = static_cast<uint8_t>(value);
     bytes_[static_cast<uint16_t>(offset + 1)] = static_cast<uint8_t>(value >> 8);
   }

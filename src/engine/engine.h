@@ -1,6 +1,6 @@
 #pragma once
 // The engine's shared state: the PC it runs on, its data segment, its options, and the few
-// things about a run that live outside the PC's memory (nesting depth, turn count).
+// things about a run that live outside the PC's memory (nesting depth; the PC counts the turns).
 
 #include <cstdint>
 #include <functional>
@@ -50,7 +50,6 @@ struct Engine {
   EngineOptions options;
 
   int depth = 0;
-  uint64_t turns = 0;
   uint64_t turn_limit;  // options.max_steps, or all ones
   bool ended = false;
   int warnings = 0;

@@ -36,9 +36,19 @@ class Machine {
 // Why a host wants the run to end.
 enum class HostRequest : uint8_t { none, quit, limit };
 
+// Shared by the machine and its host so that a poll point with nothing to deliver costs one
+// compare and no call. The machine counts its steps (interpreter turns) in `turns` and calls
+// poll only once `turns` has reached `poll_from`; the host sets `poll_from` after each of its
+// calls. A host that leaves it at 0 is polled every time.
+struct PollGate {
+  uint64_t turns = 0;
+  uint64_t poll_from = 0;
+};
+
 class Host {
  public:
   virtual ~Host() = default;
+  PollGate gate;
   // A poll point: deliver whatever has happened since the last call (input, elapsed ticks).
   virtual HostRequest poll(Machine& machine) = 0;
   // The top of one iteration of a wait loop: the engine has nothing to do until the next tick

@@ -90,7 +90,8 @@ void BiosKeyboard::install(Interrupts& interrupts) {
   e0_pending_ = false;
   e1_remaining_ = 0;
   interrupts.set_vector(0x09, interrupts.install_routine(int09_entry, &BiosKeyboard::int09, this));
-  interrupts.set_vector(0x16, interrupts.install_routine(int16_entry, &BiosKeyboard::int16, this));
+  interrupts.set_vector(
+      0x16, interrupts.install_routine(int16_entry, &BiosKeyboard::int16, this, &int16_installed_));
 }
 
 BiosKeyboard::Ring BiosKeyboard::ring() {
@@ -118,15 +119,12 @@ bool BiosKeyboard::push_key(uint16_t key) {
   return true;
 }
 
+static_assert(linear(bda, buffer_head) == 0x41A && linear(bda, buffer_tail) == 0x41C,
+              "buffer_empty reads these words");
+
 std::optional<uint16_t> BiosKeyboard::peek_key() {
-  // Asked before every statement: the head and tail words are read straight from low RAM.
-  const uint8_t* data_area = memory_.low_ram() + linear(bda, 0);
-  const uint16_t head =
-      static_cast<uint16_t>(data_area[buffer_head] | (data_area[buffer_head + 1] << 8));
-  if (head == static_cast<uint16_t>(data_area[buffer_tail] | (data_area[buffer_tail + 1] << 8))) {
-    return std::nullopt;
-  }
-  return memory_.read16(bda, head);
+  if (buffer_empty()) return std::nullopt;
+  return memory_.read16(bda, memory_.read16(bda, buffer_head));
 }
 
 std::optional<uint16_t> BiosKeyboard::read_key() {

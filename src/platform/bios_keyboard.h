@@ -7,6 +7,7 @@
 // display; 1402h returns AL = 0 while shown, 1 while hidden).
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "platform/interrupts.h"
@@ -30,6 +31,12 @@ class BiosKeyboard {
   bool shift_display_shown() const { return shift_display_shown_; }
   void set_shift_display_shown(bool shown) { shift_display_shown_ = shown; }
 
+  // INT 16h function 11h answered without a call: true when the vector leads to this routine
+  // and the key buffer is empty (the interrupt would set ZF and change nothing).
+  bool check_finds_no_key(const Interrupts& interrupts) const {
+    return int16_installed_ && interrupts.vector_is(0x16, int16_entry) && buffer_empty();
+  }
+
   // Key buffer access for DOS (function 0Ch flushes, 07h reads) and tests.
   std::optional<uint16_t> peek_key();
   std::optional<uint16_t> read_key();
@@ -44,6 +51,14 @@ class BiosKeyboard {
     uint16_t next(uint16_t p) const;
   };
 
+  // Head word == tail word in the data area, read straight from low RAM.
+  bool buffer_empty() const {
+    uint16_t head = 0;
+    uint16_t tail = 0;
+    std::memcpy(&head, memory_.low_ram() + 0x41A, 2);
+    std::memcpy(&tail, memory_.low_ram() + 0x41C, 2);
+    return head == tail;
+  }
   static void int09(void* self, Regs& r);
   static void int16(void* self, Regs& r);
   void handle_scan(uint8_t byte);
@@ -59,6 +74,7 @@ class BiosKeyboard {
   bool shift_display_shown_ = true;
   bool e0_pending_ = false;
   int e1_remaining_ = 0;
+  bool int16_installed_ = false;  // int16 stands at int16_entry
 };
 
 }  // namespace velmo::platform

@@ -11,15 +11,18 @@ void Interrupts::reset_table() {
   for (int n = 0; n < 256; ++n) set_vector(static_cast<uint8_t>(n), default_handler);
 }
 
-FarPtr Interrupts::install_routine(FarPtr where, RoutineFn fn, void* context) {
+FarPtr Interrupts::install_routine(FarPtr where, RoutineFn fn, void* context, bool* owner) {
   const uint32_t address = linear(where);
   memory_.write8(address, 0xCF);
   const int existing = find(address);
   if (existing >= 0) {
-    routines_[static_cast<size_t>(existing)] = {address, fn, context};
+    Routine& replaced = routines_[static_cast<size_t>(existing)];
+    if (replaced.owner != nullptr) *replaced.owner = false;
+    replaced = {address, fn, context, owner};
   } else {
-    routines_.push_back({address, fn, context});
+    routines_.push_back({address, fn, context, owner});
   }
+  if (owner != nullptr) *owner = true;
   for (CacheEntry& e : cache_) e = {};
   return where;
 }

@@ -8,6 +8,8 @@
 // vector holds any more is no longer called. A vector that points at no routine behaves as a
 // bare IRET.
 
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -30,7 +32,10 @@ class Interrupts {
   void reset_table();
 
   // Places a native routine at `where` (an IRET byte is written there) and returns `where`.
-  FarPtr install_routine(FarPtr where, RoutineFn fn, void* context);
+  // `owner`, when given, is set now and cleared when another routine replaces this one at
+  // `where`: with it and vector_is, a service of the PC itself tells in two compares that a
+  // vector still leads to it. It must live as long as the table does.
+  FarPtr install_routine(FarPtr where, RoutineFn fn, void* context, bool* owner = nullptr);
 
   FarPtr get_vector(uint8_t n) { return memory_.read_far(0, static_cast<uint16_t>(n * 4)); }
   void set_vector(uint8_t n, FarPtr p) { memory_.write_far(0, static_cast<uint16_t>(n * 4), p); }
@@ -38,12 +43,21 @@ class Interrupts {
   // INT n. The loop calls a few services before every statement, so the remembered lookup of
   // the vector's routine is inline.
   void raise(uint8_t n, Regs& regs) {
-    uint32_t vector = 0;
-    std::memcpy(&vector, memory_.low_ram() + 4 * n, 4);
-    CacheEntry& e = cache_[n];
-    if (e.vector != vector || !e.valid) refill(n, vector);
+    const CacheEntry& e = lookup(n);
     if (e.fn != nullptr) e.fn(e.context, regs);
   }
+  // Whether INT n would now run `fn` with `context`, the vector read as it stands. A service
+  // whose answer is known without a call (the checks made before every statement) is asked
+  // this every time, so a hooked vector takes the interrupt as before.
+  bool leads_to(uint8_t n, RoutineFn fn, const void* context) const {
+    // No refill here: an entry that is not valid holds no routine, so the answer is false and
+    // the interrupt taken instead refills it.
+    const CacheEntry& e = cache_[n];
+    return e.vector == raw_vector(n) && e.fn == fn && e.context == context;
+  }
+  // Whether vector n holds exactly `target` now.
+  bool vector_is(uint8_t n, FarPtr target) const { return raw_vector(n) == raw(target); }
+
   // A far call or jump to an address, as a handler does when it chains to a saved vector.
   void call(FarPtr target, Regs& regs);
 
@@ -57,7 +71,14 @@ class Interrupts {
     uint32_t address;
     RoutineFn fn;
     void* context;
+    bool* owner;
   };
+  // The four bytes of a vector that holds p, as raw_vector reads them.
+  static constexpr uint32_t raw(FarPtr p) {
+    return std::bit_cast<uint32_t>(std::array<uint8_t, 4>{
+        static_cast<uint8_t>(p.offset), static_cast<uint8_t>(p.offset >> 8),
+        static_cast<uint8_t>(p.segment), static_cast<uint8_t>(p.segment >> 8)});
+  }
   // One remembered lookup per vector, keyed by the vector's four bytes as they stand.
   struct CacheEntry {
     uint32_t vector = 0;
@@ -65,6 +86,17 @@ class Interrupts {
     RoutineFn fn = nullptr;
     void* context = nullptr;
   };
+  uint32_t raw_vector(uint8_t n) const {
+    uint32_t vector = 0;
+    std::memcpy(&vector, memory_.low_ram() + 4 * n, 4);
+    return vector;
+  }
+  const CacheEntry& lookup(uint8_t n) {
+    const uint32_t vector = raw_vector(n);
+    CacheEntry& e = cache_[n];
+    if (e.vector != vector || !e.valid) refill(n, vector);
+    return e;
+  }
   void refill(uint8_t n, uint32_t vector);
   int find(uint32_t address) const;
 

@@ -12,7 +12,8 @@ int as_signed(uint16_t v) {
 }  // namespace
 
 void MouseDriver::install(Interrupts& interrupts) {
-  interrupts.set_vector(0x33, interrupts.install_routine(entry, &MouseDriver::service, this));
+  interrupts.set_vector(
+      0x33, interrupts.install_routine(entry, &MouseDriver::service, this, &installed_));
 }
 
 void MouseDriver::move_to(int x, int y) {

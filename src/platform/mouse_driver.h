@@ -19,6 +19,12 @@ class MouseDriver {
 
   void install(Interrupts& interrupts);
 
+  // Whether INT 33h now leads to this driver's routine: function 3 is then buttons(), x() and
+  // y(), without a call.
+  bool answers(const Interrupts& interrupts) const {
+    return installed_ && interrupts.vector_is(0x33, entry);
+  }
+
   // From the host.
   void move_to(int x, int y);
   void set_button(int button, bool down);
@@ -41,6 +47,7 @@ class MouseDriver {
   int min_x_ = 0, max_x_ = 639, min_y_ = 0, max_y_ = 479;
   uint16_t buttons_ = 0;
   int cursor_level_ = -1;
+  bool installed_ = false;  // this driver's routine stands at `entry`
 };
 
 }  // namespace velmo::platform

@@ -60,8 +60,12 @@ class Pc final : public host::Machine {
     deliver_pending();
   }
 
-  // A poll point of the engine.
-  host::HostRequest poll() { return host_.poll(*this); }
+  // A poll point of the engine. Most find nothing to deliver and cost the gate's one compare.
+  host::HostRequest poll() {
+    return host_.gate.turns < host_.gate.poll_from ? host::HostRequest::none : host_.poll(*this);
+  }
+  // Counts one interpreter turn; returns the turns so far.
+  uint64_t count_turn() { return ++host_.gate.turns; }
   // The top of one iteration of a wait loop.
   host::HostRequest wait() { return host_.wait(*this); }
 

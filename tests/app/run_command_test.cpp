@@ -279,6 +279,36 @@ TEST_F(RunCommand, TickLimitStopsTheClockAtThatTick) {
   EXPECT_EQ(state_var(read_bytes(file("state")), 'A'), 16);
 }
 
+TEST_F(RunCommand, ABusyLoopStillReachesTheTickLimit) {
+  // WHILE 1 { } never waits; only the floor of --turns-per-tick moves the clock. Which limit
+  // ended the run tells at which turn the ticks came.
+  script(forever({}));
+  struct Case {
+    const char* what;
+    Args args;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"a tick every 10 turns", {"--max-ticks", "3600", "--turns-per-tick", "10"}, "tick limit"},
+      // A tick at turn 100,000 would be past --max-ticks 0.
+      {"the default, 100000", {"--max-ticks", "0", "--max-steps", "150000"}, "tick limit"},
+      {"the default, not sooner", {"--max-ticks", "0", "--max-steps", "99999"}, "turns"},
+      // Read as octal, 010 would bring the second tick at turn 16.
+      {"a leading zero is decimal",
+       {"--max-ticks", "1", "--turns-per-tick", "010", "--max-steps", "18"},
+       "turns"},
+      {"0 never ticks",
+       {"--max-ticks", "0", "--turns-per-tick", "0", "--max-steps", "300000"},
+       "turns"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome r = run(c.args);
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+}
+
 TEST_F(RunCommand, UsageErrorsExitWithTwoAndSayWhatIsWrong) {
   script({0x00});
   out.write("bad.events", "5 jump\n");
@@ -318,6 +348,11 @@ TEST_F(RunCommand, UsageErrorsExitWithTwoAndSayWhatIsWrong) {
       {"a tick rate", {"--tick-hz", "70", "start.scr"}, "window player"},
       {"a window scale", {"--scale", "3", "start.scr"}, "window player"},
       {"full screen", {"--fullscreen", "start.scr"}, "window player"},
+      {"negative turns a tick", {"--turns-per-tick", "-1", "start.scr"}, "--turns-per-tick"},
+      {"turns a tick in hex", {"--turns-per-tick", "0x10", "start.scr"}, "decimal"},
+      {"turns a tick past 64 bits",
+       {"--turns-per-tick", "99999999999999999999", "start.scr"},
+       "--turns-per-tick"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

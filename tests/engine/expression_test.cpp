@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/layout.h"
@@ -115,6 +116,36 @@ TEST(Operators, EveryOperatorComputesAOpB) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(evaluate(c.expr), c.result);
+  }
+}
+
+// An operand or two and an operator, then the terminator, are the forms most expressions
+// take; the same computation with "+ 0" after it is not one of them. Both must agree, for
+// every operator and for variables and one-byte constants alike, and the statement after must
+// start where the expression ended.
+TEST(Operators, ShortFormsAgreeWithLongerOnes) {
+  const std::vector<std::pair<uint16_t, uint16_t>> pairs = {
+      {7, 3}, {3, 7}, {0, 0}, {5, 5}, {0xFFFF, 1}, {0x1234, 0}, {0x0102, 2}};
+  const Bytes plus_zero = {0x30, 0x20};
+  for (const auto& [a, b] : pairs) {
+    const Bytes setup = cat({let('A', num(a)), let('B', num(b))});
+    for (uint8_t op = 0x20; op <= 0x2C; ++op) {
+      SCOPED_TRACE(std::to_string(a) + " " + std::to_string(b) + " op " + std::to_string(op));
+      const Bytes operands[] = {{0x41, 0x42}, {0x41, 0x33}, {0x3C, 0x42}};
+      for (const Bytes& ab : operands) {
+        const ScriptRun r = run_code(cat({setup, let('Z', cat({ab, {op}})),
+                                          let('Y', cat({ab, {op}, plus_zero})), let('X', {0x31})}));
+        ASSERT_EQ(r.status, ExitStatus::ok) << r.diagnostics;
+        EXPECT_EQ(r.var('Z'), r.var('Y'));
+        EXPECT_EQ(r.var('X'), 1);
+        EXPECT_EQ(r.diagnostics, "");
+      }
+    }
+    const ScriptRun r =
+        run_code(cat({setup, let('Z', {0x41}), let('Y', {0x3A}), let('X', {0x31})}));
+    EXPECT_EQ(r.var('Z'), a);
+    EXPECT_EQ(r.var('Y'), 10);
+    EXPECT_EQ(r.var('X'), 1);
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include "engine/services/input.h"
 #include "engine/services/ticks.h"
+#include "engine/text/pointer.h"
 #include "support/assemble.h"
 #include "support/engine_harness.h"
 #include "support/temp_dir.h"
@@ -358,6 +359,96 @@ TEST(InputInTheRun, EachTurnsHotKeyCheckTakesOneKeystrokePerPoll) {
   s.engine().options.at_end = nullptr;
   // Three turns, each asking for confirm and then cancel, neither held.
   EXPECT_EQ(left_at_end, 12 - 6);
+}
+
+// --- The checks before every statement, when a vector leads elsewhere --------------------------
+
+// A routine that stands in for INT 33h or INT 16h: it counts its calls by function and answers
+// with values of its own, so a test sees whether the engine asked it or answered by itself.
+struct StandIn {
+  int mouse_calls = 0;
+  int check_calls = 0;
+  int read_calls = 0;
+  bool has_key = false;
+  static void mouse(void* self, Regs& r) {
+    auto& s = *static_cast<StandIn*>(self);
+    if (r.ax != 3) return;
+    ++s.mouse_calls;
+    r.bx = 0x0003;
+    r.cx = 123;
+    r.dx = 345;
+  }
+  static void keyboard(void* self, Regs& r) {
+    auto& s = *static_cast<StandIn*>(self);
+    if (r.ah() == 0x11) {
+      ++s.check_calls;
+      r.zero = !s.has_key;
+    } else if (r.ah() == 0x10) {
+      ++s.read_calls;
+      s.has_key = false;
+    }
+  }
+};
+constexpr platform::FarPtr stand_in_mouse{0x0000, 0x0D00};
+constexpr platform::FarPtr stand_in_keyboard{0x0010, 0x0D00};
+
+uint16_t pointer_x(engine::Engine& e) {
+  return e.ds.word(layout::sb::pointer_x);
+}
+uint16_t pointer_y(engine::Engine& e) {
+  return e.ds.word(layout::sb::pointer_y);
+}
+
+TEST(TurnChecks, AHookedMouseVectorIsAskedEveryTimeAndUnhookedNoMore) {
+  for (const bool driver : {true, false}) {
+    SCOPED_TRACE(driver ? "with a driver" : "with the fallback");
+    HookedInput in({}, driver);
+    StandIn s;
+    in.pc().interrupts.install_routine(stand_in_mouse, &StandIn::mouse, &s);
+    const platform::FarPtr own = in.pc().interrupts.get_vector(0x33);
+    in.pc().interrupts.set_vector(0x33, stand_in_mouse);
+    engine::track_pointer(in.e());
+    EXPECT_EQ(pointer_x(in.e()), 123);
+    EXPECT_EQ(pointer_y(in.e()), 345 - 40);
+    // Both buttons held by the stand-in: confirm and cancel see them.
+    EXPECT_EQ(engine::poll_input(in.e(), 0), 0x01);
+    EXPECT_EQ(engine::poll_input(in.e(), 1), 0x02);
+    EXPECT_EQ(s.mouse_calls, 3);
+    in.pc().interrupts.set_vector(0x33, own);
+    engine::track_pointer(in.e());
+    EXPECT_EQ(engine::poll_input(in.e(), 0), 0);
+    EXPECT_EQ(s.mouse_calls, 3);
+    EXPECT_EQ(pointer_x(in.e()), 320);
+    EXPECT_EQ(pointer_y(in.e()), 240 - 40);
+  }
+}
+
+TEST(TurnChecks, ARoutinePutInPlaceOfTheDriversIsTheOneCalled) {
+  // The vector still holds the driver's address, but another routine now stands there.
+  HookedInput in({});
+  StandIn s;
+  in.pc().interrupts.install_routine(platform::MouseDriver::entry, &StandIn::mouse, &s);
+  engine::track_pointer(in.e());
+  EXPECT_EQ(s.mouse_calls, 1);
+  EXPECT_EQ(pointer_x(in.e()), 123);
+}
+
+TEST(TurnChecks, AHookedKeyboardVectorIsAskedForEveryCheckAndRead) {
+  HookedInput in({keys_at(0, {0x1E})});  // a keystroke in the BIOS buffer the stand-in hides
+  StandIn s;
+  in.pc().interrupts.install_routine(stand_in_keyboard, &StandIn::keyboard, &s);
+  const platform::FarPtr own = in.pc().interrupts.get_vector(0x16);
+  in.pc().interrupts.set_vector(0x16, stand_in_keyboard);
+  s.has_key = true;
+  engine::poll_input(in.e(), 0);
+  engine::poll_input(in.e(), 1);
+  EXPECT_EQ(s.check_calls, 2);
+  EXPECT_EQ(s.read_calls, 1);
+  EXPECT_EQ(in.buffered(), 1);
+  in.pc().interrupts.set_vector(0x16, own);
+  engine::poll_input(in.e(), 0);
+  EXPECT_EQ(s.check_calls, 2);
+  EXPECT_EQ(in.buffered(), 0);
 }
 
 }  // namespace

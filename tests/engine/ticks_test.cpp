@@ -6,9 +6,12 @@
 #include <iterator>
 #include <memory>
 #include <sstream>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/services/ticks.h"
+#include "support/assemble.h"
 #include "support/engine_harness.h"
 
 namespace velmo::test {
@@ -228,6 +231,36 @@ TEST(IdleStep, ComparesOnlyTheLowWordOfTickB) {
   t.ticks(1);
   idle_step(t.e());
   EXPECT_EQ(t.tick_b(), 0u);  // both words reset
+}
+
+// A script that polls through the data space, never waiting: the clock moves by the floor alone,
+// so what it waits for arrives, at the tick the schedule names.
+TEST(TurnFloor, ABusyLoopSeesTheTicksAndKeysOfTheSchedule) {
+  struct Case {
+    const char* what;
+    const char* loop;
+    host::EventSchedule events;
+    uint64_t clock;
+  };
+  const std::vector<Case> cases = {
+      {"tick_a", "WHILE byte(tick_a, 0) < 3 { }", {}, 3},
+      {"key_state, Enter",
+       "WHILE (byte(key_state, 0) & 16) == 0 { }",
+       {{5, host::KeyBytes{{0x1C}}}},
+       5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EngineHarness h;
+    h.options.events = c.events;
+    h.options.turns_per_tick = 20;
+    h.options.max_steps = 100'000;
+    const ScriptRun r =
+        h.run(assemble_script(std::string(".code\n") + c.loop + "\nLET A = 1\nEND\n"));
+    EXPECT_EQ(r.status, engine::ExitStatus::ok) << r.diagnostics;
+    EXPECT_EQ(r.var('A'), 1);
+    EXPECT_EQ(h.session().host().clock(), c.clock);
+  }
 }
 
 }  // namespace

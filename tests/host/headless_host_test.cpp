@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -175,6 +177,84 @@ TEST_F(HeadlessHostTest, KeyWaitTakesNoTimeAndConsoleTextIsAppended) {
   host.console_write("DATA.BIN\r\n");
   EXPECT_EQ(console.str(), "File not found: DATA.BIN\r\n");
   EXPECT_EQ(take(log), Log{});
+}
+
+// The floor: a tick once `per_tick` turns have passed since the clock last moved, at the next
+// poll. After each call the gate must not hold the machine back from a poll that would act.
+TEST_F(HeadlessHostTest, TheClockMovesAtAPollOnceEnoughTurnsPassedWithoutATick) {
+  struct Step {
+    char call;  // 'p' poll, 'w' wait
+    uint64_t turn;
+    HostRequest result;
+    uint64_t clock_after;
+    uint64_t poll_from_after;
+  };
+  struct Case {
+    const char* what;
+    const char* events;
+    uint64_t per_tick;
+    std::optional<uint64_t> max_ticks;
+    std::vector<Step> steps;
+  };
+  constexpr HostRequest none = HostRequest::none;
+  const std::vector<Case> cases = {
+      {"from the start",
+       "",
+       10,
+       std::nullopt,
+       {{'p', 9, none, 0, 10},
+        {'p', 10, none, 1, 20},
+        {'p', 19, none, 1, 20},
+        {'p', 20, none, 2, 30}}},
+      {"a wait counts as the last tick",
+       "",
+       10,
+       std::nullopt,
+       {{'p', 9, none, 0, 10},
+        {'w', 9, none, 1, 19},
+        {'p', 18, none, 1, 19},
+        {'p', 19, none, 2, 29}}},
+      {"one tick a poll however long the gap",
+       "",
+       10,
+       std::nullopt,
+       {{'p', 35, none, 1, 45}, {'p', 35, none, 1, 45}, {'p', 45, none, 2, 55}}},
+      {"0 never ticks",
+       "",
+       0,
+       std::nullopt,
+       {{'p', 1'000'000, none, 0, UINT64_MAX}, {'w', 1'000'000, none, 1, UINT64_MAX}}},
+      {"the tick limit holds for the floor too",
+       "",
+       10,
+       1,
+       {{'p', 10, none, 1, 20}, {'p', 20, HostRequest::limit, 1, 20}}},
+      {"events left due by a quit keep the gate open",
+       "0 quit\n0 mouse 1 1\n1 mouse 2 2\n",
+       10,
+       std::nullopt,
+       {{'p', 0, HostRequest::quit, 0, 0}, {'p', 0, none, 0, 10}, {'p', 10, none, 1, 20}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeadlessHost host(schedule(c.events), c.max_ticks, dumps, console);
+    host.set_turns_per_tick(c.per_tick);
+    for (const Step& s : c.steps) {
+      SCOPED_TRACE(std::string(1, s.call) + " at turn " + std::to_string(s.turn));
+      host.gate.turns = s.turn;
+      EXPECT_EQ(s.call == 'w' ? host.wait(machine) : host.poll(machine), s.result);
+      EXPECT_EQ(host.clock(), s.clock_after);
+      EXPECT_EQ(host.gate.poll_from, s.poll_from_after);
+    }
+  }
+}
+
+TEST_F(HeadlessHostTest, ATickOfTheFloorDeliversTheEventsDueWithIt) {
+  HeadlessHost host(schedule("1 mouse 7 7\n"), std::nullopt, dumps, console);
+  host.set_turns_per_tick(3);
+  host.gate.turns = 3;
+  EXPECT_EQ(host.poll(machine), HostRequest::none);
+  EXPECT_EQ(take(log), (Log{"tick", "mouse 7,7"}));
 }
 
 }  // namespace

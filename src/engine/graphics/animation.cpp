@@ -5,8 +5,7 @@
 namespace velmo::engine {
 
 bool anim_service(Engine& e) {
-  if (e.ds.byte(layout::sb::mode_flags) & 0x02) return false;
-  if (e.ds.word(layout::tick_b) < e.ds.word(layout::anim_period)) return false;
+  if (!anim_due(e)) return false;
   for (int slot = 0; slot < layout::anim_slot_count; ++slot) anim_step(e, slot);
   reset_tick_b(e);
   return true;

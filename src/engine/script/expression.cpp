@@ -56,7 +56,7 @@ namespace {
   script_fault(e, start, "the expression holds more than 256 operands");
 }
 
-uint16_t binary_operator(Engine& e, uint8_t op, uint16_t a, uint16_t b) {
+inline uint16_t binary_operator(Engine& e, uint8_t op, uint16_t a, uint16_t b) {
   using format::Operator;
   switch (static_cast<Operator>(op)) {
     case Operator::add:
@@ -89,9 +89,61 @@ uint16_t binary_operator(Engine& e, uint8_t op, uint16_t a, uint16_t b) {
   }
 }
 
+// An operand of the short forms: a variable or a constant of one byte.
+bool short_operand(const Engine& e, uint8_t b, uint16_t& value) {
+  if (b >= 0x40 && b <= 0x5A) {
+    value = e.ds.word(variable_offset(b));
+    return true;
+  }
+  if (b >= 0x30 && b <= 0x3F) {
+    value = static_cast<uint16_t>(b - 0x30);
+    return true;
+  }
+  return false;
+}
+
+// The array reads of the short forms, out of line: inlined, they would make every short form
+// save registers for them.
+[[gnu::noinline]] uint16_t short_array_read(Engine& e, uint8_t op, uint16_t a, uint16_t b) {
+  return binary_operator(e, op, a, b);
+}
+
+// Most expressions are one operand, or two operands and a binary operator, then 03h. These
+// forms cannot warn or fault on the way, so they are evaluated here with the general loop's
+// result; any other form returns false, having read only bytes, for the loop to evaluate.
+bool eval_short(Engine& e, uint16_t position, Evaluated& out) {
+  uint16_t a = 0;
+  uint16_t b = 0;
+  if (!short_operand(e, e.ds.byte(position), a)) return false;
+  const uint8_t second = e.ds.byte(static_cast<uint16_t>(position + 1));
+  if (second == 0x03) {
+    out = {a, static_cast<uint16_t>(position + 2)};
+    return true;
+  }
+  if (!short_operand(e, second, b)) return false;
+  const uint8_t op = e.ds.byte(static_cast<uint16_t>(position + 2));
+  // 20h to 2Ch take two operands; 2Dh to 2Fh are flag and random reads.
+  if (op < 0x20 || op > 0x2C || e.ds.byte(static_cast<uint16_t>(position + 3)) != 0x03) {
+    return false;
+  }
+  out = {op < 0x2B ? binary_operator(e, op, a, b) : short_array_read(e, op, a, b),
+         static_cast<uint16_t>(position + 4)};
+  return true;
+}
+
+// Out of line, so that the short forms pay nothing for the loop's operand stack.
+[[gnu::noinline]] Evaluated eval_general(Engine& e, uint16_t position);
+
 }  // namespace
 
 Evaluated eval_expr(Engine& e, uint16_t position) {
+  if (Evaluated v; eval_short(e, position, v)) return v;
+  return eval_general(e, position);
+}
+
+namespace {
+
+Evaluated eval_general(Engine& e, uint16_t position) {
   const uint16_t start = position;
   uint16_t stack[expression_stack_size];
   int depth = 0;
@@ -133,6 +185,8 @@ Evaluated eval_expr(Engine& e, uint16_t position) {
   }
   script_fault(e, start, "the expression has no terminator");
 }
+
+}  // namespace
 
 uint8_t read_flag(const Engine& e, uint16_t i) {
   const uint8_t b = e.ds.byte(static_cast<uint16_t>(layout::sb::flags + i / 2));

@@ -29,31 +29,32 @@ class NestingGuard {
   Engine& e_;
 };
 
-void deferred_reload(Engine& e) {
-  const uint16_t count = e.ds.word(layout::sb::reload_countdown);
-  if (count == 0) return;
+[[gnu::noinline]] void count_down_reload(Engine& e, uint16_t count) {
   e.ds.set_word(layout::sb::reload_countdown, static_cast<uint16_t>(count - 1));
   if (count == 1) load_current_script(e);
 }
 
-// Runs a bound hot-key block when its input is held. True when one ran.
-bool hotkey_check(Engine& e) {
-  if ((e.ds.byte(layout::sb::mode_flags) & 0x04) || e.ds.byte(layout::hotkey_busy) != 0) {
-    return false;
+[[noreturn, gnu::noinline]] void turn_limit_reached(Engine& e) {
+  shutdown(e, ExitStatus::limit,
+           "stopped: the limit of " + std::to_string(*e.options.max_steps) + " turns was reached");
+}
+
+[[gnu::noinline]] void step_animations(Engine& e) {
+  // Eleven chances to step the animations. Ticks arrive only at poll and wait points, so once a
+  // call finds no step due, the remaining calls of this turn would find the same.
+  idle_step(e);
+  for (int i = 0; i < 10 && anim_service(e); ++i) {
   }
-  uint16_t block = 0;
-  if (poll_input(e, InputQuery::confirm)) {
-    block = e.ds.word(layout::hotkey_block);
-  } else if (poll_input(e, InputQuery::cancel)) {
-    block = e.ds.word(layout::hotkey_block + 2);
-  } else {
-    return false;
-  }
+}
+
+// A hot-key input is held and `block` is bound to it (or 0): waits for the release and runs
+// the block. True when one ran.
+[[gnu::noinline]] bool run_hotkey(Engine& e, uint16_t block) {
   if (block == 0) return false;
   for (;;) {
     e.wait_point();
-    const bool confirm = poll_input(e, InputQuery::confirm) != 0;
-    const bool cancel = poll_input(e, InputQuery::cancel) != 0;
+    const bool confirm = poll_confirm(e) != 0;
+    const bool cancel = poll_cancel(e) != 0;
     if (!confirm && !cancel) break;
   }
   e.ds.set_byte(layout::hotkey_busy, 0xFF);
@@ -62,20 +63,27 @@ bool hotkey_check(Engine& e) {
   return true;
 }
 
-// Steps 1 to 4 of a turn. True when a hot-key block ran and the turn starts again.
-bool housekeeping(Engine& e) {
-  if (++e.turns > e.turn_limit) {
-    shutdown(
-        e, ExitStatus::limit,
-        "stopped: the limit of " + std::to_string(*e.options.max_steps) + " turns was reached");
+// Runs a bound hot-key block when its input is held. True when one ran.
+inline bool hotkey_check(Engine& e) {
+  if ((e.ds.byte(layout::sb::mode_flags) & 0x04) || e.ds.byte(layout::hotkey_busy) != 0) {
+    return false;
   }
+  if (poll_confirm(e)) return run_hotkey(e, e.ds.word(layout::hotkey_block));
+  if (poll_cancel(e)) return run_hotkey(e, e.ds.word(layout::hotkey_block + 2));
+  return false;
+}
+
+// What runs before every statement: the turn count, the pointer, the animations, the deferred
+// reload and the hot keys. True when a hot-key block ran and the turn starts again. Everything
+// a quiet turn does is inline; the rest is out of the loop.
+inline bool housekeeping(Engine& e) {
+  if (e.pc.count_turn() > e.turn_limit) turn_limit_reached(e);
   track_pointer(e);
-  // Eleven chances to step the animations. Ticks arrive only at poll and wait points, so once a
-  // call finds no step due, the remaining calls of this turn would find the same.
-  idle_step(e);
-  for (int i = 0; i < 10 && anim_service(e); ++i) {
+  // anim_due is what the first call of the animation service would test.
+  if (anim_due(e)) step_animations(e);
+  if (const uint16_t count = e.ds.word(layout::sb::reload_countdown); count != 0) {
+    count_down_reload(e, count);
   }
-  deferred_reload(e);
   return hotkey_check(e);
 }
 

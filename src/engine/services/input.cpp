@@ -49,6 +49,8 @@ void kbd_handler(void* context, Regs& r) {
       r);
 }
 
+}  // namespace
+
 void mouse_fallback(void* context, Regs& r) {
   Engine& e = *static_cast<Engine*>(context);
   if (r.ax == 3) {
@@ -61,22 +63,14 @@ void mouse_fallback(void* context, Regs& r) {
   }
 }
 
-uint16_t mouse_buttons(Engine& e) {
+MouseState mouse_state_by_interrupt(Engine& e) {
   Regs r;
   r.ax = 3;
   e.pc.int86(0x33, r);
-  return r.bx;
+  return {r.bx, r.cx, r.dx};
 }
 
-}  // namespace
-
-void install_input_routines(Engine& e) {
-  e.pc.interrupts.install_routine(kbd_handler_entry, kbd_handler, &e);
-  e.pc.interrupts.install_routine(mouse_fallback_entry, mouse_fallback, &e);
-}
-
-uint8_t poll_input(Engine& e, uint8_t query) {
-  e.poll_point();
+void take_keystroke_by_interrupt(Engine& e) {
   Regs check;
   check.ax = 0x1100;
   e.pc.int86(0x16, check);
@@ -85,12 +79,20 @@ uint8_t poll_input(Engine& e, uint8_t query) {
     read.ax = 0x1000;
     e.pc.int86(0x16, read);
   }
+}
+
+void install_input_routines(Engine& e) {
+  e.pc.interrupts.install_routine(kbd_handler_entry, kbd_handler, &e);
+  e.pc.interrupts.install_routine(mouse_fallback_entry, mouse_fallback, &e);
+}
+
+uint8_t poll_input(Engine& e, uint8_t query) {
+  if (query == 0) return poll_confirm(e);
+  if (query == 1) return poll_cancel(e);
+  e.poll_point();
+  take_keystroke(e);
   const uint8_t keys = e.ds.byte(layout::key_state);
   switch (query) {
-    case 0:
-      return static_cast<uint8_t>((keys & key_bit::confirm) | (mouse_buttons(e) & 0x01));
-    case 1:
-      return static_cast<uint8_t>((keys & key_bit::cancel) | (mouse_buttons(e) & 0x02));
     case 2:
       return keys & key_bit::up;
     case 3:

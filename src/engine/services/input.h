@@ -27,6 +27,57 @@ enum class InputQuery : uint8_t { confirm = 0, cancel = 1, up = 2, down = 3, lef
 // Places kbd_handler and mouse_fallback at their addresses (no vector is changed).
 void install_input_routines(Engine& e);
 
+// The engine's INT 33h routine for a machine without a mouse driver.
+void mouse_fallback(void* context, platform::Regs& r);
+
+// What INT 33h function 3 returns.
+struct MouseState {
+  uint16_t buttons;
+  uint16_t x;
+  uint16_t y;
+};
+
+// The interrupts of the checks made before every statement, when the vector leads elsewhere
+// than to the PC's own routine, or a key waits.
+MouseState mouse_state_by_interrupt(Engine& e);
+void take_keystroke_by_interrupt(Engine& e);
+
+// INT 33h function 3. The answer of the driver or of mouse_fallback is taken without a call
+// while the vector still leads to it.
+inline MouseState mouse_state(Engine& e) {
+  platform::Pc& pc = e.pc;
+  if (pc.mouse.answers(pc.interrupts)) {
+    return {pc.mouse.buttons(), static_cast<uint16_t>(pc.mouse.x()),
+            static_cast<uint16_t>(pc.mouse.y())};
+  }
+  if (pc.interrupts.leads_to(0x33, &mouse_fallback, &e)) {
+    return {0, e.ds.word(layout::fallback_x), e.ds.word(layout::fallback_y)};
+  }
+  return mouse_state_by_interrupt(e);
+}
+
+// INT 16h function 11h, then function 10h when it finds a keystroke: every input query takes
+// one keystroke out of the BIOS buffer.
+inline void take_keystroke(Engine& e) {
+  if (!e.pc.bios_keyboard.check_finds_no_key(e.pc.interrupts)) take_keystroke_by_interrupt(e);
+}
+
+// The confirm and cancel queries, which the hot-key check makes before every statement: a
+// poll point, a keystroke taken, the held key or the mouse button.
+template <uint8_t key, uint16_t button>
+inline uint8_t poll_held(Engine& e) {
+  e.poll_point();
+  take_keystroke(e);
+  const uint8_t keys = e.ds.byte(layout::key_state);
+  return static_cast<uint8_t>((keys & key) | (mouse_state(e).buttons & button));
+}
+inline uint8_t poll_confirm(Engine& e) {
+  return poll_held<key_bit::confirm, 0x01>(e);
+}
+inline uint8_t poll_cancel(Engine& e) {
+  return poll_held<key_bit::cancel, 0x02>(e);
+}
+
 uint8_t poll_input(Engine& e, uint8_t query);
 inline uint8_t poll_input(Engine& e, InputQuery q) {
   return poll_input(e, static_cast<uint8_t>(q));

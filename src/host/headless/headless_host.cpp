@@ -26,13 +26,40 @@ HeadlessHost::HeadlessHost(EventSchedule schedule, std::optional<uint64_t> max_t
   update_next_due();
 }
 
+void HeadlessHost::set_turns_per_tick(uint64_t turns) {
+  turns_per_tick_ = turns;
+  update_next_due();
+}
+
+// Also tells the machine from which turn on the next poll has something to do: at once when an
+// event is due, else at the turn of the floor's next tick.
 void HeadlessHost::update_next_due() {
   next_due_ = next_event_ < schedule_.size() ? schedule_[next_event_].tick : UINT64_MAX;
+  if (clock_ >= next_due_) {
+    gate.poll_from = 0;
+  } else if (turns_per_tick_ == 0 || last_tick_turn_ > UINT64_MAX - turns_per_tick_) {
+    gate.poll_from = UINT64_MAX;
+  } else {
+    gate.poll_from = last_tick_turn_ + turns_per_tick_;
+  }
+}
+
+HostRequest HeadlessHost::poll(Machine& machine) {
+  if (turns_per_tick_ != 0 && gate.turns - last_tick_turn_ >= turns_per_tick_) {
+    return advance(machine);
+  }
+  return clock_ < next_due_ ? HostRequest::none : deliver_due(machine);
 }
 
 HostRequest HeadlessHost::wait(Machine& machine) {
+  return advance(machine);
+}
+
+HostRequest HeadlessHost::advance(Machine& machine) {
   if (max_ticks_ && clock_ >= *max_ticks_) return HostRequest::limit;
   ++clock_;
+  last_tick_turn_ = gate.turns;
+  update_next_due();
   machine.tick();
   return deliver_due(machine);
 }

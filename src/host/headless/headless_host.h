@@ -1,6 +1,7 @@
 #pragma once
-// The host of a headless run: no window, no audio, a virtual clock that moves only when the
-// engine waits, and input that comes from an event schedule. The same schedule always gives
+// The host of a headless run: no window, no audio, a virtual clock that moves when the engine
+// waits (and, as a floor, after a number of turns without a tick, as if the CPU ran that many
+// turns a tick), and input that comes from an event schedule. The same schedule always gives
 // the same run.
 
 #include <cstddef>
@@ -29,10 +30,12 @@ class HeadlessHost : public Host {
   HeadlessHost(EventSchedule schedule, std::optional<uint64_t> max_ticks, DumpWriter& dumps,
                std::ostream& console);
 
-  HostRequest poll(Machine& machine) override {
-    // The engine polls before every statement: the common case is that nothing is due.
-    return clock_ < next_due_ ? HostRequest::none : deliver_due(machine);
-  }
+  // Once this many turns (gate.turns) have passed since the clock last moved, the next poll
+  // advances it one tick; 0: never.
+  static constexpr uint64_t default_turns_per_tick = 100'000;
+  void set_turns_per_tick(uint64_t turns);
+
+  HostRequest poll(Machine& machine) override;
   HostRequest wait(Machine& machine) override;
   HostRequest wait_for_key(Machine& machine) override;
   void console_write(std::string_view text) override;
@@ -41,6 +44,7 @@ class HeadlessHost : public Host {
   uint64_t clock() const { return clock_; }
 
  private:
+  HostRequest advance(Machine& machine);
   HostRequest deliver_due(Machine& machine);
   void update_next_due();
 
@@ -51,6 +55,8 @@ class HeadlessHost : public Host {
   DumpWriter& dumps_;
   std::ostream& console_;
   uint64_t clock_ = 0;
+  uint64_t turns_per_tick_ = default_turns_per_tick;
+  uint64_t last_tick_turn_ = 0;  // gate.turns when the clock last moved
 };
 
 }  // namespace velmo::host

@@ -1,0 +1,65 @@
+#!/bin/sh
+# Instructions an interpreter turn, counted by callgrind (exact, unlike times on shared
+# machines): each loop runs for 1,000,000 and 2,000,000 turns, and the difference of the two
+# counts divided by 1,000,000 leaves no start-up or shutdown in the figure.
+#
+#   bench/turn_instructions.sh VELMO
+#
+# Goals: the LET loop at most 200 instructions a turn, the same without a mouse driver at most
+# 220. Exit status 1 when a goal is missed.
+set -eu
+
+if [ $# -ne 1 ]; then
+  echo "usage: $0 VELMO" >&2
+  exit 2
+fi
+velmo=$(realpath "$1")
+work=$(mktemp -d "${TMPDIR:-/tmp}/velmo-turns-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+# code_offset 0102h, an empty dictionary, then WHILE (1) { body }, as interpreter_bench.cpp has
+# them: 04 10 3F 31 03 01 body 00 00.
+script() {
+  { printf '\002\001'; head -c 256 /dev/zero; printf '\004\020\077\061\003\001'; printf "$2"; printf '\000\000'; } >"$work/$1"
+}
+script lets.scr '\014\101\101\061\040\003\014\102\102\101\040\003'  # LET A = A + 1; LET B = B + A
+script empty.scr ''
+
+# count TURNS OPTION... : the instructions of a whole run that ends at its turn limit
+count() {
+  turns=$1
+  shift
+  n=$( (cd "$work" && valgrind --tool=callgrind --callgrind-out-file=/dev/null \
+    "$velmo" run --headless --max-steps "$turns" "$@" 2>&1) | sed -n 's/.*Collected : //p')
+  if [ -z "$n" ]; then
+    echo "$0: callgrind gave no count for $*" >&2
+    exit 2
+  fi
+  echo "$n"
+}
+
+missed=0
+# measure NAME GOAL SCRIPT [OPTION...]
+measure() {
+  name=$1
+  goal=$2
+  shift 2
+  a=$(count 1000000 "$@")
+  b=$(count 2000000 "$@")
+  per_turn=$(echo "scale=1; ($b - $a) / 1000000" | bc)
+  verdict=""
+  if [ "$goal" != "-" ]; then
+    if [ "$(echo "$per_turn <= $goal" | bc)" -eq 1 ]; then
+      verdict="(goal <= $goal: met)"
+    else
+      verdict="(goal <= $goal: MISSED)"
+      missed=1
+    fi
+  fi
+  echo "$name: $per_turn instructions a turn $verdict"
+}
+
+measure "LET loop" 200 lets.scr
+measure "LET loop, no mouse driver" 220 --no-mouse lets.scr
+measure "empty loop" - empty.scr
+exit $missed
