@@ -22,7 +22,11 @@ struct Prepared {
 };
 
 std::string quoted(const std::filesystem::path& p) {
-  return "\"" + printable(p.string()) + "\"";
+  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on a literal + string here.
+  std::string out(1, '"');
+  out += printable(p.string());
+  out += '"';
+  return out;
 }
 
 // A word the command tail cannot carry as it stands would reach the game as something else.
