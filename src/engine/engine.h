@@ -44,6 +44,9 @@ inline constexpr int max_nesting = 1000;
 
 struct Engine {
   Engine(platform::Pc& pc, EngineOptions options);
+  // The PC's interrupt routines hold the engine's address.
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
 
   platform::Pc& pc;
   DataSegment ds;

@@ -67,14 +67,14 @@ TEST_F(ReadArgs, NumberTextAndBlock) {
   EXPECT_EQ(a.first_value, 5);
   EXPECT_EQ(a.position, 0x100A);
   EXPECT_EQ(engine::arg_count(e), 3);
-  EXPECT_EQ(engine::arg_kind(e, 0), 1);
+  EXPECT_EQ(engine::arg_kind(e, 0), engine::ArgKind::number);
   EXPECT_EQ(engine::arg_value(e, 0), 5);
-  EXPECT_EQ(engine::arg_kind(e, 1), 2);
+  EXPECT_EQ(engine::arg_kind(e, 1), engine::ArgKind::text);
   EXPECT_EQ(engine::arg_value(e, 1), 0x1003);
-  EXPECT_EQ(engine::arg_kind(e, 2), 3);
+  EXPECT_EQ(engine::arg_kind(e, 2), engine::ArgKind::block);
   EXPECT_EQ(engine::arg_value(e, 2), 0x1008);
   for (int i = 3; i < layout::max_args; ++i) {
-    EXPECT_EQ(engine::arg_kind(e, i), 0) << i;
+    EXPECT_EQ(engine::arg_kind(e, i), engine::ArgKind::none) << i;
     EXPECT_EQ(engine::arg_value(e, i), 0xBEEF) << i;  // not cleared
   }
 }
@@ -100,11 +100,11 @@ TEST_F(ReadArgs, TextsAndBlocksAreSkippedWhole) {
                                                  0x00,
                                              });
   EXPECT_EQ(a.count, 3);
-  EXPECT_EQ(engine::arg_kind(e, 0), 2);
+  EXPECT_EQ(engine::arg_kind(e, 0), engine::ArgKind::text);
   EXPECT_EQ(engine::arg_value(e, 0), 0x2000);
-  EXPECT_EQ(engine::arg_kind(e, 1), 3);
+  EXPECT_EQ(engine::arg_kind(e, 1), engine::ArgKind::block);
   EXPECT_EQ(engine::arg_value(e, 1), 0x2007);
-  EXPECT_EQ(engine::arg_kind(e, 2), 1);
+  EXPECT_EQ(engine::arg_kind(e, 2), engine::ArgKind::number);
   EXPECT_EQ(engine::arg_value(e, 2), 7);
   EXPECT_EQ(a.position, 0x2010);
 }
@@ -117,7 +117,7 @@ TEST_F(ReadArgs, AListEndsAtTheFirstByteThatIsNoArgument) {
     EXPECT_EQ(a.count, 0);
     EXPECT_EQ(a.position, 0x3000);
     EXPECT_EQ(engine::arg_count(e), 0);
-    for (int i = 0; i < layout::max_args; ++i) EXPECT_EQ(engine::arg_kind(e, i), 0) << i;
+    for (int i = 0; i < layout::max_args; ++i) EXPECT_EQ(engine::arg_kind(e, i), engine::ArgKind::none) << i;
   }
 }
 
@@ -140,7 +140,7 @@ TEST_F(ReadArgs, EveryByteThatStartsAnExpressionStartsANumber) {
     SCOPED_TRACE(c.value);
     const engine::ArgsRead a = read_at(0x3000, cat({c.bytes, {0x00}}));
     EXPECT_EQ(a.count, 1);
-    EXPECT_EQ(engine::arg_kind(e, 0), 1);
+    EXPECT_EQ(engine::arg_kind(e, 0), engine::ArgKind::number);
     EXPECT_EQ(a.first_value, c.value);
     EXPECT_EQ(a.position, 0x3000 + c.bytes.size());
   }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/engine.h"
+#include "format/data_space.h"
 
 namespace velmo::engine {
 
@@ -12,10 +13,10 @@ inline uint16_t anim_slot(int slot) {
   return static_cast<uint16_t>(layout::anim_slots + slot * layout::anim_slot_size);
 }
 
-// Whether a call of anim_service would step the slots now: not frozen (bit 0x02 of mode_flags)
-// and a period of tick_b passed. Inline, so that a quiet turn costs no call.
+// Whether a call of anim_service would step the slots now: animations not switched off and a
+// period of tick_b passed. Inline, so that a quiet turn costs no call.
 inline bool anim_due(const Engine& e) {
-  return (e.ds.byte(layout::sb::mode_flags) & 0x02) == 0 &&
+  return (e.ds.byte(layout::sb::mode_flags) & format::mode_flag::animations_off) == 0 &&
          e.ds.word(layout::tick_b) >= e.ds.word(layout::anim_period);
 }
 

@@ -6,13 +6,13 @@
 namespace velmo::engine {
 
 void take_file_name(Engine& e, uint16_t buffer) {
-  const uint8_t kind = arg_kind(e, 0);
+  const ArgKind kind = arg_kind(e, 0);
   uint16_t from = arg_value(e, 0);
   uint8_t stop = 0x00;
-  if (kind == 2) {
+  if (kind == ArgKind::text) {
     from = static_cast<uint16_t>(from + 1);  // past the opening 0x06
     stop = format::text_run;
-  } else if (kind != 1) {
+  } else if (kind != ArgKind::number) {
     e.ds.set_byte(buffer, 0);
     return;
   }

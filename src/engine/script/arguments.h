@@ -19,8 +19,8 @@ struct ArgsRead {
 ArgsRead read_args(Engine& e, uint16_t position);
 
 // Argument i counts from 0 here (argument 1 of the list is index 0).
-inline uint8_t arg_kind(const Engine& e, int i) {
-  return e.ds.byte(static_cast<uint16_t>(layout::arg_kind + i));
+inline ArgKind arg_kind(const Engine& e, int i) {
+  return static_cast<ArgKind>(e.ds.byte(static_cast<uint16_t>(layout::arg_kind + i)));
 }
 inline uint16_t arg_value(const Engine& e, int i) {
   return e.ds.word(static_cast<uint16_t>(layout::arg_value + 2 * i));

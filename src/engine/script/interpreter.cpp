@@ -8,6 +8,9 @@
 #include "engine/startup/startup.h"
 #include "engine/text/pointer.h"
 #include "engine/text/text_flow.h"
+#include "format/data_space.h"
+#include "format/script_header.h"
+#include "format/stream_bytes.h"
 
 namespace velmo::engine {
 
@@ -65,7 +68,7 @@ class NestingGuard {
 
 // Runs a bound hot-key block when its input is held. True when one ran.
 inline bool hotkey_check(Engine& e) {
-  if ((e.ds.byte(layout::sb::mode_flags) & 0x04) || e.ds.byte(layout::hotkey_busy) != 0) {
+  if ((e.ds.byte(layout::sb::mode_flags) & format::mode_flag::hotkeys_off) || e.ds.byte(layout::hotkey_busy) != 0) {
     return false;
   }
   if (poll_confirm(e)) return run_hotkey(e, e.ds.word(layout::hotkey_block));
@@ -89,7 +92,8 @@ inline bool housekeeping(Engine& e) {
 
 uint16_t dictionary_code(const Engine& e, uint8_t b) {
   const uint16_t entry =
-      static_cast<uint16_t>(e.ds.word(layout::sb::script_base) + 2 + 2 * (b - 0x80));
+      static_cast<uint16_t>(e.ds.word(layout::sb::script_base) +
+                            format::dictionary_entry_offset(b - format::first_dictionary_byte));
   return static_cast<uint16_t>((e.ds.byte(entry) << 8) |
                                e.ds.byte(static_cast<uint16_t>(entry + 1)));
 }
@@ -97,7 +101,7 @@ uint16_t dictionary_code(const Engine& e, uint8_t b) {
 [[noreturn]] void not_built(Engine& e, uint16_t at, const StatementInfo& s) {
   script_fault(e, at,
                "statement " + std::string(s.mnemonic) + " (" +
-                   (s.extended ? hex_bytes({0x04, s.code}) : hex(s.code, 2)) +
+                   (s.extended ? hex_bytes({format::extended_prefix, s.code}) : hex(s.code, 2)) +
                    ") is not supported by this version of velmo");
 }
 
@@ -111,40 +115,40 @@ BlockResult run_block(Engine& e, uint16_t position) {
     const uint8_t b = e.ds.byte(position);
     const StatementInfo* statement = nullptr;
     StatementFn handler = nullptr;
-    if (b == 0x00 || b == 0x02) {
+    if (b == format::block_end || b == format::separator) {
       return {CompletionCode::end, static_cast<uint16_t>(position + 1)};
-    } else if (b == 0x01) {
+    } else if (b == format::block_start) {
       run_nested_block(e, at);
       position = skip_block(e, at);
       continue;
-    } else if (b == 0x04) {
+    } else if (b == format::extended_prefix) {
       const uint8_t s = e.ds.byte(static_cast<uint16_t>(position + 1));
       statement = extended_statement(s);
       if (statement == nullptr) {
-        script_fault(e, at, hex_bytes({0x04, s}) + " is no extended statement");
+        script_fault(e, at, hex_bytes({format::extended_prefix, s}) + " is no extended statement");
       }
       handler = ext_statement_handlers[s - first_extended_code];
       position = static_cast<uint16_t>(position + 2);
-    } else if (b >= 0x0A && b <= 0x1F) {
+    } else if (b >= first_statement_code && b <= last_statement_code) {
       statement = statement_for_byte(b);
       handler = b < first_short_extended ? statement_handlers[b - first_statement_code]
                                          : ext_statement_handlers[b - first_short_extended];
       position = static_cast<uint16_t>(position + 1);
-    } else if (b == 0x06) {
+    } else if (b == format::text_run) {
       uint16_t p = static_cast<uint16_t>(position + 1);
-      for (uint8_t c = e.ds.byte(p); c != 0x06; c = e.ds.byte(p)) {
+      for (uint8_t c = e.ds.byte(p); c != format::text_run; c = e.ds.byte(p)) {
         one_byte_character(e, c);
         p = static_cast<uint16_t>(p + 1);
       }
       position = static_cast<uint16_t>(p + 1);
       continue;
-    } else if (b >= 0x60) {
+    } else if (b >= format::first_compact_lead) {
       const uint8_t next = e.ds.byte(static_cast<uint16_t>(position + 1));
       uint16_t code = 0;
-      if (b < 0x80) {
-        code = static_cast<uint16_t>(((b + 0x20) << 8) | next);
+      if (b < format::first_dictionary_byte) {
+        code = format::compact_character(b, next);
         position = static_cast<uint16_t>(position + 2);
-      } else if (e.ds.byte(layout::sb::mode_flags) & 0x08) {
+      } else if (e.ds.byte(layout::sb::mode_flags) & format::mode_flag::raw_text) {
         code = static_cast<uint16_t>((b << 8) | next);
         position = static_cast<uint16_t>(position + 2);
       } else {
@@ -176,7 +180,7 @@ uint16_t skip_block(Engine& e, uint16_t position) {
   // A script must close its blocks; a segment without the bytes that would do so is a fault
   // rather than an endless scan.
   uint32_t budget = 0x10000;
-  while (e.ds.byte(position) != 0x01) {
+  while (e.ds.byte(position) != format::block_start) {
     position = static_cast<uint16_t>(position + 1);
     if (--budget == 0) script_fault(e, position, "no block follows");
   }
@@ -185,8 +189,8 @@ uint16_t skip_block(Engine& e, uint16_t position) {
   budget = 0x10000;
   while (depth > 0) {
     const uint8_t b = e.ds.byte(position);
-    if (b == 0x01) ++depth;
-    if (b == 0x00) --depth;
+    if (b == format::block_start) ++depth;
+    if (b == format::block_end) --depth;
     position = static_cast<uint16_t>(position + 1);
     if (--budget == 0 && depth > 0) script_fault(e, position, "a block has no end");
   }

@@ -17,6 +17,7 @@ using format::extended_statement;
 using format::first_extended_code;
 using format::first_short_extended;
 using format::first_statement_code;
+using format::last_statement_code;
 using format::statement_for_byte;
 using format::StatementInfo;
 using format::statements;

@@ -87,19 +87,21 @@ void install_input_routines(Engine& e) {
 }
 
 uint8_t poll_input(Engine& e, uint8_t query) {
-  if (query == 0) return poll_confirm(e);
-  if (query == 1) return poll_cancel(e);
+  // Scripts pass any number; those outside the six queries poll and answer 0.
+  const auto q = static_cast<InputQuery>(query);
+  if (q == InputQuery::confirm) return poll_confirm(e);
+  if (q == InputQuery::cancel) return poll_cancel(e);
   e.poll_point();
   take_keystroke(e);
   const uint8_t keys = e.ds.byte(layout::key_state);
-  switch (query) {
-    case 2:
+  switch (q) {
+    case InputQuery::up:
       return keys & key_bit::up;
-    case 3:
+    case InputQuery::down:
       return keys & key_bit::down;
-    case 4:
+    case InputQuery::left:
       return keys & key_bit::left;
-    case 5:
+    case InputQuery::right:
       return keys & key_bit::right;
     default:
       return 0;
