@@ -91,12 +91,12 @@ inline uint16_t binary_operator(Engine& e, uint8_t op, uint16_t a, uint16_t b) {
 
 // An operand of the short forms: a variable or a constant of one byte.
 bool short_operand(const Engine& e, uint8_t b, uint16_t& value) {
-  if (b >= 0x40 && b <= 0x5A) {
+  if (format::is_variable_byte(b)) {
     value = e.ds.word(variable_offset(b));
     return true;
   }
-  if (b >= 0x30 && b <= 0x3F) {
-    value = static_cast<uint16_t>(b - 0x30);
+  if (format::is_small_constant(b)) {
+    value = static_cast<uint16_t>(b - format::first_small_constant);
     return true;
   }
   return false;
@@ -116,17 +116,20 @@ bool eval_short(Engine& e, uint16_t position, Evaluated& out) {
   uint16_t b = 0;
   if (!short_operand(e, e.ds.byte(position), a)) return false;
   const uint8_t second = e.ds.byte(static_cast<uint16_t>(position + 1));
-  if (second == 0x03) {
+  if (second == format::expression_end) {
     out = {a, static_cast<uint16_t>(position + 2)};
     return true;
   }
   if (!short_operand(e, second, b)) return false;
   const uint8_t op = e.ds.byte(static_cast<uint16_t>(position + 2));
-  // 20h to 2Ch take two operands; 2Dh to 2Fh are flag and random reads.
-  if (op < 0x20 || op > 0x2C || e.ds.byte(static_cast<uint16_t>(position + 3)) != 0x03) {
+  // add to byte_at take two operands; the flag and random reads take constants or a flag index.
+  using format::Operator;
+  if (op < static_cast<uint8_t>(Operator::add) || op > static_cast<uint8_t>(Operator::byte_at) ||
+      e.ds.byte(static_cast<uint16_t>(position + 3)) != format::expression_end) {
     return false;
   }
-  out = {op < 0x2B ? binary_operator(e, op, a, b) : short_array_read(e, op, a, b),
+  out = {op < static_cast<uint8_t>(Operator::word_at) ? binary_operator(e, op, a, b)
+                                                      : short_array_read(e, op, a, b),
          static_cast<uint16_t>(position + 4)};
   return true;
 }
