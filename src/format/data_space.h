@@ -83,12 +83,12 @@ inline constexpr uint16_t tick_b = 0xF414;  // 32 bits
 
 // The bits of mode_flags, the engine options that scripts set.
 namespace mode_flag {
-inline constexpr uint8_t keep_palette = 0x01;     // an image load leaves the palette alone
-inline constexpr uint8_t animations_off = 0x02;   // the animation slots do not step
-inline constexpr uint8_t hotkeys_off = 0x04;      // no hot-key block runs
-inline constexpr uint8_t raw_text = 0x08;         // 80h and up are lead bytes, not dictionary codes
-inline constexpr uint8_t fill_for_good = 0x10;    // a palette statement's fill replaces the palette
-inline constexpr uint8_t script_own = 0x60;       // the script's own; kept by a state load
+inline constexpr uint8_t keep_palette = 0x01;    // an image load leaves the palette alone
+inline constexpr uint8_t animations_off = 0x02;  // the animation slots do not step
+inline constexpr uint8_t hotkeys_off = 0x04;     // no hot-key block runs
+inline constexpr uint8_t raw_text = 0x08;        // 80h and up are lead bytes, not dictionary codes
+inline constexpr uint8_t fill_for_good = 0x10;   // a palette statement's fill replaces the palette
+inline constexpr uint8_t script_own = 0x60;      // the script's own; kept by a state load
 }  // namespace mode_flag
 
 }  // namespace velmo::format

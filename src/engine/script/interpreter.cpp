@@ -68,7 +68,8 @@ class NestingGuard {
 
 // Runs a bound hot-key block when its input is held. True when one ran.
 inline bool hotkey_check(Engine& e) {
-  if ((e.ds.byte(layout::sb::mode_flags) & format::mode_flag::hotkeys_off) || e.ds.byte(layout::hotkey_busy) != 0) {
+  if ((e.ds.byte(layout::sb::mode_flags) & format::mode_flag::hotkeys_off) ||
+      e.ds.byte(layout::hotkey_busy) != 0) {
     return false;
   }
   if (poll_confirm(e)) return run_hotkey(e, e.ds.word(layout::hotkey_block));
