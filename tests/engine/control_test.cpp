@@ -117,7 +117,8 @@ TEST_F(ReadArgs, AListEndsAtTheFirstByteThatIsNoArgument) {
     EXPECT_EQ(a.count, 0);
     EXPECT_EQ(a.position, 0x3000);
     EXPECT_EQ(engine::arg_count(e), 0);
-    for (int i = 0; i < layout::max_args; ++i) EXPECT_EQ(engine::arg_kind(e, i), engine::ArgKind::none) << i;
+    for (int i = 0; i < layout::max_args; ++i)
+      EXPECT_EQ(engine::arg_kind(e, i), engine::ArgKind::none) << i;
   }
 }
 
