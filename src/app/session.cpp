@@ -14,6 +14,13 @@ std::ostream& or_default(std::ostream* s, std::ostream& fallback) {
   return s != nullptr ? *s : fallback;
 }
 
+// The DOS layer's messages go where the engine's go.
+platform::PcConfig pc_config(const SessionOptions& o) {
+  platform::PcConfig c = o.pc;
+  if (c.dos.diagnostics == nullptr) c.dos.diagnostics = o.diagnostics;
+  return c;
+}
+
 engine::EngineOptions engine_options(const SessionOptions& o) {
   engine::EngineOptions e;
   e.max_steps = o.max_steps;
@@ -28,7 +35,7 @@ Session::Session(SessionOptions options)
       own_host_(std::make_unique<host::HeadlessHost>(options_.events, options_.max_ticks,
                                                      or_default(options_.console, std::cout))),
       host_(*own_host_),
-      pc_(options_.pc, host_),
+      pc_(pc_config(options_), host_),
       engine_(pc_, engine_options(options_)) {
   start();
 }
@@ -36,7 +43,7 @@ Session::Session(SessionOptions options)
 Session::Session(SessionOptions options, host::Host& host)
     : options_(std::move(options)),
       host_(host),
-      pc_(options_.pc, host_),
+      pc_(pc_config(options_), host_),
       engine_(pc_, engine_options(options_)) {
   start();
 }
@@ -54,16 +61,38 @@ void Session::start() {
   host_.attach_dumps(this);
   engine_.options.at_end = [this] { at_end(); };
   pc_.dos.set_command_tail(options_.command_tail);
-  if (options_.music_log) {
-    music_log_ = std::make_unique<std::ofstream>(*options_.music_log);
-    if (!*music_log_) {
-      engine_.message("cannot write the music log " + options_.music_log->string());
-      write_failed_ = true;
-      music_log_.reset();
-    } else {
-      pc_.music.set_observer([this](const platform::MusicCall& c) { log_music_call(c); });
-    }
+  open_music_log();
+  if (options_.reusable) pc_.keep_start_state();
+}
+
+void Session::open_music_log() {
+  if (!options_.music_log) return;
+  music_log_ = std::make_unique<std::ofstream>(*options_.music_log);
+  if (!*music_log_) {
+    engine_.message("cannot write the music log " + options_.music_log->string());
+    write_failed_ = true;
+    music_log_.reset();
+  } else {
+    pc_.music.set_observer([this](const platform::MusicCall& c) { log_music_call(c); });
   }
+}
+
+void Session::reset() {
+  if (!options_.reusable) throw std::logic_error("the session keeps no start state");
+  pc_.restart();
+  // The engine's own state outside memory; its data segment came back with the memory.
+  engine_.depth = 0;
+  engine_.turns = 0;
+  engine_.ended = false;
+  engine_.warnings = 0;
+  if (own_host_) own_host_->restart();
+  end_segment_.clear();
+  end_planes_.clear();
+  write_failed_ = false;
+  // A new session would start a new log.
+  music_log_.reset();
+  pc_.music.set_observer(nullptr);
+  open_music_log();
 }
 
 engine::ExitStatus Session::run() {

@@ -38,6 +38,9 @@ struct SessionOptions {
   std::optional<std::filesystem::path> music_log;
   // Keep a copy of the data segment and the planes as they were at the end (for tests).
   bool keep_end_snapshot = false;
+  // Keep the start state, so that reset() can bring the session back to it (the fuzzer, the
+  // tests): 1 MiB more for the session, a few microseconds for each reset.
+  bool reusable = false;
 
   std::ostream* console = nullptr;      // DOS console output; default std::cout
   std::ostream* diagnostics = nullptr;  // messages; default std::cerr
@@ -58,6 +61,11 @@ class Session final : public host::DumpWriter {
   // Start-up to the end of the program.
   engine::ExitStatus run();
 
+  // Back to exactly the state of a new session with the same options (which must have asked
+  // for a reusable session): machine, engine, the session's own host, the end snapshot. Files
+  // the run changed stay changed. A host given to the session is the caller's to restart.
+  void reset();
+
   platform::Pc& pc() { return pc_; }
   engine::Engine& engine() { return engine_; }
   // The session's own headless host; only for a session that made one.
@@ -77,6 +85,7 @@ class Session final : public host::DumpWriter {
 
  private:
   void start();
+  void open_music_log();
   void at_end();
   void write_file(const std::filesystem::path& file, std::span<const uint8_t> bytes);
   void log_music_call(const platform::MusicCall& call);

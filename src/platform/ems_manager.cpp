@@ -1,5 +1,7 @@
 #include "platform/ems_manager.h"
 
+#include <stdexcept>
+
 #include <algorithm>
 #include <string_view>
 
@@ -66,7 +68,23 @@ uint8_t EmsManager::window_read(uint32_t offset) {
 }
 
 void EmsManager::window_write(uint32_t offset, uint8_t value) {
-  if (uint8_t* b = frame_byte(offset)) *b = value;
+  if (uint8_t* b = frame_byte(offset)) {
+    *b = value;
+    storage_written_ = true;
+  }
+}
+
+void EmsManager::keep_start_state() {
+  if (storage_written_) throw std::logic_error("a restart point needs untouched pages");
+  kept_ = {page_used_, handles_, frame_};
+}
+
+void EmsManager::restart() {
+  page_used_ = kept_.page_used;
+  handles_ = kept_.handles;
+  frame_ = kept_.frame;
+  if (storage_written_) std::fill(storage_.begin(), storage_.end(), uint8_t{0});
+  storage_written_ = false;
 }
 
 int EmsManager::allocated_pages() const {

@@ -1,6 +1,7 @@
 #include "engine/graphics/pages.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace velmo::engine {
 
@@ -39,7 +40,8 @@ uint16_t own_plane_segment(const Engine& e, int page, int plane) {
 void read_own_plane(Engine& e, int page, int plane, std::span<uint8_t, layout::plane_bytes> out) {
   const uint16_t segment = own_plane_segment(e, page, plane);
   if (page == 0) {
-    const auto& vga_plane = e.pc.vga.plane(plane);
+    // The const view, so that reading does not count as a write into plane memory.
+    const auto& vga_plane = std::as_const(e.pc.vga).plane(plane);
     const uint32_t start = (uint32_t{segment} << 4) - platform::Vga::window_base;
     std::copy_n(vga_plane.begin() + start, out.size(), out.begin());
     return;
