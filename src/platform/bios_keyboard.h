@@ -29,15 +29,18 @@ class BiosKeyboard {
   // Initialises the BIOS data area fields and installs both routines.
   void install(Interrupts& interrupts);
 
-  // The DOS/V state as DOS left it before the program started.
   // The shift state and the half-received prefixes, kept and brought back by a restart.
-  void keep_start_state() { kept_ = {shift_status_, shift_display_shown_, e0_pending_, e1_remaining_}; }
+  void keep_start_state() {
+    kept_ = {shift_status_, shift_display_shown_, e0_pending_, e1_remaining_};
+  }
   void restart() {
     shift_status_ = kept_.shift_status;
     shift_display_shown_ = kept_.shift_display_shown;
     e0_pending_ = kept_.e0_pending;
     e1_remaining_ = kept_.e1_remaining;
   }
+
+  // The DOS/V state as DOS left it before the program started.
   void set_shift_status(uint16_t status) { shift_status_ = status; }
   uint16_t shift_status() const { return shift_status_; }
   bool shift_display_shown() const { return shift_display_shown_; }
