@@ -46,7 +46,7 @@ class EmsManager : public MemoryWindow {
   void install(Memory& memory, Interrupts& interrupts);
 
   // Keeps the handles and mappings as they stand (the pages must not have been written yet);
-  // restart() brings them back and zeroes the pages, only if something was written since.
+  // restart() brings them back and zeroes the pages written since, and only those.
   void keep_start_state();
   void restart();
 
@@ -81,7 +81,7 @@ class EmsManager : public MemoryWindow {
   std::vector<bool> page_used_;
   std::vector<Handle> handles_;
   std::array<Mapping, 4> frame_{};
-  bool storage_written_ = false;
+  std::vector<uint8_t> page_written_;  // per page of storage_: 1 once written
   struct Kept {
     std::vector<bool> page_used;
     std::vector<Handle> handles;

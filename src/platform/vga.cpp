@@ -291,10 +291,12 @@ void Vga::keep_start_state() {
 
 void Vga::restart() {
   regs_ = kept_;
-  if (planes_written_) clear_planes();
+  clear_planes();
 }
 
 void Vga::clear_planes() {
+  // Nothing written since the last clear: they are blank already.
+  if (!planes_written_) return;
   for (auto& p : planes_) p.fill(0);
   planes_written_ = false;
 }
