@@ -57,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   h.session->reset();
   // A run may have rewritten a file; the next input finds the directory as the first did.
   h.files->game.clear();
-  h.files->game["start.scr"].assign(data, data + (size < max_script_bytes ? size : max_script_bytes));
+  h.files->game["start.scr"].assign(data,
+                                    data + (size < max_script_bytes ? size : max_script_bytes));
   h.discarded.str("");
 
   const int status = static_cast<int>(h.session->run());

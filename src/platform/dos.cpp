@@ -4,7 +4,6 @@
 #include <string_view>
 #include <vector>
 
-
 namespace velmo::platform {
 namespace {
 

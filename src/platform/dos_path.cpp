@@ -91,8 +91,7 @@ bool same_dos_component(std::string_view a, std::string_view b) {
   return same_name(a, b);
 }
 
-std::optional<DosPath> locate_dos_name(std::string_view name,
-                                       const std::filesystem::path& game_dir,
+std::optional<DosPath> locate_dos_name(std::string_view name, const std::filesystem::path& game_dir,
                                        const std::filesystem::path& save_dir) {
   const std::optional<DosName> parsed = parse_dos_name(name);
   if (!parsed) return std::nullopt;

@@ -35,8 +35,7 @@ struct DosPath {
   std::filesystem::path relative;  // never empty, never absolute, no "." or ".."
   std::filesystem::path full() const { return base / relative; }
 };
-std::optional<DosPath> locate_dos_name(std::string_view name,
-                                       const std::filesystem::path& game_dir,
+std::optional<DosPath> locate_dos_name(std::string_view name, const std::filesystem::path& game_dir,
                                        const std::filesystem::path& save_dir);
 
 std::optional<std::filesystem::path> resolve_dos_name(std::string_view name,

@@ -3,9 +3,7 @@
 namespace velmo::platform {
 
 Pc::Pc(const PcConfig& config, host::Host& host)
-    : ems(config.ems),
-      dos(config.dos, memory, interrupts, bios_keyboard, host),
-      host_(host) {
+    : ems(config.ems), dos(config.dos, memory, interrupts, bios_keyboard, host), host_(host) {
   vga.attach(io, memory);
   keyboard.attach(io);
   bios_keyboard.install(interrupts);

@@ -276,7 +276,8 @@ void Vga::program_mode(uint8_t mode) {
   regs_.attr[attr_colour_select] = 0x00;
   regs_.attr_index = pas_bit;
   regs_.attr_flip_flop = false;
-  for (int i = 0; i < 256; ++i) regs_.dac[i] = i < 64 ? standard_colour(i) : std::array<uint8_t, 3>{};
+  for (int i = 0; i < 256; ++i)
+    regs_.dac[i] = i < 64 ? standard_colour(i) : std::array<uint8_t, 3>{};
   regs_.dac_write_index = 0;
   regs_.dac_read_index = 0;
   regs_.dac_component = 0;

@@ -225,7 +225,10 @@ TEST(SessionReset, GivesTheSecondRunWhatANewSessionGives) {
          pc.bios_keyboard.set_shift_display_shown(false);
        }},
       {"the music driver called", [](platform::Pc& pc) { int86(pc, 0xD0, 0x0003, 2); }},
-      {"a vector hooked", [](platform::Pc& pc) { pc.interrupts.set_vector(0x1C, {0x1234, 0x5678}); }},
+      {"a vector hooked",
+       [](platform::Pc& pc) {
+         pc.interrupts.set_vector(0x1C, {0x1234, 0x5678});
+       }},
   };
   for (const Leftover& leftover : leftovers) {
     SCOPED_TRACE(leftover.what);

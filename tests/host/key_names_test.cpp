@@ -88,6 +88,5 @@ TEST(KeyBytes, NonKeysGiveNothing) {
   }
 }
 
-
 }  // namespace
 }  // namespace velmo::host

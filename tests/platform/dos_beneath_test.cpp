@@ -80,8 +80,7 @@ INSTANTIATE_TEST_SUITE_P(Walks, OpenBeneathTest,
                          ::testing::Values(BeneathWalk::kernel_if_available,
                                            BeneathWalk::components),
                          [](const ::testing::TestParamInfo<BeneathWalk>& param) {
-                           return param.param == BeneathWalk::components ? "Components"
-                                                                          : "Kernel";
+                           return param.param == BeneathWalk::components ? "Components" : "Kernel";
                          });
 
 }  // namespace

@@ -341,13 +341,10 @@ TEST_P(DosTest, SymbolicLinksOpenOnlyWhenTheyStayInside) {
     bool allowed;
     const char* first_bytes;  // of an allowed file
   } cases[] = {
-      {"escape.dat", false, nullptr},
-      {"ESCAPE.DAT", false, nullptr},
+      {"escape.dat", false, nullptr},        {"ESCAPE.DAT", false, nullptr},
       {"absolute.dat", false, nullptr},  // even one that names a file inside
-      {"outdir\\secret", false, nullptr},
-      {"flag1", false, nullptr},
-      {"chained.dat", false, nullptr},
-      {"alias.txt", true, "hello"},
+      {"outdir\\secret", false, nullptr},    {"flag1", false, nullptr},
+      {"chained.dat", false, nullptr},       {"alias.txt", true, "hello"},
       {"sub\\up.bin", true, "\x00\x01\x02"},
   };
   for (const auto& c : cases) {

@@ -76,8 +76,7 @@ class EngineHarness {
   app::Session& session() { return *session_; }
 
  private:
-  std::shared_ptr<platform::MemoryDirectory> files_ =
-      std::make_shared<platform::MemoryDirectory>();
+  std::shared_ptr<platform::MemoryDirectory> files_ = std::make_shared<platform::MemoryDirectory>();
   std::unique_ptr<app::Session> session_;
   std::ostringstream diagnostics_;
   std::ostringstream console_;

@@ -120,7 +120,8 @@ void fill_page_table(Engine& e) {
   set_entry(layout::page_table_entry(1), layout::data_bank_segment);
   set_entry(layout::page_table_entry(2), layout::music_bank_segment);
   for (int page = 0; page < 4; ++page) {
-    for (int k = 0; k < 4; ++k) set_entry(layout::page_plane_entry(page, k), own_plane_segment(e, page, k));
+    for (int k = 0; k < 4; ++k)
+      set_entry(layout::page_plane_entry(page, k), own_plane_segment(e, page, k));
   }
   e.ds.set_word(layout::sb::user_area_ptr, layout::sb::user_area);
   e.ds.set_word(layout::sb::menu_table, layout::menu_slot_table);
