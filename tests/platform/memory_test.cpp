@@ -35,7 +35,8 @@ TEST(MemoryRestart, PutsBackEveryByteWrittenSinceTheKeptState) {
        }},
       {"a word across a page boundary",
        [](Memory& m, uint8_t*) { m.write16(0x3000, 0x0FFF, 0xBEEF); }},
-      {"a block across pages", [](Memory& m, uint8_t*) {
+      {"a block across pages",
+       [](Memory& m, uint8_t*) {
          m.write_block(0x4000, 0x0FF0, std::vector<uint8_t>(0x2000, 0x5A));
        }},
       {"the top of conventional memory", [](Memory& m, uint8_t*) { m.write8(0x9FFFF, 9); }},
