@@ -74,7 +74,8 @@ class Vga : public PortDevice, public MemoryWindow {
   // controller does not give the palette to the display.
   void render(host::Frame& frame) const;
 
-  // Inspection, for dumps and tests.
+  // Inspection, for dumps and tests. The writable view counts as a write into plane memory;
+  // a reference kept across a mode set or a restart would write behind that count.
   const std::array<uint8_t, plane_size>& plane(int k) const { return planes_[k & 3]; }
   std::array<uint8_t, plane_size>& plane(int k) {
     planes_written_ = true;
