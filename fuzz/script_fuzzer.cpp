@@ -4,18 +4,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <sstream>
-#include <string>
-#include <system_error>
+#include <utility>
 
 #include "app/session.h"
+#include "platform/dos_files.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // The loader refuses longer files before anything runs, so longer inputs would only repeat
 // that one refusal.
@@ -24,59 +20,48 @@ constexpr size_t max_script_bytes = 0xFFFF;
 constexpr uint64_t max_steps = 2000;
 constexpr uint64_t max_ticks = 200;
 
-// One game directory per fuzzing process, made once and removed when the process ends.
-fs::path game_dir;
+// One session for the whole process, reset before every input to exactly the state of a new
+// one, over a game directory in memory that holds only the script: each finding reproduces on
+// its own, and no input pays for building a machine or touches the disk.
+struct Harness {
+  std::ostringstream discarded;
+  std::shared_ptr<velmo::platform::MemoryDirectory> files =
+      std::make_shared<velmo::platform::MemoryDirectory>();
+  std::unique_ptr<velmo::app::Session> session;
 
-void remove_game_dir() {
-  std::error_code ignored;
-  if (!game_dir.empty()) fs::remove_all(game_dir, ignored);
-}
-
-void make_game_dir() {
-  std::string pattern = (fs::temp_directory_path() / "velmo-fuzz-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) std::abort();
-  game_dir = pattern;
-  std::atexit(remove_game_dir);
-}
-
-// A run may leave files behind (a save slot, say); the next input must find the directory as
-// the first one did, or a finding would not reproduce on its own.
-void clear_game_dir() {
-  for (const fs::directory_entry& entry : fs::directory_iterator(game_dir)) {
-    fs::remove_all(entry.path());
+  Harness() {
+    velmo::app::SessionOptions options;
+    options.pc.dos.directory = files;
+    options.command_tail = " start.scr";
+    options.max_steps = max_steps;
+    options.max_ticks = max_ticks;
+    options.console = &discarded;
+    options.diagnostics = &discarded;
+    options.reusable = true;
+    // The machine holds a whole megabyte of memory: too much for the stack.
+    session = std::make_unique<velmo::app::Session>(std::move(options));
   }
-}
+};
 
-void write_script(const uint8_t* data, size_t size) {
-  std::ofstream out(game_dir / "start.scr", std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(data),
-            static_cast<std::streamsize>(size < max_script_bytes ? size : max_script_bytes));
-  if (!out) std::abort();
-}
+Harness* harness = nullptr;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  make_game_dir();
+  harness = new Harness;  // lives as long as the process
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  clear_game_dir();
-  write_script(data, size);
+  Harness& h = *harness;
+  h.session->reset();
+  // A run may have rewritten a file; the next input finds the directory as the first did.
+  h.files->game.clear();
+  h.files->game["start.scr"].assign(data,
+                                    data + (size < max_script_bytes ? size : max_script_bytes));
+  h.discarded.str("");
 
-  std::ostringstream discarded;
-  velmo::app::SessionOptions options;
-  options.pc.dos.game_dir = game_dir;
-  options.command_tail = " start.scr";
-  options.max_steps = max_steps;
-  options.max_ticks = max_ticks;
-  options.console = &discarded;
-  options.diagnostics = &discarded;
-
-  // The machine holds a whole megabyte of memory: too much for the stack.
-  auto session = std::make_unique<velmo::app::Session>(std::move(options));
-  const int status = static_cast<int>(session->run());
+  const int status = static_cast<int>(h.session->run());
   if (status < 0 || status > 5) std::abort();
   return 0;
 }

@@ -4,6 +4,7 @@
 
 #include "app/session.h"
 #include "common/message_text.h"
+#include "host/headless/headless_host.h"
 #include "platform/dos_path.h"
 
 namespace velmo::app {
@@ -110,6 +111,17 @@ int run_game(const RunOptions& o, std::ostream& out, std::ostream& err) {
     return usage_error;
   }
 
+  host::EventSchedule events;
+  try {
+    if (o.events) events = host::load_events(*o.events);
+  } catch (const std::exception& e) {
+    err << "velmo: " << printable(e.what(), std::string::npos) << '\n';
+    return usage_error;
+  }
+  // The command line builds the host; the session runs on whichever it is given.
+  auto host = std::make_unique<host::HeadlessHost>(std::move(events), o.max_ticks, out);
+  host->set_turns_per_tick(o.turns_per_tick);
+
   SessionOptions s;
   s.pc.dos.game_dir = p->game_dir;
   if (o.save_dir) s.pc.dos.save_dir = *o.save_dir;
@@ -117,14 +129,6 @@ int run_game(const RunOptions& o, std::ostream& out, std::ostream& err) {
   s.pc.ems.total_pages = std::max<uint16_t>(o.ems_pages, 16);
   s.pc.ems.free_pages = o.ems_pages;
   s.command_tail = p->tail;
-  try {
-    if (o.events) s.events = host::load_events(*o.events);
-  } catch (const std::exception& e) {
-    err << "velmo: " << printable(e.what(), std::string::npos) << '\n';
-    return usage_error;
-  }
-  s.max_ticks = o.max_ticks;
-  s.turns_per_tick = o.turns_per_tick;
   s.max_steps = o.max_steps;
   s.dump_state = o.dump_state;
   s.dump_segment = o.dump_segment;
@@ -133,7 +137,7 @@ int run_game(const RunOptions& o, std::ostream& out, std::ostream& err) {
   s.music_log = o.music_log;
   s.console = &out;
   s.diagnostics = &err;
-  auto session = std::make_unique<Session>(std::move(s));
+  auto session = std::make_unique<Session>(std::move(s), *host);
   const int status = static_cast<int>(session->run());
   // The engine names the file as the game asked for it; say where it was looked for.
   const std::optional<std::filesystem::path> script =

@@ -1,9 +1,10 @@
 #include "app/session.h"
 
 #include <iostream>
+#include <stdexcept>
 
+#include "engine/graphics/pages.h"
 #include "engine/startup/startup.h"
-#include "host/png_writer.h"
 
 namespace velmo::app {
 
@@ -11,6 +12,13 @@ namespace {
 
 std::ostream& or_default(std::ostream* s, std::ostream& fallback) {
   return s != nullptr ? *s : fallback;
+}
+
+// The DOS layer's messages go where the engine's go.
+platform::PcConfig pc_config(const SessionOptions& o) {
+  platform::PcConfig c = o.pc;
+  if (c.dos.diagnostics == nullptr) c.dos.diagnostics = o.diagnostics;
+  return c;
 }
 
 engine::EngineOptions engine_options(const SessionOptions& o) {
@@ -24,22 +32,67 @@ engine::EngineOptions engine_options(const SessionOptions& o) {
 
 Session::Session(SessionOptions options)
     : options_(std::move(options)),
-      host_(options_.events, options_.max_ticks, *this, or_default(options_.console, std::cout)),
-      pc_(options_.pc, host_),
+      own_host_(std::make_unique<host::HeadlessHost>(options_.events, options_.max_ticks,
+                                                     or_default(options_.console, std::cout))),
+      host_(*own_host_),
+      pc_(pc_config(options_), host_),
       engine_(pc_, engine_options(options_)) {
+  start();
+}
+
+Session::Session(SessionOptions options, host::Host& host)
+    : options_(std::move(options)),
+      host_(host),
+      pc_(pc_config(options_), host_),
+      engine_(pc_, engine_options(options_)) {
+  start();
+}
+
+Session::~Session() {
+  host_.attach_dumps(nullptr);
+}
+
+host::HeadlessHost& Session::host() {
+  if (!own_host_) throw std::logic_error("the session runs on a host it was given");
+  return *own_host_;
+}
+
+void Session::start() {
+  host_.attach_dumps(this);
   engine_.options.at_end = [this] { at_end(); };
-  host_.set_turns_per_tick(options_.turns_per_tick);
+  if (own_host_) own_host_->set_turns_per_tick(options_.turns_per_tick);
   pc_.dos.set_command_tail(options_.command_tail);
-  if (options_.music_log) {
-    music_log_ = std::make_unique<std::ofstream>(*options_.music_log);
-    if (!*music_log_) {
-      engine_.message("cannot write the music log " + printable(options_.music_log->string()));
-      write_failed_ = true;
-      music_log_.reset();
-    } else {
-      pc_.music.set_observer([this](const platform::MusicCall& c) { log_music_call(c); });
-    }
+  open_music_log();
+  if (options_.reusable) pc_.keep_start_state();
+}
+
+void Session::open_music_log() {
+  if (!options_.music_log) return;
+  music_log_ = std::make_unique<std::ofstream>(*options_.music_log);
+  if (!*music_log_) {
+    engine_.message("cannot write the music log " + printable(options_.music_log->string()));
+    write_failed_ = true;
+    music_log_.reset();
+  } else {
+    pc_.music.set_observer([this](const platform::MusicCall& c) { log_music_call(c); });
   }
+}
+
+void Session::reset() {
+  if (!options_.reusable) throw std::logic_error("the session keeps no start state");
+  pc_.restart();
+  // The engine's own state outside memory; its data segment came back with the memory.
+  engine_.depth = 0;
+  engine_.ended = false;
+  engine_.warnings = 0;
+  if (own_host_) own_host_->restart();
+  end_segment_.clear();
+  end_planes_.clear();
+  write_failed_ = false;
+  // A new session would start a new log.
+  music_log_.reset();
+  pc_.music.set_observer(nullptr);
+  open_music_log();
 }
 
 engine::ExitStatus Session::run() {
@@ -67,51 +120,33 @@ std::vector<uint8_t> Session::end_state_block() const {
 }
 
 std::vector<uint8_t> Session::planes() {
-  using namespace engine::layout;
-  std::vector<uint8_t> out;
-  out.reserve(16u * plane_bytes);
-  for (int k = 0; k < 4; ++k) {
-    const auto& plane = pc_.vga.plane(k);
-    out.insert(out.end(), plane.begin() + 3200, plane.begin() + 3200 + plane_bytes);
-  }
-  const uint16_t frame = engine_.ds.word(ems_frame);
-  for (int i = 0; i < 12; ++i) {
-    uint16_t segment = static_cast<uint16_t>(first_plane_segment + i * plane_paragraphs);
-    if (i >= 10) {
-      // Planes 2 and 3 of page 3 exist only once expanded memory is mapped.
-      if (frame == 0) {
-        out.insert(out.end(), plane_bytes, 0);
-        continue;
-      }
-      segment = static_cast<uint16_t>(frame + (i - 10) * plane_paragraphs);
-    }
-    for (uint32_t b = 0; b < plane_bytes; ++b) {
-      out.push_back(pc_.memory.read8(segment, static_cast<uint16_t>(b)));
+  using engine::layout::plane_bytes;
+  std::vector<uint8_t> out(16u * plane_bytes);
+  for (int page = 0; page < 4; ++page) {
+    for (int plane = 0; plane < 4; ++plane) {
+      const auto at = out.begin() + (4 * page + plane) * plane_bytes;
+      engine::read_own_plane(engine_, page, plane,
+                             std::span<uint8_t, plane_bytes>(at, plane_bytes));
     }
   }
   return out;
 }
 
-void Session::write_file(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(file, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  if (!out) {
+void Session::write_file(const std::filesystem::path& file, std::span<const uint8_t> bytes) {
+  if (!host::write_dump_file(file, bytes)) {
     engine_.message("cannot write " + printable(file.string()));
     write_failed_ = true;
   }
 }
 
 void Session::dump_state(const std::filesystem::path& file) {
-  const uint8_t* block = engine_.ds.data() + engine::layout::state_block;
-  write_file(file, {block, block + engine::layout::state_block_size});
+  write_file(file, std::span<const uint8_t>(engine_.ds.data() + engine::layout::state_block,
+                                            engine::layout::state_block_size));
 }
 
 void Session::screenshot(const std::filesystem::path& file) {
-  auto frame = std::make_unique<host::Frame>();
-  pc_.render(*frame);
   try {
-    host::write_png(file, *frame);
+    host::write_screenshot(pc_, file);
   } catch (const std::exception& e) {
     engine_.message(e.what());
     write_failed_ = true;

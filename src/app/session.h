@@ -1,7 +1,8 @@
 #pragma once
-// One run of the engine on a headless small PC: the pieces put together from the options, the
-// dumps written when the run ends, and the exit status. The command line, the tests, the
-// fuzzer and the benchmark all run the engine through it.
+// One run of the engine on a small PC attached to a host: the pieces put together from the
+// options, the dumps written when the run ends, and the exit status. The command line builds
+// the host and hands it over; the tests, the fuzzer and the benchmark let the session make a
+// headless host of its own.
 
 #include <cstdint>
 #include <filesystem>
@@ -9,12 +10,15 @@
 #include <iosfwd>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "engine/engine.h"
+#include "host/dump_writer.h"
 #include "host/headless/event_schedule.h"
 #include "host/headless/headless_host.h"
+#include "host/host.h"
 #include "platform/pc.h"
 
 namespace velmo::app {
@@ -22,6 +26,7 @@ namespace velmo::app {
 struct SessionOptions {
   platform::PcConfig pc;
   std::string command_tail;  // starts with the space behind the program name
+  // For the session's own headless host; a host handed to the session has its own settings.
   host::EventSchedule events;
   std::optional<uint64_t> max_ticks;
   std::optional<uint64_t> max_steps;
@@ -35,6 +40,9 @@ struct SessionOptions {
   std::optional<std::filesystem::path> music_log;
   // Keep a copy of the data segment and the planes as they were at the end (for tests).
   bool keep_end_snapshot = false;
+  // Keep the start state, so that reset() can bring the session back to it (the fuzzer, the
+  // tests): 1 MiB more for the session, a few microseconds for each reset.
+  bool reusable = false;
 
   std::ostream* console = nullptr;      // DOS console output; default std::cout
   std::ostream* diagnostics = nullptr;  // messages; default std::cerr
@@ -42,16 +50,28 @@ struct SessionOptions {
 
 class Session final : public host::DumpWriter {
  public:
+  // Runs on `host`, which the caller built and keeps alive while the session lives.
+  Session(SessionOptions options, host::Host& host);
+  // Runs on a headless host of its own, made from options.events and options.max_ticks.
   explicit Session(SessionOptions options);
+  ~Session() override;
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
+  Session(Session&&) = delete;
+  Session& operator=(Session&&) = delete;
 
   // Start-up to the end of the program.
   engine::ExitStatus run();
 
+  // Back to exactly the state of a new session with the same options (which must have asked
+  // for a reusable session): machine, engine, the session's own host, the end snapshot. Files
+  // the run changed stay changed. A host given to the session is the caller's to restart.
+  void reset();
+
   platform::Pc& pc() { return pc_; }
   engine::Engine& engine() { return engine_; }
-  host::HeadlessHost& host() { return host_; }
+  // The session's own headless host; only for a session that made one.
+  host::HeadlessHost& host();
 
   // As the machine was when the run ended, before shutdown restored it.
   const std::vector<uint8_t>& end_segment() const { return end_segment_; }
@@ -66,12 +86,15 @@ class Session final : public host::DumpWriter {
   void screenshot(const std::filesystem::path& file) override;
 
  private:
+  void start();
+  void open_music_log();
   void at_end();
-  void write_file(const std::filesystem::path& file, const std::vector<uint8_t>& bytes);
+  void write_file(const std::filesystem::path& file, std::span<const uint8_t> bytes);
   void log_music_call(const platform::MusicCall& call);
 
   SessionOptions options_;
-  host::HeadlessHost host_;
+  std::unique_ptr<host::HeadlessHost> own_host_;
+  host::Host& host_;
   platform::Pc pc_;
   engine::Engine engine_;
   std::unique_ptr<std::ofstream> music_log_;

@@ -33,6 +33,8 @@ class Machine {
   virtual void render(Frame& frame) = 0;
 };
 
+class DumpWriter;
+
 // Why a host wants the run to end.
 enum class HostRequest : uint8_t { none, quit, limit };
 
@@ -60,6 +62,9 @@ class Host {
   virtual HostRequest wait_for_key(Machine& machine) = 0;
   // Text that DOS writes to the console (standard output, the fatal file message).
   virtual void console_write(std::string_view text) = 0;
+  // Where the dumps the host asks for during the run go (nullptr: nowhere). The session
+  // attaches itself while it lives; a host that never asks for dumps ignores it.
+  virtual void attach_dumps(DumpWriter* /*dumps*/) {}
 };
 
 }  // namespace velmo::host

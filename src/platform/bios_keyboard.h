@@ -22,8 +22,24 @@ class BiosKeyboard {
   static constexpr FarPtr int16_entry{0xE82E, 0xF000};
 
   BiosKeyboard(Memory& memory, IoBus& io);
+  // Its address is registered with the interrupt table as the routines' context.
+  BiosKeyboard(const BiosKeyboard&) = delete;
+  BiosKeyboard& operator=(const BiosKeyboard&) = delete;
+  BiosKeyboard(BiosKeyboard&&) = delete;
+  BiosKeyboard& operator=(BiosKeyboard&&) = delete;
   // Initialises the BIOS data area fields and installs both routines.
   void install(Interrupts& interrupts);
+
+  // The shift state and the half-received prefixes, kept and brought back by a restart.
+  void keep_start_state() {
+    kept_ = {shift_status_, shift_display_shown_, e0_pending_, e1_remaining_};
+  }
+  void restart() {
+    shift_status_ = kept_.shift_status;
+    shift_display_shown_ = kept_.shift_display_shown;
+    e0_pending_ = kept_.e0_pending;
+    e1_remaining_ = kept_.e1_remaining;
+  }
 
   // The DOS/V state as DOS left it before the program started.
   void set_shift_status(uint16_t status) { shift_status_ = status; }
@@ -75,6 +91,13 @@ class BiosKeyboard {
   bool e0_pending_ = false;
   int e1_remaining_ = 0;
   bool int16_installed_ = false;  // int16 stands at int16_entry
+  struct Kept {
+    uint16_t shift_status = 0;
+    bool shift_display_shown = true;
+    bool e0_pending = false;
+    int e1_remaining = 0;
+  };
+  Kept kept_;
 };
 
 }  // namespace velmo::platform

@@ -2,10 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
-#include <system_error>
 #include <vector>
-
-#include "platform/dos_path.h"
 
 namespace velmo::platform {
 namespace {
@@ -26,12 +23,18 @@ void fail(Regs& r, uint16_t error) {
 
 Dos::Dos(const DosConfig& config, Memory& memory, Interrupts& interrupts, BiosKeyboard& keyboard,
          host::Host& host)
-    : config_(config), memory_(memory), interrupts_(interrupts), keyboard_(keyboard), host_(host) {}
+    : directory_(config.directory != nullptr
+                     ? config.directory
+                     : std::make_shared<HostDirectory>(config.game_dir, config.save_dir,
+                                                       config.diagnostics)),
+      memory_(memory),
+      interrupts_(interrupts),
+      keyboard_(keyboard),
+      host_(host) {}
 
-Dos::~Dos() {
-  for (OpenFile& f : files_) {
-    if (f.stream != nullptr) std::fclose(f.stream);
-  }
+void Dos::restart() {
+  for (OpenFile& f : files_) f = {};
+  exit_code_.reset();
 }
 
 void Dos::install() {
@@ -50,7 +53,7 @@ void Dos::set_command_tail(const std::string& tail) {
 
 int Dos::open_files() const {
   int n = 0;
-  for (const OpenFile& f : files_) n += f.stream != nullptr ? 1 : 0;
+  for (const OpenFile& f : files_) n += f.file != nullptr ? 1 : 0;
   return n;
 }
 
@@ -174,7 +177,7 @@ std::string Dos::read_name(uint16_t segment, uint16_t offset) {
 Dos::OpenFile* Dos::file(uint16_t handle) {
   if (handle >= max_handles) return nullptr;
   OpenFile& f = files_[handle];
-  return f.stream != nullptr ? &f : nullptr;
+  return f.file != nullptr ? &f : nullptr;
 }
 
 void Dos::open(Regs& r) {
@@ -183,29 +186,14 @@ void Dos::open(Regs& r) {
   if (access > 2) return fail(r, dos_error::invalid_access);
 
   int handle = first_file_handle;
-  while (handle < max_handles && files_[static_cast<std::size_t>(handle)].stream != nullptr) {
+  while (handle < max_handles && files_[static_cast<std::size_t>(handle)].file != nullptr) {
     ++handle;
   }
   if (handle == max_handles) return fail(r, dos_error::too_many_open_files);
 
-  const std::optional<std::filesystem::path> path =
-      resolve_dos_name(read_name(r.ds, r.dx), config_.game_dir, config_.save_dir);
-  if (!path) return fail(r, dos_error::path_not_found);
-
-  std::error_code ec;
-  const std::filesystem::file_status status = std::filesystem::status(*path, ec);
-  if (!std::filesystem::exists(status)) {
-    const bool dir_exists = std::filesystem::is_directory(path->parent_path(), ec);
-    return fail(r, dir_exists ? dos_error::file_not_found : dos_error::path_not_found);
-  }
-  // Directories, and devices or pipes that would block the whole program, are not files.
-  if (!std::filesystem::is_regular_file(status)) return fail(r, dos_error::access_denied);
-
-  // "r+b" never creates a file, which DOS open must not do either.
-  std::FILE* stream = std::fopen(path->c_str(), access == 0 ? "rb" : "r+b");
-  if (stream == nullptr) return fail(r, dos_error::access_denied);
-
-  files_[static_cast<std::size_t>(handle)] = {stream, access, LastOp::none};
+  DosOpenResult opened = directory_->open(read_name(r.ds, r.dx), access);
+  if (opened.file == nullptr) return fail(r, opened.error);
+  files_[static_cast<std::size_t>(handle)] = {std::move(opened.file), access};
   r.ax = static_cast<uint16_t>(handle);
   r.carry = false;
 }
@@ -217,7 +205,6 @@ void Dos::close(Regs& r) {
   }
   OpenFile* f = file(r.bx);
   if (f == nullptr) return fail(r, dos_error::invalid_handle);
-  std::fclose(f->stream);
   *f = {};
   r.carry = false;
 }
@@ -233,11 +220,8 @@ void Dos::read(Regs& r) {
   if (f == nullptr) return fail(r, dos_error::invalid_handle);
   if (f->access == 1) return fail(r, dos_error::access_denied);
 
-  if (f->last == LastOp::write) std::fseek(f->stream, 0, SEEK_CUR);
-  f->last = LastOp::read;
   std::vector<uint8_t> buffer(r.cx);
-  const std::size_t got =
-      buffer.empty() ? 0 : std::fread(buffer.data(), 1, buffer.size(), f->stream);
+  const std::size_t got = f->file->read(buffer);
   // Through the memory bus, so that a read into the EMS frame or the VGA window lands there.
   memory_.write_block(r.ds, r.dx, std::span<const uint8_t>(buffer.data(), got));
   r.ax = static_cast<uint16_t>(got);
@@ -261,16 +245,7 @@ void Dos::write(Regs& r) {
   if (f == nullptr) return fail(r, dos_error::invalid_handle);
   if (f->access == 0) return fail(r, dos_error::access_denied);
 
-  if (f->last == LastOp::read) std::fseek(f->stream, 0, SEEK_CUR);
-  f->last = LastOp::write;
-  if (buffer.empty()) {
-    r.ax = 0;
-    r.carry = false;
-    return;
-  }
-  const std::size_t put = std::fwrite(buffer.data(), 1, buffer.size(), f->stream);
-  // Other handles on the same file see what was written at once, as through the DOS cache.
-  std::fflush(f->stream);
+  const std::size_t put = f->file->write(buffer);
   r.ax = static_cast<uint16_t>(put);
   r.carry = false;
 }
@@ -290,20 +265,13 @@ void Dos::seek(Regs& r) {
   const auto distance = static_cast<int32_t>((uint32_t{r.cx} << 16) | r.dx);
   int64_t base = 0;
   if (method == 1) {
-    base = std::ftell(f->stream);
+    base = f->file->position();
   } else if (method == 2) {
-    // The size, found without losing the position should the seek be refused.
-    const long current = std::ftell(f->stream);
-    std::fseek(f->stream, 0, SEEK_END);
-    base = std::ftell(f->stream);
-    std::fseek(f->stream, current, SEEK_SET);
+    base = f->file->size();
   }
   const int64_t target = base + distance;
   if (base < 0 || target < 0 || target > int64_t{0xFFFFFFFF}) return fail(r, seek_error);
-  if (std::fseek(f->stream, static_cast<long>(target), SEEK_SET) != 0) {
-    return fail(r, seek_error);
-  }
-  f->last = LastOp::none;
+  if (!f->file->seek(target)) return fail(r, seek_error);
   r.ax = static_cast<uint16_t>(target);
   r.dx = static_cast<uint16_t>(target >> 16);
   r.carry = false;

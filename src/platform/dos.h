@@ -5,18 +5,21 @@
 // 06h, 07h or 08h; 0Ah only flushes), 25h/35h (set/get vector), 30h (version), 3Dh/3Eh/
 // 3Fh/40h/42h (open, close, read, write, seek on handles), 4Ch (terminate). Errors set the
 // carry flag with the DOS error code in AX. Handles 0 to 4 are the standard devices; 1 and 2
-// write to the host console. Files are those of the game directory (see dos_path.h).
+// write to the host console. Files are those of the game directory (see dos_path.h), found
+// through a DosDirectory (dos_files.h): the host's directories unless the config gives one.
 // The program segment prefix at psp_segment holds the command tail at offset 80h.
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
+#include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "host/host.h"
 #include "platform/bios_keyboard.h"
+#include "platform/dos_files.h"
 #include "platform/interrupts.h"
 #include "platform/memory.h"
 
@@ -35,6 +38,9 @@ inline constexpr uint16_t invalid_access = 12;
 struct DosConfig {
   std::filesystem::path game_dir = ".";
   std::filesystem::path save_dir;  // empty: the game directory
+  // Where names lead instead of the two directories above (files in memory, say).
+  std::shared_ptr<DosDirectory> directory;
+  std::ostream* diagnostics = nullptr;  // messages about refused names; default std::cerr
 };
 
 class Dos {
@@ -45,7 +51,6 @@ class Dos {
 
   Dos(const DosConfig& config, Memory& memory, Interrupts& interrupts, BiosKeyboard& keyboard,
       host::Host& host);
-  ~Dos();
   Dos(const Dos&) = delete;
   Dos& operator=(const Dos&) = delete;
 
@@ -57,6 +62,9 @@ class Dos {
   // Set once the program has called function 4Ch.
   std::optional<uint8_t> exit_code() const { return exit_code_; }
   int open_files() const;
+
+  // No open files and no exit code, as after install.
+  void restart();
 
   // The host machine, for the DOS key wait.
   void set_machine(host::Machine* machine) { machine_ = machine; }
@@ -74,18 +82,14 @@ class Dos {
   void print_string(const Regs& r);
   std::string read_name(uint16_t segment, uint16_t offset);
 
-  // stdio needs a seek between a read and a write on the same stream; the last direction
-  // tells when one is due.
-  enum class LastOp : uint8_t { none, read, write };
   struct OpenFile {
-    std::FILE* stream = nullptr;
+    std::unique_ptr<DosFile> file;
     uint8_t access = 0;  // 0 read, 1 write, 2 both
-    LastOp last = LastOp::none;
   };
   // The open file behind a handle, or nullptr for a standard device or a closed handle.
   OpenFile* file(uint16_t handle);
 
-  DosConfig config_;
+  std::shared_ptr<DosDirectory> directory_;
   Memory& memory_;
   Interrupts& interrupts_;
   BiosKeyboard& keyboard_;

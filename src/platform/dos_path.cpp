@@ -69,31 +69,46 @@ std::string match_entry(const std::filesystem::path& dir, std::string_view compo
 
 }  // namespace
 
+std::optional<DosName> parse_dos_name(std::string_view name) {
+  const std::vector<std::string_view> parts = split(clip(name));
+  DosName result;
+  result.in_save_dir = parts.size() == 1 && is_flag_name(parts[0]);
+  // The walk keeps its own list of components, so ".." never reaches the host's file system
+  // and cannot climb out of the base directory.
+  for (std::string_view part : parts) {
+    if (part == "..") {
+      if (result.parts.empty()) return std::nullopt;
+      result.parts.pop_back();
+      continue;
+    }
+    result.parts.emplace_back(part);
+  }
+  if (result.parts.empty()) return std::nullopt;
+  return result;
+}
+
+bool same_dos_component(std::string_view a, std::string_view b) {
+  return same_name(a, b);
+}
+
+std::optional<DosPath> locate_dos_name(std::string_view name, const std::filesystem::path& game_dir,
+                                       const std::filesystem::path& save_dir) {
+  const std::optional<DosName> parsed = parse_dos_name(name);
+  if (!parsed) return std::nullopt;
+  DosPath result;
+  result.base = parsed->in_save_dir && !save_dir.empty() ? save_dir : game_dir;
+  for (const std::string& part : parsed->parts) {
+    result.relative /= match_entry(result.base / result.relative, part);
+  }
+  return result;
+}
+
 std::optional<std::filesystem::path> resolve_dos_name(std::string_view name,
                                                       const std::filesystem::path& game_dir,
                                                       const std::filesystem::path& save_dir) {
-  const std::vector<std::string_view> parts = split(clip(name));
-  const bool flag = parts.size() == 1 && is_flag_name(parts[0]);
-  const std::filesystem::path& base = flag && !save_dir.empty() ? save_dir : game_dir;
-
-  // The walk keeps its own list of components, so ".." never reaches the host's file system
-  // and cannot climb out of the base directory.
-  std::vector<std::string> resolved;
-  for (std::string_view part : parts) {
-    if (part == "..") {
-      if (resolved.empty()) return std::nullopt;
-      resolved.pop_back();
-      continue;
-    }
-    std::filesystem::path dir = base;
-    for (const std::string& r : resolved) dir /= r;
-    resolved.push_back(match_entry(dir, part));
-  }
-  if (resolved.empty()) return std::nullopt;
-
-  std::filesystem::path result = base;
-  for (const std::string& r : resolved) result /= r;
-  return result;
+  const std::optional<DosPath> located = locate_dos_name(name, game_dir, save_dir);
+  if (!located) return std::nullopt;
+  return located->full();
 }
 
 }  // namespace velmo::platform

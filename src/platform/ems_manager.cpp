@@ -1,5 +1,7 @@
 #include "platform/ems_manager.h"
 
+#include <stdexcept>
+
 #include <algorithm>
 #include <string_view>
 
@@ -33,6 +35,7 @@ EmsManager::EmsManager(const EmsConfig& config)
   // Pages that other programs hold: in use, but by no handle of ours.
   const uint16_t taken = config.total_pages - std::min(config.free_pages, config.total_pages);
   std::fill_n(page_used_.begin(), taken, true);
+  page_written_.assign(config.total_pages, 0);
 }
 
 void EmsManager::install(Memory& memory, Interrupts& interrupts) {
@@ -66,7 +69,29 @@ uint8_t EmsManager::window_read(uint32_t offset) {
 }
 
 void EmsManager::window_write(uint32_t offset, uint8_t value) {
-  if (uint8_t* b = frame_byte(offset)) *b = value;
+  if (uint8_t* b = frame_byte(offset)) {
+    *b = value;
+    page_written_[static_cast<std::size_t>(b - storage_.data()) / page_size] = 1;
+  }
+}
+
+void EmsManager::keep_start_state() {
+  if (std::find(page_written_.begin(), page_written_.end(), 1) != page_written_.end()) {
+    throw std::logic_error("a restart point needs untouched pages");
+  }
+  kept_ = {page_used_, handles_, frame_};
+}
+
+void EmsManager::restart() {
+  page_used_ = kept_.page_used;
+  handles_ = kept_.handles;
+  frame_ = kept_.frame;
+  for (std::size_t page = 0; page < page_written_.size(); ++page) {
+    if (page_written_[page] == 0) continue;
+    std::fill_n(storage_.begin() + static_cast<std::ptrdiff_t>(page * page_size), page_size,
+                uint8_t{0});
+    page_written_[page] = 0;
+  }
 }
 
 int EmsManager::allocated_pages() const {

@@ -36,9 +36,19 @@ class EmsManager : public MemoryWindow {
   static constexpr FarPtr entry{0x0040, driver_segment};
 
   explicit EmsManager(const EmsConfig& config);
+  // Its address is registered as a routine's context and as a memory window.
+  EmsManager(const EmsManager&) = delete;
+  EmsManager& operator=(const EmsManager&) = delete;
+  EmsManager(EmsManager&&) = delete;
+  EmsManager& operator=(EmsManager&&) = delete;
   // Writes the device header, installs INT 67h and claims the frame. Does nothing when the
   // configuration says no manager is present.
   void install(Memory& memory, Interrupts& interrupts);
+
+  // Keeps the handles and mappings as they stand (the pages must not have been written yet);
+  // restart() brings them back and zeroes the pages written since, and only those.
+  void keep_start_state();
+  void restart();
 
   uint8_t window_read(uint32_t offset) override;
   void window_write(uint32_t offset, uint8_t value) override;
@@ -71,6 +81,13 @@ class EmsManager : public MemoryWindow {
   std::vector<bool> page_used_;
   std::vector<Handle> handles_;
   std::array<Mapping, 4> frame_{};
+  std::vector<uint8_t> page_written_;  // per page of storage_: 1 once written
+  struct Kept {
+    std::vector<bool> page_used;
+    std::vector<Handle> handles;
+    std::array<Mapping, 4> frame{};
+  };
+  Kept kept_;
 };
 
 }  // namespace velmo::platform

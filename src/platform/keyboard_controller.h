@@ -13,7 +13,19 @@ namespace velmo::platform {
 
 class KeyboardController : public PortDevice {
  public:
+  KeyboardController() = default;
+  // Its address is registered with the I/O bus.
+  KeyboardController(const KeyboardController&) = delete;
+  KeyboardController& operator=(const KeyboardController&) = delete;
+  KeyboardController(KeyboardController&&) = delete;
+  KeyboardController& operator=(KeyboardController&&) = delete;
   void attach(IoBus& io);
+  // Back to nothing queued and an empty output buffer, as at power-up.
+  void restart() {
+    queue_.clear();
+    output_ = 0;
+    output_full_ = false;
+  }
 
   // A byte from the keyboard; it waits in the controller's queue until it can be delivered.
   void receive(uint8_t byte) { queue_.push_back(byte); }

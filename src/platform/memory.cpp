@@ -1,5 +1,6 @@
 #include "platform/memory.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace velmo::platform {
@@ -42,6 +43,7 @@ void Memory::window_write(uint32_t address, uint8_t value) {
     }
   }
   ram_[address] = value;
+  dirty_[address >> page_shift] = 1;
 }
 
 void Memory::read_block(uint16_t segment, uint16_t offset, std::span<uint8_t> out) {
@@ -55,7 +57,26 @@ void Memory::write_block(uint16_t segment, uint16_t offset, std::span<const uint
 uint8_t* Memory::ram_segment(uint16_t segment) {
   const uint32_t base = uint32_t{segment} << 4;
   if (base + 0x10000 > windows_start) throw std::invalid_argument("segment is not plain RAM");
+  // A segment need not start on a page: every page it touches counts.
+  for (uint32_t p = base >> page_shift; p <= (base + 0xFFFF) >> page_shift; ++p) direct_[p] = true;
   return ram_.data() + base;
+}
+
+void Memory::keep_start_state() {
+  if (!kept_) kept_ = std::make_unique<std::array<uint8_t, size>>();
+  *kept_ = ram_;
+  dirty_.fill(0);
+}
+
+void Memory::restart() {
+  if (!kept_) throw std::logic_error("no start state was kept");
+  constexpr uint32_t page_bytes = 1u << page_shift;
+  for (uint32_t p = 0; p < page_count; ++p) {
+    if (dirty_[p] == 0 && !direct_[p]) continue;
+    const uint32_t at = p << page_shift;
+    std::copy_n(kept_->begin() + at, page_bytes, ram_.begin() + at);
+  }
+  dirty_.fill(0);
 }
 
 }  // namespace velmo::platform

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "platform/regs.h"
@@ -22,8 +23,16 @@ class Memory {
   static constexpr uint32_t size = 1u << 20;
   // No device window lies below this address, so plain RAM accesses test one bound.
   static constexpr uint32_t windows_start = 0xA0000;
+  // Writes are tracked in pages of this size, so that a restart copies back only those.
+  static constexpr uint32_t page_shift = 12;
+  static constexpr uint32_t page_count = size >> page_shift;
 
   Memory();
+  // The devices and the engine keep its address.
+  Memory(const Memory&) = delete;
+  Memory& operator=(const Memory&) = delete;
+  Memory(Memory&&) = delete;
+  Memory& operator=(Memory&&) = delete;
 
   // Claims [base, base + length) for a device; base must lie at or above windows_start.
   void map_window(uint32_t base, uint32_t length, MemoryWindow* device);
@@ -38,6 +47,7 @@ class Memory {
     address &= size - 1;
     if (address < windows_start) {
       ram_[address] = value;
+      dirty_[address >> page_shift] = 1;
       return;
     }
     window_write(address, value);
@@ -72,8 +82,14 @@ class Memory {
   const uint8_t* low_ram() const { return ram_.data(); }
 
   // Direct access to the 64 KiB of plain RAM of one segment, for code that owns it (the
-  // engine's data segment). The whole segment must lie below windows_start.
+  // engine's data segment). The whole segment must lie below windows_start. Such writes pass
+  // no bus, so a restart always copies that segment back.
   uint8_t* ram_segment(uint16_t segment);
+
+  // Keeps a copy of the whole memory as it stands; restart() puts back the pages written
+  // since, and the segments handed out by ram_segment.
+  void keep_start_state();
+  void restart();
 
  private:
   struct Window {
@@ -86,6 +102,9 @@ class Memory {
 
   std::array<uint8_t, size> ram_{};
   std::array<Window, 4> windows_{};
+  std::array<uint8_t, page_count> dirty_{};  // 1: written since the kept state
+  std::array<bool, page_count> direct_{};    // inside a segment handed out by ram_segment
+  std::unique_ptr<std::array<uint8_t, size>> kept_;
 };
 
 }  // namespace velmo::platform

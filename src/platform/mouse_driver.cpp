@@ -17,50 +17,50 @@ void MouseDriver::install(Interrupts& interrupts) {
 }
 
 void MouseDriver::move_to(int x, int y) {
-  x_ = x;
-  y_ = y;
+  state_.x = x;
+  state_.y = y;
   clamp();
 }
 
 void MouseDriver::set_button(int button, bool down) {
   if (button < 0 || button > 1) return;
   const auto bit = static_cast<uint16_t>(1u << button);
-  buttons_ = static_cast<uint16_t>(down ? (buttons_ | bit) : (buttons_ & ~bit));
+  state_.buttons = static_cast<uint16_t>(down ? (state_.buttons | bit) : (state_.buttons & ~bit));
 }
 
 void MouseDriver::clamp() {
-  x_ = std::clamp(x_, min_x_, max_x_);
-  y_ = std::clamp(y_, min_y_, max_y_);
+  state_.x = std::clamp(state_.x, state_.min_x, state_.max_x);
+  state_.y = std::clamp(state_.y, state_.min_y, state_.max_y);
 }
 
 void MouseDriver::service(void* self, Regs& r) {
   MouseDriver& m = *static_cast<MouseDriver*>(self);
   // Function 3 is asked before every statement; it comes first.
   if (r.ax == 0x0003) {
-    r.bx = m.buttons_;
-    r.cx = static_cast<uint16_t>(m.x_);
-    r.dx = static_cast<uint16_t>(m.y_);
+    r.bx = m.state_.buttons;
+    r.cx = static_cast<uint16_t>(m.state_.x);
+    r.dx = static_cast<uint16_t>(m.state_.y);
     return;
   }
   switch (r.ax) {
     case 0x0000:
       // The buttons are left alone: a reset does not change what the hand holds down.
-      m.x_ = 320;
-      m.y_ = 240;
-      m.min_x_ = 0;
-      m.max_x_ = 639;
-      m.min_y_ = 0;
-      m.max_y_ = 479;
-      m.cursor_level_ = -1;
+      m.state_.x = 320;
+      m.state_.y = 240;
+      m.state_.min_x = 0;
+      m.state_.max_x = 639;
+      m.state_.min_y = 0;
+      m.state_.max_y = 479;
+      m.state_.cursor_level = -1;
       r.ax = 0xFFFF;
       r.bx = 2;
       break;
     case 0x0001:
       // Showing never goes past "visible", however many more times it is asked.
-      if (m.cursor_level_ < 0) ++m.cursor_level_;
+      if (m.state_.cursor_level < 0) ++m.state_.cursor_level;
       break;
     case 0x0002:
-      --m.cursor_level_;
+      --m.state_.cursor_level;
       break;
     case 0x0004:
       m.move_to(as_signed(r.cx), as_signed(r.dx));
@@ -71,11 +71,11 @@ void MouseDriver::service(void* self, Regs& r) {
       const int b = as_signed(r.dx);
       const auto [low, high] = std::minmax(a, b);
       if (r.ax == 0x0007) {
-        m.min_x_ = low;
-        m.max_x_ = high;
+        m.state_.min_x = low;
+        m.state_.max_x = high;
       } else {
-        m.min_y_ = low;
-        m.max_y_ = high;
+        m.state_.min_y = low;
+        m.state_.max_y = high;
       }
       m.clamp();
       break;

@@ -17,7 +17,16 @@ class MouseDriver {
  public:
   static constexpr FarPtr entry{0x0010, 0x0C80};
 
+  MouseDriver() = default;
+  // Its address is registered with the interrupt table as the routine's context.
+  MouseDriver(const MouseDriver&) = delete;
+  MouseDriver& operator=(const MouseDriver&) = delete;
+  MouseDriver(MouseDriver&&) = delete;
+  MouseDriver& operator=(MouseDriver&&) = delete;
+
   void install(Interrupts& interrupts);
+  void keep_start_state() { kept_ = state_; }
+  void restart() { state_ = kept_; }
 
   // Whether INT 33h now leads to this driver's routine: function 3 is then buttons(), x() and
   // y(), without a call.
@@ -29,24 +38,28 @@ class MouseDriver {
   void move_to(int x, int y);
   void set_button(int button, bool down);
 
-  int x() const { return x_; }
-  int y() const { return y_; }
-  uint16_t buttons() const { return buttons_; }
-  int min_x() const { return min_x_; }
-  int max_x() const { return max_x_; }
-  int min_y() const { return min_y_; }
-  int max_y() const { return max_y_; }
+  int x() const { return state_.x; }
+  int y() const { return state_.y; }
+  uint16_t buttons() const { return state_.buttons; }
+  int min_x() const { return state_.min_x; }
+  int max_x() const { return state_.max_x; }
+  int min_y() const { return state_.min_y; }
+  int max_y() const { return state_.max_y; }
   // 0 while the driver's own cursor would be visible, below 0 while hidden.
-  int cursor_level() const { return cursor_level_; }
+  int cursor_level() const { return state_.cursor_level; }
 
  private:
   static void service(void* self, Regs& r);
   void clamp();
 
-  int x_ = 320, y_ = 240;
-  int min_x_ = 0, max_x_ = 639, min_y_ = 0, max_y_ = 479;
-  uint16_t buttons_ = 0;
-  int cursor_level_ = -1;
+  struct State {
+    int x = 320, y = 240;
+    int min_x = 0, max_x = 639, min_y = 0, max_y = 479;
+    uint16_t buttons = 0;
+    int cursor_level = -1;
+  };
+  State state_;
+  State kept_;
   bool installed_ = false;  // this driver's routine stands at `entry`
 };
 

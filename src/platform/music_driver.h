@@ -22,6 +22,13 @@ class MusicDriver {
  public:
   static constexpr FarPtr entry{0x0010, 0x0C90};
 
+  MusicDriver() = default;
+  // Its address is registered with the interrupt table as the routine's context.
+  MusicDriver(const MusicDriver&) = delete;
+  MusicDriver& operator=(const MusicDriver&) = delete;
+  MusicDriver(MusicDriver&&) = delete;
+  MusicDriver& operator=(MusicDriver&&) = delete;
+
   void install(Interrupts& interrupts);
   void set_observer(std::function<void(const MusicCall&)> observer) {
     observer_ = std::move(observer);
@@ -29,6 +36,7 @@ class MusicDriver {
   // One tick of the driver's timer: INT D1h.
   void timer_tick(Interrupts& interrupts);
   uint64_t calls() const { return calls_; }
+  void restart() { calls_ = 0; }
 
  private:
   static void service(void* self, Regs& r);

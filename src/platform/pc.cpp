@@ -3,21 +3,47 @@
 namespace velmo::platform {
 
 Pc::Pc(const PcConfig& config, host::Host& host)
-    : ems(config.ems),
-      dos(config.dos, memory, interrupts, bios_keyboard, host),
-      host_(host),
-      mouse_present_(config.mouse_driver) {
+    : ems(config.ems), dos(config.dos, memory, interrupts, bios_keyboard, host), host_(host) {
   vga.attach(io, memory);
   keyboard.attach(io);
   bios_keyboard.install(interrupts);
   bios_keyboard.set_shift_status(config.shift_status);
   bios_keyboard.set_shift_display_shown(config.shift_display_shown);
   video_bios.install(interrupts, config.initial_video_mode);
-  if (mouse_present_) mouse.install(interrupts);
+  if (config.mouse_driver) mouse.install(interrupts);
   ems.install(memory, interrupts);
   music.install(interrupts);
   dos.install();
   dos.set_machine(this);
+}
+
+void Pc::keep_start_state() {
+  memory.keep_start_state();
+  vga.keep_start_state();
+  bios_keyboard.keep_start_state();
+  mouse.keep_start_state();
+  ems.keep_start_state();
+  kept_interrupts_enabled_ = interrupts.enabled();
+}
+
+void Pc::restart() {
+  // The interrupt table's routines and the devices' ports and windows never change after
+  // start; the vectors are memory.
+  memory.restart();
+  vga.restart();
+  keyboard.restart();
+  bios_keyboard.restart();
+  mouse.restart();
+  ems.restart();
+  music.restart();
+  dos.restart();
+  if (kept_interrupts_enabled_) {
+    interrupts.sti();
+  } else {
+    interrupts.cli();
+  }
+  pending_ticks_ = 0;
+  delivering_ = false;
 }
 
 void Pc::key_byte(uint8_t byte) {

@@ -60,6 +60,12 @@ class Pc final : public host::Machine {
     deliver_pending();
   }
 
+  // Keeps the machine as it stands; restart() brings it back in microseconds, copying only the
+  // memory written since and clearing the VGA planes and expanded memory only if they were used.
+  // What the host holds (its clock, its schedule) is the host's to restart.
+  void keep_start_state();
+  void restart();
+
   // A poll point of the engine. Most find nothing to deliver and cost the gate's one compare.
   host::HostRequest poll() {
     return host_.gate.turns < host_.gate.poll_from ? host::HostRequest::none : host_.poll(*this);
@@ -76,16 +82,13 @@ class Pc final : public host::Machine {
   void tick() override;
   void render(host::Frame& frame) override { vga.render(frame); }
 
-  bool mouse_driver_present() const { return mouse_present_; }
-  uint32_t pending_ticks() const { return pending_ticks_; }
-
  private:
   void deliver_pending();
 
   host::Host& host_;
-  bool mouse_present_;
   uint32_t pending_ticks_ = 0;
   bool delivering_ = false;
+  bool kept_interrupts_enabled_ = true;
 };
 
 }  // namespace velmo::platform

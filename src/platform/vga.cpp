@@ -1,5 +1,7 @@
 #include "platform/vga.h"
 
+#include <stdexcept>
+
 namespace velmo::platform {
 
 namespace {
@@ -88,34 +90,34 @@ void Vga::attach(IoBus& io, Memory& memory) {
 uint8_t Vga::port_in(uint16_t port) {
   switch (port) {
     case attr_port:
-      return attr_index_;
+      return regs_.attr_index;
     case attr_read_port:
-      return attr_[attr_index_ & 0x1F];
+      return regs_.attr[regs_.attr_index & 0x1F];
     case seq_index_port:
-      return seq_index_;
+      return regs_.seq_index;
     case seq_data_port:
-      return seq_index_ < sequencer_registers ? seq_[seq_index_] : 0;
+      return regs_.seq_index < sequencer_registers ? regs_.seq[regs_.seq_index] : 0;
     case pel_mask_port:
-      return pel_mask_;
+      return regs_.pel_mask;
     case dac_read_index_port:
-      return dac_state_;
+      return regs_.dac_state;
     case dac_write_index_port:
-      return dac_write_index_;
+      return regs_.dac_write_index;
     case dac_data_port:
       return dac_read_data();
     case gc_index_port:
-      return gc_index_;
+      return regs_.gc_index;
     case gc_data_port:
-      return gc_[gc_index_ & 0x0F];
+      return regs_.gc[regs_.gc_index & 0x0F];
     case crtc_index_port:
-      return crtc_index_;
+      return regs_.crtc_index;
     case crtc_data_port:
-      return crtc_[crtc_index_ & 0x1F];
+      return regs_.crtc[regs_.crtc_index & 0x1F];
     case status1_port: {
       // Software syncs to the retrace by polling this bit; alternating lets such loops finish.
-      attr_flip_flop_ = false;
-      const uint8_t status = retrace_ ? 0x09 : 0x00;
-      retrace_ = !retrace_;
+      regs_.attr_flip_flop = false;
+      const uint8_t status = regs_.retrace ? 0x09 : 0x00;
+      regs_.retrace = !regs_.retrace;
       return status;
     }
     default:
@@ -129,38 +131,38 @@ void Vga::port_out(uint16_t port, uint8_t value) {
       attribute_write(value);
       break;
     case seq_index_port:
-      seq_index_ = value;
+      regs_.seq_index = value;
       break;
     case seq_data_port:
-      if (seq_index_ < sequencer_registers) seq_[seq_index_] = value;
+      if (regs_.seq_index < sequencer_registers) regs_.seq[regs_.seq_index] = value;
       break;
     case pel_mask_port:
-      pel_mask_ = value;
+      regs_.pel_mask = value;
       break;
     case dac_read_index_port:
-      dac_read_index_ = value;
-      dac_component_ = 0;
-      dac_state_ = 3;
+      regs_.dac_read_index = value;
+      regs_.dac_component = 0;
+      regs_.dac_state = 3;
       break;
     case dac_write_index_port:
-      dac_write_index_ = value;
-      dac_component_ = 0;
-      dac_state_ = 0;
+      regs_.dac_write_index = value;
+      regs_.dac_component = 0;
+      regs_.dac_state = 0;
       break;
     case dac_data_port:
       dac_write_data(value);
       break;
     case gc_index_port:
-      gc_index_ = value;
+      regs_.gc_index = value;
       break;
     case gc_data_port:
-      gc_[gc_index_ & 0x0F] = value;
+      regs_.gc[regs_.gc_index & 0x0F] = value;
       break;
     case crtc_index_port:
-      crtc_index_ = value;
+      regs_.crtc_index = value;
       break;
     case crtc_data_port:
-      crtc_[crtc_index_ & 0x1F] = value;
+      regs_.crtc[regs_.crtc_index & 0x1F] = value;
       break;
     default:
       break;
@@ -168,40 +170,40 @@ void Vga::port_out(uint16_t port, uint8_t value) {
 }
 
 void Vga::attribute_write(uint8_t value) {
-  if (!attr_flip_flop_) {
-    attr_index_ = value & 0x3F;
+  if (!regs_.attr_flip_flop) {
+    regs_.attr_index = value & 0x3F;
   } else {
-    attr_[attr_index_ & 0x1F] = value;
+    regs_.attr[regs_.attr_index & 0x1F] = value;
   }
-  attr_flip_flop_ = !attr_flip_flop_;
+  regs_.attr_flip_flop = !regs_.attr_flip_flop;
 }
 
 uint8_t Vga::dac_read_data() {
-  const uint8_t v = dac_[dac_read_index_][dac_component_];
-  if (++dac_component_ == 3) {
-    dac_component_ = 0;
-    ++dac_read_index_;  // wraps at 255 by the type
+  const uint8_t v = regs_.dac[regs_.dac_read_index][regs_.dac_component];
+  if (++regs_.dac_component == 3) {
+    regs_.dac_component = 0;
+    ++regs_.dac_read_index;  // wraps at 255 by the type
   }
   return v;
 }
 
 void Vga::dac_write_data(uint8_t value) {
-  dac_[dac_write_index_][dac_component_] = value & 0x3F;
-  if (++dac_component_ == 3) {
-    dac_component_ = 0;
-    ++dac_write_index_;
+  regs_.dac[regs_.dac_write_index][regs_.dac_component] = value & 0x3F;
+  if (++regs_.dac_component == 3) {
+    regs_.dac_component = 0;
+    ++regs_.dac_write_index;
   }
 }
 
 uint8_t Vga::window_read(uint32_t offset) {
   offset &= plane_size - 1;
-  for (int k = 0; k < 4; ++k) latch_[k] = planes_[k][offset];
-  if ((gc_[gc_mode] & 0x08) == 0) return latch_[gc_[gc_read_map] & 3];
+  for (int k = 0; k < 4; ++k) regs_.latch[k] = planes_[k][offset];
+  if ((regs_.gc[gc_mode] & 0x08) == 0) return regs_.latch[regs_.gc[gc_read_map] & 3];
   // Read mode 1: a bit is set where every plane that takes part matches the compare colour.
   uint8_t match = 0xFF;
   for (int k = 0; k < 4; ++k) {
-    if ((gc_[gc_dont_care] >> k) & 1) {
-      match &= static_cast<uint8_t>(~(latch_[k] ^ replicate(gc_[gc_colour_compare], k)));
+    if ((regs_.gc[gc_dont_care] >> k) & 1) {
+      match &= static_cast<uint8_t>(~(regs_.latch[k] ^ replicate(regs_.gc[gc_colour_compare], k)));
     }
   }
   return match;
@@ -209,8 +211,8 @@ uint8_t Vga::window_read(uint32_t offset) {
 
 // The logical function with the latch, then the bit mask choosing between result and latch.
 uint8_t Vga::combine(int plane, uint8_t data, uint8_t mask) const {
-  const uint8_t latch = latch_[plane];
-  switch ((gc_[gc_data_rotate] >> 3) & 3) {
+  const uint8_t latch = regs_.latch[plane];
+  switch ((regs_.gc[gc_data_rotate] >> 3) & 3) {
     case 1:
       data &= latch;
       break;
@@ -228,22 +230,23 @@ uint8_t Vga::combine(int plane, uint8_t data, uint8_t mask) const {
 
 void Vga::window_write(uint32_t offset, uint8_t value) {
   offset &= plane_size - 1;
-  const uint8_t rotated = rotate_right(value, gc_[gc_data_rotate] & 7);
-  const uint8_t set_reset = gc_[gc_set_reset];
-  const uint8_t enable = gc_[gc_enable_set_reset];
-  const uint8_t bit_mask = gc_[gc_bit_mask];
-  const uint8_t map_mask = seq_[2];
+  const uint8_t rotated = rotate_right(value, regs_.gc[gc_data_rotate] & 7);
+  const uint8_t set_reset = regs_.gc[gc_set_reset];
+  const uint8_t enable = regs_.gc[gc_enable_set_reset];
+  const uint8_t bit_mask = regs_.gc[gc_bit_mask];
+  const uint8_t map_mask = regs_.seq[2];
+  planes_written_ = true;
   for (int k = 0; k < 4; ++k) {
     if (((map_mask >> k) & 1) == 0) continue;
     uint8_t out = 0;
-    switch (gc_[gc_mode] & 3) {
+    switch (regs_.gc[gc_mode] & 3) {
       case 0: {
         const uint8_t data = (enable >> k) & 1 ? replicate(set_reset, k) : rotated;
         out = combine(k, data, bit_mask);
         break;
       }
       case 1:
-        out = latch_[k];
+        out = regs_.latch[k];
         break;
       case 2:
         out = combine(k, replicate(value, k), bit_mask);
@@ -258,47 +261,61 @@ void Vga::window_write(uint32_t offset, uint8_t value) {
 
 void Vga::program_mode(uint8_t mode) {
   const ModeRegisters& m = (mode & 0x7F) == 0x12 ? mode_12h : mode_text;
-  seq_ = {};
-  for (int i = 0; i < sequencer_registers; ++i) seq_[i] = m.seq[i];
-  seq_index_ = 0;
-  gc_ = {};
-  for (int i = 0; i < 9; ++i) gc_[i] = m.gc[i];
-  gc_index_ = 0;
-  attr_ = {};
-  for (int i = 0; i < 16; ++i) attr_[i] = default_palette[i];
-  attr_[attr_mode_control] = m.mode_control;
-  attr_[0x11] = 0x00;  // overscan
-  attr_[attr_plane_enable] = 0x0F;
-  attr_[0x13] = (mode & 0x7F) == 0x12 ? 0x00 : 0x08;  // text modes pan by 8 of 9 dots
-  attr_[attr_colour_select] = 0x00;
-  attr_index_ = pas_bit;
-  attr_flip_flop_ = false;
-  for (int i = 0; i < 256; ++i) dac_[i] = i < 64 ? standard_colour(i) : std::array<uint8_t, 3>{};
-  dac_write_index_ = 0;
-  dac_read_index_ = 0;
-  dac_component_ = 0;
-  dac_state_ = 0;
-  pel_mask_ = 0xFF;
+  regs_.seq = {};
+  for (int i = 0; i < sequencer_registers; ++i) regs_.seq[i] = m.seq[i];
+  regs_.seq_index = 0;
+  regs_.gc = {};
+  for (int i = 0; i < 9; ++i) regs_.gc[i] = m.gc[i];
+  regs_.gc_index = 0;
+  regs_.attr = {};
+  for (int i = 0; i < 16; ++i) regs_.attr[i] = default_palette[i];
+  regs_.attr[attr_mode_control] = m.mode_control;
+  regs_.attr[0x11] = 0x00;  // overscan
+  regs_.attr[attr_plane_enable] = 0x0F;
+  regs_.attr[0x13] = (mode & 0x7F) == 0x12 ? 0x00 : 0x08;  // text modes pan by 8 of 9 dots
+  regs_.attr[attr_colour_select] = 0x00;
+  regs_.attr_index = pas_bit;
+  regs_.attr_flip_flop = false;
+  for (int i = 0; i < 256; ++i)
+    regs_.dac[i] = i < 64 ? standard_colour(i) : std::array<uint8_t, 3>{};
+  regs_.dac_write_index = 0;
+  regs_.dac_read_index = 0;
+  regs_.dac_component = 0;
+  regs_.dac_state = 0;
+  regs_.pel_mask = 0xFF;
+}
+
+void Vga::keep_start_state() {
+  if (planes_written_) throw std::logic_error("a restart point needs blank planes");
+  kept_ = regs_;
+}
+
+void Vga::restart() {
+  regs_ = kept_;
+  clear_planes();
 }
 
 void Vga::clear_planes() {
+  // Nothing written since the last clear: they are blank already.
+  if (!planes_written_) return;
   for (auto& p : planes_) p.fill(0);
+  planes_written_ = false;
 }
 
 void Vga::render(host::Frame& frame) const {
-  if (display_ != Display::planar_640x480 || (attr_index_ & pas_bit) == 0) {
+  if (regs_.display != Display::planar_640x480 || (regs_.attr_index & pas_bit) == 0) {
     frame.pixels.fill(0);
     return;
   }
   // The 16 colour indices through palette registers and DAC, resolved once per frame.
-  const uint8_t mode_control = attr_[attr_mode_control];
-  const uint8_t colour_select = attr_[attr_colour_select];
+  const uint8_t mode_control = regs_.attr[attr_mode_control];
+  const uint8_t colour_select = regs_.attr[attr_colour_select];
   std::array<uint32_t, 16> rgb{};
   for (int c = 0; c < 16; ++c) {
-    const uint8_t pal = attr_[c & attr_[attr_plane_enable]];
+    const uint8_t pal = regs_.attr[c & regs_.attr[attr_plane_enable]];
     const int index = (mode_control & 0x80) != 0 ? (pal & 0x0F) | ((colour_select & 0x0F) << 4)
                                                  : (pal & 0x3F) | ((colour_select & 0x0C) << 4);
-    const auto& e = dac_[index];
+    const auto& e = regs_.dac[index];
     rgb[c] = (six_to_eight(e[0]) << 16) | (six_to_eight(e[1]) << 8) | six_to_eight(e[2]);
   }
   uint32_t* out = frame.pixels.data();

@@ -21,8 +21,35 @@ class Vga : public PortDevice, public MemoryWindow {
   // What the CRT shows; set by the video BIOS with the mode.
   enum class Display : uint8_t { blank, planar_640x480 };
 
+  // Everything but the plane memory, small enough to keep a copy of.
+  struct Registers {
+    std::array<uint8_t, 4> latch{};
+    std::array<uint8_t, 8> seq{};
+    uint8_t seq_index = 0;
+    std::array<uint8_t, 16> gc{};
+    uint8_t gc_index = 0;
+    std::array<uint8_t, 32> attr{};
+    uint8_t attr_index = 0;       // bit 5 is the palette address source
+    bool attr_flip_flop = false;  // false: the next write to 3C0h is an index
+    std::array<std::array<uint8_t, 3>, 256> dac{};
+    uint8_t dac_write_index = 0;
+    uint8_t dac_read_index = 0;
+    uint8_t dac_component = 0;
+    uint8_t dac_state = 0;  // 3C7h: 0 after a write index was set, 3 after a read index
+    uint8_t pel_mask = 0xFF;
+    uint8_t crtc_index = 0;
+    std::array<uint8_t, 32> crtc{};
+    bool retrace = false;
+    Display display = Display::blank;
+  };
+
   // Powers up with the register values of text mode 03h.
   Vga();
+  // Its address is registered with the I/O bus and the memory.
+  Vga(const Vga&) = delete;
+  Vga& operator=(const Vga&) = delete;
+  Vga(Vga&&) = delete;
+  Vga& operator=(Vga&&) = delete;
   // Claims ports 3C0h-3CFh and 3D4h-3DAh and the 64 KiB window at A0000h.
   void attach(IoBus& io, Memory& memory);
 
@@ -34,26 +61,35 @@ class Vga : public PortDevice, public MemoryWindow {
   // Video BIOS side of a mode set: the register values of the mode, and the memory clear.
   void program_mode(uint8_t mode);
   void clear_planes();
-  void set_display(Display d) { display_ = d; }
-  Display display() const { return display_; }
+  void set_display(Display d) { regs_.display = d; }
+  Display display() const { return regs_.display; }
+
+  // Keeps the registers as they stand (the planes must still be blank); restart() brings them
+  // back and blanks the planes, clearing them only if something was written since.
+  void keep_start_state();
+  void restart();
 
   // The picture: plane bits -> attribute palette register -> DAC entry, each 6-bit component
   // v shown as round(v x 255 / 63). Black while a text mode is set or while the attribute
   // controller does not give the palette to the display.
   void render(host::Frame& frame) const;
 
-  // Inspection, for dumps and tests.
+  // Inspection, for dumps and tests. The writable view counts as a write into plane memory;
+  // a reference kept across a mode set or a restart would write behind that count.
   const std::array<uint8_t, plane_size>& plane(int k) const { return planes_[k & 3]; }
-  std::array<uint8_t, plane_size>& plane(int k) { return planes_[k & 3]; }
-  uint8_t sequencer_reg(int index) const { return seq_[index & 7]; }
-  uint8_t graphics_reg(int index) const { return gc_[index & 15]; }
-  uint8_t attribute_reg(int index) const { return attr_[index & 31]; }
-  uint8_t latch(int k) const { return latch_[k & 3]; }
-  std::array<uint8_t, 3> dac_entry(int i) const { return dac_[i & 255]; }
-  bool attribute_expects_index() const { return !attr_flip_flop_; }
-  bool palette_address_source() const { return (attr_index_ & 0x20) != 0; }
-  uint8_t pel_mask() const { return pel_mask_; }
-  uint8_t crtc_reg(int index) const { return crtc_[index & 31]; }
+  std::array<uint8_t, plane_size>& plane(int k) {
+    planes_written_ = true;
+    return planes_[k & 3];
+  }
+  uint8_t sequencer_reg(int index) const { return regs_.seq[index & 7]; }
+  uint8_t graphics_reg(int index) const { return regs_.gc[index & 15]; }
+  uint8_t attribute_reg(int index) const { return regs_.attr[index & 31]; }
+  uint8_t latch(int k) const { return regs_.latch[k & 3]; }
+  std::array<uint8_t, 3> dac_entry(int i) const { return regs_.dac[i & 255]; }
+  bool attribute_expects_index() const { return !regs_.attr_flip_flop; }
+  bool palette_address_source() const { return (regs_.attr_index & 0x20) != 0; }
+  uint8_t pel_mask() const { return regs_.pel_mask; }
+  uint8_t crtc_reg(int index) const { return regs_.crtc[index & 31]; }
 
  private:
   uint8_t dac_read_data();
@@ -62,24 +98,10 @@ class Vga : public PortDevice, public MemoryWindow {
   uint8_t combine(int plane, uint8_t data, uint8_t mask) const;
 
   std::array<std::array<uint8_t, plane_size>, 4> planes_{};
-  std::array<uint8_t, 4> latch_{};
-  std::array<uint8_t, 8> seq_{};
-  uint8_t seq_index_ = 0;
-  std::array<uint8_t, 16> gc_{};
-  uint8_t gc_index_ = 0;
-  std::array<uint8_t, 32> attr_{};
-  uint8_t attr_index_ = 0;       // bit 5 is the palette address source
-  bool attr_flip_flop_ = false;  // false: the next write to 3C0h is an index
-  std::array<std::array<uint8_t, 3>, 256> dac_{};
-  uint8_t dac_write_index_ = 0;
-  uint8_t dac_read_index_ = 0;
-  uint8_t dac_component_ = 0;
-  uint8_t dac_state_ = 0;  // 3C7h: 0 after a write index was set, 3 after a read index
-  uint8_t pel_mask_ = 0xFF;
-  uint8_t crtc_index_ = 0;
-  std::array<uint8_t, 32> crtc_{};
-  bool retrace_ = false;
-  Display display_ = Display::blank;
+  // Set by every write into plane memory, so that a restart clears the planes only when needed.
+  bool planes_written_ = false;
+  Registers regs_;
+  Registers kept_;
 };
 
 }  // namespace velmo::platform

@@ -16,6 +16,11 @@ class VideoBios {
   static constexpr FarPtr entry{0xF065, 0xF000};
 
   VideoBios(Memory& memory, Vga& vga);
+  // Its address is registered with the interrupt table as the routine's context.
+  VideoBios(const VideoBios&) = delete;
+  VideoBios& operator=(const VideoBios&) = delete;
+  VideoBios(VideoBios&&) = delete;
+  VideoBios& operator=(VideoBios&&) = delete;
   // Installs the INT 10h routine and sets the start-up mode (as the machine was left by DOS).
   void install(Interrupts& interrupts, uint8_t initial_mode);
   void set_font_source(FontSource* fonts) { fonts_ = fonts; }

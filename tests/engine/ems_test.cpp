@@ -41,7 +41,7 @@ void expect_ems_fatal(EngineHarness& h, const ScriptRun& r) {
 // machine before start-up.
 struct OwnSession {
   OwnSession(const EngineHarness& h, app::SessionOptions o) {
-    o.pc.dos.game_dir = h.dir().path();
+    o.pc.dos.directory = h.options.pc.dos.directory;
     o.console = &console;
     o.diagnostics = &diagnostics;
     session = std::make_unique<app::Session>(std::move(o));

@@ -75,7 +75,8 @@ TEST_F(HeadlessHostTest, DeliversAnEventAtTheFirstPollAfterTheClockReachesItsTic
   HeadlessHost host(schedule("0 mouse 10 20\n"
                              "2 press kpenter\n"
                              "2 button left down\n"),
-                    std::nullopt, dumps, console);
+                    std::nullopt, console);
+  host.attach_dumps(&dumps);
   EXPECT_EQ(host.poll(machine), HostRequest::none);
   EXPECT_EQ(take(log), (Log{"mouse 10,20"}));
   // Polling takes no time and delivers nothing twice.
@@ -96,7 +97,8 @@ TEST_F(HeadlessHostTest, DeliversAnEventAtTheFirstPollAfterTheClockReachesItsTic
 }
 
 TEST_F(HeadlessHostTest, WaitStopsAtTheTickLimitWithoutAdvancing) {
-  HeadlessHost host(schedule("2 key esc down\n3 key esc up\n"), 2, dumps, console);
+  HeadlessHost host(schedule("2 key esc down\n3 key esc up\n"), 2, console);
+  host.attach_dumps(&dumps);
   EXPECT_EQ(host.wait(machine), HostRequest::none);
   EXPECT_EQ(host.wait(machine), HostRequest::none);
   EXPECT_EQ(take(log), (Log{"tick", "tick", "key 01"}));
@@ -109,7 +111,8 @@ TEST_F(HeadlessHostTest, WaitStopsAtTheTickLimitWithoutAdvancing) {
 }
 
 TEST_F(HeadlessHostTest, ALimitOfZeroAllowsNoTickAtAll) {
-  HeadlessHost host(schedule("0 mouse 1 1\n"), 0, dumps, console);
+  HeadlessHost host(schedule("0 mouse 1 1\n"), 0, console);
+  host.attach_dumps(&dumps);
   EXPECT_EQ(host.wait(machine), HostRequest::limit);
   EXPECT_EQ(host.poll(machine), HostRequest::none);
   EXPECT_EQ(take(log), Log{"mouse 1,1"});
@@ -120,7 +123,8 @@ TEST_F(HeadlessHostTest, QuitReturnsAtOnceAndLeavesLaterEventsQueued) {
                              "1 quit\n"
                              "1 mouse 2 2\n"
                              "2 mouse 3 3\n"),
-                    std::nullopt, dumps, console);
+                    std::nullopt, console);
+  host.attach_dumps(&dumps);
   EXPECT_EQ(host.wait(machine), HostRequest::quit);
   EXPECT_EQ(take(log), (Log{"tick", "mouse 1,1"}));
   EXPECT_EQ(host.poll(machine), HostRequest::none);
@@ -134,11 +138,26 @@ TEST_F(HeadlessHostTest, DumpsGoToTheWriterInScheduleOrder) {
                              "0 key 1 down\n"
                              "0 dump-state out/state.bin\n"
                              "1 screenshot b.png\n"),
-                    std::nullopt, dumps, console);
+                    std::nullopt, console);
+  host.attach_dumps(&dumps);
   host.poll(machine);
   host.wait(machine);
   EXPECT_EQ(take(log), (Log{"screenshot a.png", "key 02", "dump-state out/state.bin", "tick",
                             "screenshot b.png"}));
+}
+
+TEST_F(HeadlessHostTest, ARestartedHostReplaysItsScheduleFromTickZero) {
+  HeadlessHost host(schedule("0 mouse 1 1\n1 key 1 down\n"), 2, console);
+  host.wait(machine);
+  host.wait(machine);
+  EXPECT_EQ(host.wait(machine), HostRequest::limit);
+  const Log first = take(log);
+  host.restart();
+  EXPECT_EQ(host.clock(), 0u);
+  host.wait(machine);
+  host.wait(machine);
+  EXPECT_EQ(host.wait(machine), HostRequest::limit);
+  EXPECT_EQ(take(log), first);
 }
 
 TEST_F(HeadlessHostTest, AFailingDumpIsNotRetried) {
@@ -150,7 +169,8 @@ TEST_F(HeadlessHostTest, AFailingDumpIsNotRetried) {
     }
     void screenshot(const std::filesystem::path&) override {}
   } failing;
-  HeadlessHost host(schedule("0 dump-state s.bin\n0 mouse 5 5\n"), std::nullopt, failing, console);
+  HeadlessHost host(schedule("0 dump-state s.bin\n0 mouse 5 5\n"), std::nullopt, console);
+  host.attach_dumps(&failing);
   EXPECT_THROW(host.poll(machine), std::runtime_error);
   EXPECT_EQ(host.poll(machine), HostRequest::none);
   EXPECT_EQ(failing.calls, 1);
@@ -162,7 +182,8 @@ TEST_F(HeadlessHostTest, AHandBuiltScheduleIsPutInTickOrder) {
                           {1, MouseMove{1, 1}},
                           {3, Quit{}},
                           {1, ButtonChange{MouseButton::right, true}}};
-  HeadlessHost host(events, std::nullopt, dumps, console);
+  HeadlessHost host(events, std::nullopt, console);
+  host.attach_dumps(&dumps);
   host.wait(machine);
   host.wait(machine);
   EXPECT_EQ(host.wait(machine), HostRequest::quit);
@@ -170,7 +191,8 @@ TEST_F(HeadlessHostTest, AHandBuiltScheduleIsPutInTickOrder) {
 }
 
 TEST_F(HeadlessHostTest, KeyWaitTakesNoTimeAndConsoleTextIsAppended) {
-  HeadlessHost host({}, std::nullopt, dumps, console);
+  HeadlessHost host({}, std::nullopt, console);
+  host.attach_dumps(&dumps);
   EXPECT_EQ(host.wait_for_key(machine), HostRequest::none);
   EXPECT_EQ(host.clock(), 0u);
   host.console_write("File not found: ");
@@ -237,7 +259,8 @@ TEST_F(HeadlessHostTest, TheClockMovesAtAPollOnceEnoughTurnsPassedWithoutATick) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    HeadlessHost host(schedule(c.events), c.max_ticks, dumps, console);
+    HeadlessHost host(schedule(c.events), c.max_ticks, console);
+    host.attach_dumps(&dumps);
     host.set_turns_per_tick(c.per_tick);
     for (const Step& s : c.steps) {
       SCOPED_TRACE(std::string(1, s.call) + " at turn " + std::to_string(s.turn));
@@ -250,7 +273,8 @@ TEST_F(HeadlessHostTest, TheClockMovesAtAPollOnceEnoughTurnsPassedWithoutATick) 
 }
 
 TEST_F(HeadlessHostTest, ATickOfTheFloorDeliversTheEventsDueWithIt) {
-  HeadlessHost host(schedule("1 mouse 7 7\n"), std::nullopt, dumps, console);
+  HeadlessHost host(schedule("1 mouse 7 7\n"), std::nullopt, console);
+  host.attach_dumps(&dumps);
   host.set_turns_per_tick(3);
   host.gate.turns = 3;
   EXPECT_EQ(host.poll(machine), HostRequest::none);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -59,7 +62,9 @@ constexpr uint16_t data_seg = 0x2000;
 constexpr uint16_t name_at = 0x0000;
 constexpr uint16_t buffer_at = 0x0100;
 
-class DosTest : public ::testing::Test {
+// Every test runs on the host's directories and on files in memory (the parameter): both must
+// behave alike.
+class DosTest : public ::testing::TestWithParam<bool> {
  protected:
   DosTest() {
     keyboard.install(interrupts);
@@ -68,17 +73,43 @@ class DosTest : public ::testing::Test {
     dos.set_machine(&wire);
     std::vector<unsigned char> bytes(300);
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(i);
-    dir.write("game/DATA.BIN", bytes);
-    dir.write("game/text.txt", "hello world");
-    dir.write("game/SUB/inner.txt", "in");
-    dir.write("save/FLAG0", "saved");
+    add("game/DATA.BIN", bytes);
+    add("game/text.txt", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'});
+    add("game/SUB/inner.txt", {'i', 'n'});
+    add("save/FLAG0", {'s', 'a', 'v', 'e', 'd'});
   }
 
-  static DosConfig make_config(const test::TempDir& d) {
+  DosConfig make_config() {
     DosConfig c;
-    c.game_dir = d / "game";
-    c.save_dir = d / "save";
+    if (GetParam()) {
+      files->save.emplace();
+      c.directory = files;
+    }
+    c.game_dir = dir / "game";
+    c.save_dir = dir / "save";
+    c.diagnostics = &messages;
     return c;
+  }
+  // `where` is "game/..." or "save/...".
+  MemoryDirectory::Files& files_of(const std::string& where) {
+    return where.starts_with("save/") ? *files->save : files->game;
+  }
+  void add(const std::string& where, const std::vector<unsigned char>& bytes) {
+    if (GetParam()) {
+      files_of(where)[where.substr(5)] = bytes;
+    } else {
+      dir.write(where, bytes);
+    }
+  }
+  std::optional<std::vector<unsigned char>> contents(const std::string& where) {
+    if (!GetParam()) {
+      if (!std::filesystem::exists(dir / where)) return std::nullopt;
+      return dir.read(where);
+    }
+    const MemoryDirectory::Files& f = files_of(where);
+    const auto it = f.find(where.substr(5));
+    if (it == f.end()) return std::nullopt;
+    return it->second;
   }
 
   Regs int21(Regs r) {
@@ -129,23 +160,25 @@ class DosTest : public ::testing::Test {
   }
 
   test::TempDir dir;
+  std::ostringstream messages;
+  std::shared_ptr<MemoryDirectory> files = std::make_shared<MemoryDirectory>();
   Memory memory;
   IoBus io;
   Interrupts interrupts{memory};
   BiosKeyboard keyboard{memory, io};
   KeyWire wire{interrupts};
   FakeHost host;
-  Dos dos{make_config(dir), memory, interrupts, keyboard, host};
+  Dos dos{make_config(), memory, interrupts, keyboard, host};
 };
 
-TEST_F(DosTest, InstallPointsVector21AtTheEntry) {
+TEST_P(DosTest, InstallPointsVector21AtTheEntry) {
   EXPECT_EQ(interrupts.get_vector(0x21), Dos::entry);
   const Regs r = call(0x30);
   EXPECT_EQ(r.al(), 5);
   EXPECT_EQ(r.ah(), 0);
 }
 
-TEST_F(DosTest, OpenReadSeekClose) {
+TEST_P(DosTest, OpenReadSeekClose) {
   const Regs o = open("data.bin");
   ASSERT_FALSE(o.carry);
   const uint16_t h = o.ax;
@@ -193,7 +226,7 @@ TEST_F(DosTest, OpenReadSeekClose) {
   EXPECT_EQ(r.ax, dos_error::invalid_handle);
 }
 
-TEST_F(DosTest, ReadGoesThroughTheMemoryBus) {
+TEST_P(DosTest, ReadGoesThroughTheMemoryBus) {
   // A window at E000h records what reaches it; the read must not bypass it.
   struct Recorder : MemoryWindow {
     std::vector<uint8_t> bytes = std::vector<uint8_t>(0x10000, 0xAA);
@@ -222,7 +255,7 @@ TEST_F(DosTest, ReadGoesThroughTheMemoryBus) {
   EXPECT_EQ(memory.read8(data_seg, 0x0001), 7);
 }
 
-TEST_F(DosTest, WriteThenReadOnOneHandle) {
+TEST_P(DosTest, WriteThenReadOnOneHandle) {
   const uint16_t h = open("TEXT.TXT", 2).ax;
   put_string(buffer_at, "HE");
   Regs r = io_call(0x40, h, 2);
@@ -244,18 +277,18 @@ TEST_F(DosTest, WriteThenReadOnOneHandle) {
   r = seek(h, 2, 0);
   EXPECT_EQ(r.ax, 11);
   io_call(0x3E, h, 0);
-  const std::vector<unsigned char> bytes = dir.read("game/text.txt");
+  const std::vector<unsigned char> bytes = contents("game/text.txt").value();
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "HEllo!world");
 }
 
-TEST_F(DosTest, OpenFindsSaveFilesInTheSaveDirectory) {
+TEST_P(DosTest, OpenFindsSaveFilesInTheSaveDirectory) {
   const uint16_t h = open("flag0").ax;
   const Regs r = io_call(0x3F, h, 16);
   EXPECT_EQ(r.ax, 5);
   EXPECT_EQ(memory_text(buffer_at, 5), "saved");
 }
 
-TEST_F(DosTest, ErrorsSetCarryAndTheCode) {
+TEST_P(DosTest, ErrorsSetCarryAndTheCode) {
   const uint16_t rd = open("DATA.BIN", 0).ax;
   const uint16_t wr = open("DATA.BIN", 1).ax;
   const struct {
@@ -284,11 +317,65 @@ TEST_F(DosTest, ErrorsSetCarryAndTheCode) {
     EXPECT_TRUE(c.r.carry) << c.what;
     EXPECT_EQ(c.r.ax, c.error) << c.what;
   }
-  EXPECT_FALSE(std::filesystem::exists(dir / "game" / "new.bin"));
+  EXPECT_FALSE(contents("game/new.bin").has_value());
   EXPECT_EQ(dos.open_files(), 2);
 }
 
-TEST_F(DosTest, SuccessClearsACarryLeftFromBefore) {
+// A link shipped inside the game or save directory must not let a script reach the files its
+// target names outside; within the directory a link is just another name.
+TEST_P(DosTest, SymbolicLinksOpenOnlyWhenTheyStayInside) {
+  if (GetParam()) GTEST_SKIP() << "files in memory have no links";
+  namespace fs = std::filesystem;
+  dir.write("outside/secret", "keep out");
+  fs::create_directories(dir / "outside" / "deep");
+  fs::create_symlink("../outside/secret", dir / "game" / "escape.dat");
+  fs::create_symlink(dir / "game" / "text.txt", dir / "game" / "absolute.dat");
+  fs::create_symlink("../outside", dir / "game" / "outdir");
+  fs::create_symlink("../outside/secret", dir / "save" / "flag1");
+  fs::create_symlink("SUB/../text.txt", dir / "game" / "alias.txt");
+  fs::create_symlink("../DATA.BIN", dir / "game" / "SUB" / "up.bin");
+  fs::create_symlink("escape.dat", dir / "game" / "chained.dat");
+
+  const struct {
+    const char* name;
+    bool allowed;
+    const char* first_bytes;  // of an allowed file
+  } cases[] = {
+      {"escape.dat", false, nullptr},        {"ESCAPE.DAT", false, nullptr},
+      {"absolute.dat", false, nullptr},  // even one that names a file inside
+      {"outdir\\secret", false, nullptr},    {"flag1", false, nullptr},
+      {"chained.dat", false, nullptr},       {"alias.txt", true, "hello"},
+      {"sub\\up.bin", true, "\x00\x01\x02"},
+  };
+  for (const auto& c : cases) {
+    for (uint8_t mode : {0, 1, 2}) {
+      SCOPED_TRACE(std::string(c.name) + " mode " + std::to_string(mode));
+      messages.str("");
+      const Regs r = open(c.name, mode);
+      if (!c.allowed) {
+        EXPECT_TRUE(r.carry);
+        EXPECT_EQ(r.ax, dos_error::file_not_found);
+        // The message names the file as the host knows it.
+        EXPECT_NE(messages.str().find("velmo: "), std::string::npos) << messages.str();
+        EXPECT_NE(messages.str().find(dir.path().string()), std::string::npos) << messages.str();
+        continue;
+      }
+      ASSERT_FALSE(r.carry);
+      EXPECT_EQ(messages.str(), "");
+      if (mode != 1) {
+        const std::string expected = c.first_bytes;
+        io_call(0x3F, r.ax, static_cast<uint16_t>(expected.size()));
+        EXPECT_EQ(memory_text(buffer_at, expected.size()), expected);
+      }
+      io_call(0x3E, r.ax, 0);
+    }
+  }
+  const std::vector<unsigned char> secret = dir.read("outside/secret");
+  EXPECT_EQ(std::string(secret.begin(), secret.end()), "keep out");
+  EXPECT_EQ(dos.open_files(), 0);
+}
+
+TEST_P(DosTest, SuccessClearsACarryLeftFromBefore) {
   Regs r;
   r.carry = true;
   r.ax = 0x3D00;
@@ -299,7 +386,7 @@ TEST_F(DosTest, SuccessClearsACarryLeftFromBefore) {
   EXPECT_FALSE(r.carry);
 }
 
-TEST_F(DosTest, HandlesRunOutAfterNineteen) {
+TEST_P(DosTest, HandlesRunOutAfterNineteen) {
   for (uint16_t expected = 5; expected < Dos::max_handles; ++expected) {
     const Regs r = open("DATA.BIN");
     ASSERT_FALSE(r.carry);
@@ -316,7 +403,7 @@ TEST_F(DosTest, HandlesRunOutAfterNineteen) {
   EXPECT_EQ(dos.open_files(), Dos::max_handles - 5);
 }
 
-TEST_F(DosTest, ConsoleOutput) {
+TEST_P(DosTest, ConsoleOutput) {
   Regs r;
   r.ax = 0x0200;
   r.dx = 'Z';
@@ -342,7 +429,7 @@ TEST_F(DosTest, ConsoleOutput) {
   EXPECT_EQ(r.ax, 0);
 }
 
-TEST_F(DosTest, UnterminatedStringStopsAtTheGuard) {
+TEST_P(DosTest, UnterminatedStringStopsAtTheGuard) {
   for (uint32_t i = 0; i < 0x10000; ++i) memory.write8(0x3000, static_cast<uint16_t>(i), 'x');
   Regs r;
   r.ax = 0x0900;
@@ -351,13 +438,13 @@ TEST_F(DosTest, UnterminatedStringStopsAtTheGuard) {
   EXPECT_EQ(host.console, std::string(4096, 'x'));
 }
 
-TEST_F(DosTest, TerminateRecordsTheExitCode) {
+TEST_P(DosTest, TerminateRecordsTheExitCode) {
   EXPECT_FALSE(dos.exit_code().has_value());
   call(0x4C, 3);
   EXPECT_EQ(dos.exit_code(), 3);
 }
 
-TEST_F(DosTest, SetAndGetVector) {
+TEST_P(DosTest, SetAndGetVector) {
   Regs r;
   r.ax = 0x2509;
   r.ds = 0x1234;
@@ -369,7 +456,7 @@ TEST_F(DosTest, SetAndGetVector) {
   EXPECT_EQ(r.bx, 0x5678);
 }
 
-TEST_F(DosTest, ReadKeyTakesABufferedKey) {
+TEST_P(DosTest, ReadKeyTakesABufferedKey) {
   wire.press(scan_a);
   const Regs r = call(0x07);
   EXPECT_EQ(r.al(), 'a');
@@ -377,7 +464,7 @@ TEST_F(DosTest, ReadKeyTakesABufferedKey) {
   EXPECT_EQ(keyboard.buffered_keys(), 0);
 }
 
-TEST_F(DosTest, ReadKeyWaitsForTheHostOnce) {
+TEST_P(DosTest, ReadKeyWaitsForTheHostOnce) {
   // The host returns when a key may have come; a wait that brings none ends with AL = 0.
   host.on_key_wait = [this](host::Machine& m) {
     if (host.key_waits == 1) static_cast<KeyWire&>(m).press(scan_b);
@@ -389,7 +476,7 @@ TEST_F(DosTest, ReadKeyWaitsForTheHostOnce) {
   EXPECT_EQ(host.key_waits, 2);
 }
 
-TEST_F(DosTest, ReadKeyGivesUpWhenTheHostEnds) {
+TEST_P(DosTest, ReadKeyGivesUpWhenTheHostEnds) {
   host.on_key_wait = [](host::Machine&) { return host::HostRequest::quit; };
   Regs r;
   r.ax = 0x07FF;
@@ -398,7 +485,7 @@ TEST_F(DosTest, ReadKeyGivesUpWhenTheHostEnds) {
   EXPECT_EQ(host.key_waits, 1);
 }
 
-TEST_F(DosTest, FlushThenReadKeyIgnoresTypedAheadKeys) {
+TEST_P(DosTest, FlushThenReadKeyIgnoresTypedAheadKeys) {
   wire.press(scan_a);
   host.on_key_wait = [](host::Machine& m) {
     static_cast<KeyWire&>(m).press(scan_b);
@@ -414,7 +501,7 @@ TEST_F(DosTest, FlushThenReadKeyIgnoresTypedAheadKeys) {
   EXPECT_EQ(host.key_waits, 1);
 }
 
-TEST_F(DosTest, DirectConsoleAndEcho) {
+TEST_P(DosTest, DirectConsoleAndEcho) {
   Regs r;
   r.ax = 0x0600;
   r.dx = 0x00FF;
@@ -441,7 +528,7 @@ TEST_F(DosTest, DirectConsoleAndEcho) {
   EXPECT_EQ(host.console, "Qb");
 }
 
-TEST_F(DosTest, CommandTail) {
+TEST_P(DosTest, CommandTail) {
   dos.set_command_tail("/x game");
   EXPECT_EQ(memory.read8(Dos::psp_segment, 0x80), 7);
   std::string text;
@@ -455,6 +542,11 @@ TEST_F(DosTest, CommandTail) {
   EXPECT_EQ(memory.read8(Dos::psp_segment, 0x81 + 125), 'y');
   EXPECT_EQ(memory.read8(Dos::psp_segment, 0xFF), 0x0D);
 }
+
+INSTANTIATE_TEST_SUITE_P(Directories, DosTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                           return param.param ? "InMemory" : "OnTheHost";
+                         });
 
 }  // namespace
 }  // namespace velmo::platform

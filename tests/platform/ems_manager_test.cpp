@@ -244,5 +244,36 @@ TEST_F(EmsTest, HandlesRunOut) {
   EXPECT_EQ(handles, 254);
 }
 
+// A restart gives back what was allocated and mapped since the kept state, and the pages that
+// were written read as zeros again when they are taken once more; a handle kept open at the
+// kept state stays open with its pages.
+TEST_F(EmsTest, RestartReturnsToTheKeptHandlesAndBlankPages) {
+  EmsConfig config;
+  config.total_pages = 8;
+  config.free_pages = 8;
+  start(config);
+  const uint16_t kept = allocate(2);
+  ems->keep_start_state();
+
+  const uint16_t taken = allocate(4);
+  for (uint8_t p = 0; p < 4; ++p) ASSERT_EQ(map(p, p, taken), 0);
+  for (uint16_t offset : {0x0000, 0x3FFF, 0x8000, 0xFFFF}) memory.write8(frame, offset, 0x6B);
+  ASSERT_EQ(map(0, 1, kept), 0);
+  memory.write8(frame, 0x0010, 0x6C);
+  ems->restart();
+
+  EXPECT_EQ(ems->allocated_pages(), 2);
+  EXPECT_EQ(ems->open_handles(), 1);
+  EXPECT_EQ(free_pages(), 6);
+  for (int p = 0; p < 4; ++p) EXPECT_EQ(ems->mapping(p).first, -1) << p;
+  const uint16_t again = allocate(6);
+  for (uint8_t p = 0; p < 4; ++p) ASSERT_EQ(map(p, p, again), 0);
+  for (uint16_t offset : {0x0000, 0x3FFF, 0x8000, 0xFFFF}) {
+    EXPECT_EQ(memory.read8(frame, offset), 0) << offset;
+  }
+  ASSERT_EQ(map(0, 1, kept), 0);
+  EXPECT_EQ(memory.read8(frame, 0x0010), 0);
+}
+
 }  // namespace
 }  // namespace velmo::platform

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 
 #include "host/host.h"
 #include "platform/io_bus.h"
@@ -336,6 +337,58 @@ TEST_F(VgaTest, ClearPlanesZeroesEveryPlane) {
   for (int k = 0; k < 4; ++k) {
     for (uint32_t offset : {0u, 38399u, 0xFFFFu}) EXPECT_EQ(vga->plane(k)[offset], 0) << k;
   }
+}
+
+// Each write path must count, or a later clear (of a mode set, of a restart) would skip planes
+// that hold pixels.
+TEST_F(VgaTest, EveryWritePathIsClearedByAClearAndARestart) {
+  vga->keep_start_state();
+  const struct {
+    const char* what;
+    bool restart;  // else the clear of a mode set
+  } clears[] = {{"clear", false}, {"restart", true}};
+  for (const auto& clear : clears) {
+    SCOPED_TRACE(clear.what);
+    for (int path = 0; path < 2; ++path) {
+      if (path == 0) {
+        map_mask(0x0F);
+        gc(8, 0xFF);
+        write(100, 0xC3);  // through the window, all four planes
+      } else {
+        vga->plane(3)[200] = 0x3C;
+      }
+      clear.restart ? vga->restart() : vga->clear_planes();
+      EXPECT_EQ(planes_at(100), (Planes{0, 0, 0, 0})) << path;
+      EXPECT_EQ(planes_at(200), (Planes{0, 0, 0, 0})) << path;
+    }
+  }
+}
+
+TEST_F(VgaTest, RestartBringsBackTheKeptRegisters) {
+  palette(3, 0x15);
+  vga->keep_start_state();
+  const uint8_t kept_mask = vga->sequencer_reg(2);
+  const auto kept_dac = vga->dac_entry(7);
+  const bool kept_flip_flop = vga->attribute_expects_index();
+  map_mask(0x01);
+  gc(5, 0x03);
+  io.out8(0x3C8, 7);
+  for (uint8_t c : {10, 20, 30}) io.out8(0x3C9, c);
+  io.in8(0x3DA);
+  io.out8(0x3C0, 0x05);  // leaves the flip-flop expecting data
+  vga->set_display(Vga::Display::blank);
+  vga->restart();
+  EXPECT_EQ(vga->sequencer_reg(2), kept_mask);
+  EXPECT_EQ(vga->graphics_reg(5), 0x00);
+  EXPECT_EQ(vga->dac_entry(7), kept_dac);
+  EXPECT_EQ(vga->attribute_reg(3), 0x15);
+  EXPECT_EQ(vga->attribute_expects_index(), kept_flip_flop);
+  EXPECT_EQ(vga->display(), Vga::Display::planar_640x480);
+}
+
+TEST_F(VgaTest, NoRestartPointWhilePlanesHoldPixels) {
+  write(0, 0xFF);
+  EXPECT_THROW(vga->keep_start_state(), std::logic_error);
 }
 
 }  // namespace

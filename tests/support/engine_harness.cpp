@@ -18,6 +18,7 @@ Bytes make_script(const Bytes& code, const std::vector<uint16_t>& dictionary, co
 
 EngineHarness::EngineHarness() {
   options.command_tail = " start.scr";
+  options.pc.dos.directory = files_;
   options.keep_end_snapshot = true;
   options.max_steps = 1'000'000;
   options.max_ticks = 1'000'000;
@@ -32,7 +33,6 @@ ScriptRun EngineHarness::run_existing() {
   diagnostics_.str("");
   console_.str("");
   app::SessionOptions o = options;
-  o.pc.dos.game_dir = dir_.path();
   o.diagnostics = &diagnostics_;
   o.console = &console_;
   session_ = std::make_unique<app::Session>(std::move(o));

@@ -1,7 +1,8 @@
 #pragma once
-// Runs compiled scripts headless in-process and keeps what the run left behind: the data
-// segment and planes as they were at the end (before shutdown restored the machine), the
-// messages, the console text, and the machine itself after shutdown.
+// Runs compiled scripts headless in-process over a game directory held in memory, and keeps
+// what the run left behind: the data segment and planes as they were at the end (before
+// shutdown restored the machine), the messages, the console text, and the machine itself
+// after shutdown.
 
 #include <cstdint>
 #include <memory>
@@ -11,8 +12,8 @@
 
 #include "app/session.h"
 #include "engine/layout.h"
+#include "platform/dos_files.h"
 #include "support/bytes.h"
-#include "support/temp_dir.h"
 
 namespace velmo::test {
 
@@ -61,10 +62,10 @@ class EngineHarness {
  public:
   EngineHarness();
 
-  // Options of the next run; the game directory is dir(), the tail " start.scr".
+  // Options of the next run; the game directory is files(), the tail " start.scr".
   app::SessionOptions options;
-  const TempDir& dir() const { return dir_; }
-  void add_file(const std::string& name, const Bytes& bytes) const { dir_.write(name, bytes); }
+  platform::MemoryDirectory& files() { return *files_; }
+  void add_file(const std::string& name, const Bytes& bytes) { files_->game[name] = bytes; }
 
   // Writes the script as start.scr and runs it.
   ScriptRun run(const Bytes& script);
@@ -75,7 +76,7 @@ class EngineHarness {
   app::Session& session() { return *session_; }
 
  private:
-  TempDir dir_;
+  std::shared_ptr<platform::MemoryDirectory> files_ = std::make_shared<platform::MemoryDirectory>();
   std::unique_ptr<app::Session> session_;
   std::ostringstream diagnostics_;
   std::ostringstream console_;

@@ -1,5 +1,8 @@
 #include "engine/graphics/pages.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace velmo::engine {
 
 uint16_t page_offset(const Engine& e, uint16_t column, uint16_t row) {
@@ -13,6 +16,41 @@ uint16_t plane_segment(const Engine& e, uint16_t page, int plane) {
 
 uint16_t bank_segment(const Engine& e, uint16_t bank) {
   return e.ds.word(layout::page_table_entry(bank == 0 ? 0 : 1));
+}
+
+namespace {
+
+bool in_frame(int page, int plane) {
+  return page == 3 && plane >= 2;
+}
+
+}  // namespace
+
+uint16_t own_plane_segment(const Engine& e, int page, int plane) {
+  if (page == 0) return layout::screen_page_segment;
+  if (in_frame(page, plane)) {
+    return static_cast<uint16_t>(e.ds.word(layout::ems_frame) +
+                                 (plane - 2) * layout::plane_paragraphs);
+  }
+  // Ten buffers in a row: pages 1 and 2, then planes 0 and 1 of page 3.
+  const int index = 4 * (page - 1) + plane;
+  return static_cast<uint16_t>(layout::first_plane_segment + index * layout::plane_paragraphs);
+}
+
+void read_own_plane(Engine& e, int page, int plane, std::span<uint8_t, layout::plane_bytes> out) {
+  const uint16_t segment = own_plane_segment(e, page, plane);
+  if (page == 0) {
+    // The const view, so that reading does not count as a write into plane memory.
+    const auto& vga_plane = std::as_const(e.pc.vga).plane(plane);
+    const uint32_t start = (uint32_t{segment} << 4) - platform::Vga::window_base;
+    std::copy_n(vga_plane.begin() + start, out.size(), out.begin());
+    return;
+  }
+  if (in_frame(page, plane) && e.ds.word(layout::ems_frame) == 0) {
+    std::fill(out.begin(), out.end(), uint8_t{0});
+    return;
+  }
+  e.memory().read_block(segment, 0, out);
 }
 
 }  // namespace velmo::engine

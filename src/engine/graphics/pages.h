@@ -1,8 +1,9 @@
 #pragma once
 // The four display pages: byte addressing on a page and the plane segments of a page, both
-// through the page table in the state block.
+// through the page table in the state block; and the buffers the run itself keeps for them.
 
 #include <cstdint>
+#include <span>
 
 #include "engine/engine.h"
 
@@ -16,5 +17,15 @@ uint16_t plane_segment(const Engine& e, uint16_t page, int plane);
 
 // Segment of data-space bank 0 or 1 (any non-zero selector) for array access.
 uint16_t bank_segment(const Engine& e, uint16_t bank);
+
+// The buffer of plane `plane` of page `page` (0 to 3) in this run: what fill_page_table puts
+// into the page table, whatever a script or a state load has written there since. Page 0 is
+// the game area of VGA memory, planes 2 and 3 of page 3 lie in the expanded-memory frame.
+uint16_t own_plane_segment(const Engine& e, int page, int plane);
+
+// One plane of a page as it stands, 32,000 bytes: page 0 straight from VGA memory (not
+// through the graphics controller), the others through the memory bus. The planes in the
+// frame read as zeros while no frame has been mapped.
+void read_own_plane(Engine& e, int page, int plane, std::span<uint8_t, layout::plane_bytes> out);
 
 }  // namespace velmo::engine

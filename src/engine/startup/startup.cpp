@@ -1,5 +1,6 @@
 #include "engine/startup/startup.h"
 
+#include "engine/graphics/pages.h"
 #include "engine/resources/archive.h"
 #include "engine/resources/file_loading.h"
 #include "engine/script/interpreter.h"
@@ -118,16 +119,10 @@ void fill_page_table(Engine& e) {
   set_entry(layout::page_table_entry(0), layout::data_segment);
   set_entry(layout::page_table_entry(1), layout::data_bank_segment);
   set_entry(layout::page_table_entry(2), layout::music_bank_segment);
-  for (int k = 0; k < 4; ++k)
-    set_entry(layout::page_plane_entry(0, k), layout::screen_page_segment);
-  for (int i = 0; i < 10; ++i) {
-    set_entry(layout::page_plane_entry(1 + i / 4, i % 4),
-              static_cast<uint16_t>(layout::first_plane_segment + i * layout::plane_paragraphs));
+  for (int page = 0; page < 4; ++page) {
+    for (int k = 0; k < 4; ++k)
+      set_entry(layout::page_plane_entry(page, k), own_plane_segment(e, page, k));
   }
-  const uint16_t frame = e.ds.word(layout::ems_frame);
-  set_entry(layout::page_plane_entry(3, 2), frame);
-  set_entry(layout::page_plane_entry(3, 3),
-            static_cast<uint16_t>(frame + layout::plane_paragraphs));
   e.ds.set_word(layout::sb::user_area_ptr, layout::sb::user_area);
   e.ds.set_word(layout::sb::menu_table, layout::menu_slot_table);
 }

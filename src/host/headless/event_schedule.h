@@ -65,8 +65,4 @@ EventSchedule parse_events(std::istream& in, std::string_view file_name);
 // Reads and parses an events file; a file that cannot be opened is an error too.
 EventSchedule load_events(const std::filesystem::path& path);
 
-// The set-1 bytes a key NAME sends when pressed (`down`) or released; nothing for a name
-// that is not a key.
-std::optional<std::vector<uint8_t>> key_bytes(std::string_view name, bool down);
-
 }  // namespace velmo::host

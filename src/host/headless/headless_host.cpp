@@ -17,12 +17,20 @@ Overloaded(Handlers...) -> Overloaded<Handlers...>;
 }  // namespace
 
 HeadlessHost::HeadlessHost(EventSchedule schedule, std::optional<uint64_t> max_ticks,
-                           DumpWriter& dumps, std::ostream& console)
-    : schedule_(std::move(schedule)), max_ticks_(max_ticks), dumps_(dumps), console_(console) {
+                           std::ostream& console)
+    : schedule_(std::move(schedule)), max_ticks_(max_ticks), console_(console) {
   // A parsed schedule is already in order; one built by hand need not be.
   std::stable_sort(
       schedule_.begin(), schedule_.end(),
       [](const ScheduledEvent& a, const ScheduledEvent& b) { return a.tick < b.tick; });
+  update_next_due();
+}
+
+void HeadlessHost::restart() {
+  clock_ = 0;
+  next_event_ = 0;
+  gate.turns = 0;
+  last_tick_turn_ = 0;
   update_next_due();
 }
 
@@ -92,11 +100,11 @@ HostRequest HeadlessHost::deliver_due(Machine& machine) {
                                  return false;
                                },
                                [&](const Screenshot& shot) {
-                                 dumps_.screenshot(shot.file);
+                                 if (dumps_ != nullptr) dumps_->screenshot(shot.file);
                                  return false;
                                },
                                [&](const DumpState& dump) {
-                                 dumps_.dump_state(dump.file);
+                                 if (dumps_ != nullptr) dumps_->dump_state(dump.file);
                                  return false;
                                },
                                // Later events stay queued: a host asked again carries on from here.

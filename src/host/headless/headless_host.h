@@ -11,24 +11,16 @@
 #include <ostream>
 #include <string_view>
 
+#include "host/dump_writer.h"
 #include "host/headless/event_schedule.h"
 #include "host/host.h"
 
 namespace velmo::host {
 
-// Where scheduled dumps go; the app knows what a state block and a screen are.
-class DumpWriter {
- public:
-  virtual ~DumpWriter() = default;
-  virtual void dump_state(const std::filesystem::path& file) = 0;
-  virtual void screenshot(const std::filesystem::path& file) = 0;
-};
-
 class HeadlessHost : public Host {
  public:
   // `console` receives what DOS writes to the console (the app passes std::cout).
-  HeadlessHost(EventSchedule schedule, std::optional<uint64_t> max_ticks, DumpWriter& dumps,
-               std::ostream& console);
+  HeadlessHost(EventSchedule schedule, std::optional<uint64_t> max_ticks, std::ostream& console);
 
   // Once this many turns (gate.turns) have passed since the clock last moved, the next poll
   // advances it one tick; 0: never.
@@ -39,6 +31,10 @@ class HeadlessHost : public Host {
   HostRequest wait(Machine& machine) override;
   HostRequest wait_for_key(Machine& machine) override;
   void console_write(std::string_view text) override;
+  void attach_dumps(DumpWriter* dumps) override { dumps_ = dumps; }
+
+  // Back to tick 0 with the whole schedule ahead, as a new host would be.
+  void restart();
 
   // Ticks elapsed since the start of the run.
   uint64_t clock() const { return clock_; }
@@ -52,7 +48,7 @@ class HeadlessHost : public Host {
   size_t next_event_ = 0;
   uint64_t next_due_ = UINT64_MAX;  // tick of schedule_[next_event_]; all ones when none is left
   std::optional<uint64_t> max_ticks_;
-  DumpWriter& dumps_;
+  DumpWriter* dumps_ = nullptr;
   std::ostream& console_;
   uint64_t clock_ = 0;
   uint64_t turns_per_tick_ = default_turns_per_tick;

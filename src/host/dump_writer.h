@@ -1,0 +1,26 @@
+#pragma once
+// Dumps that a host asks for while the run goes on (scheduled in an events file, or a key of
+// the window player): the host knows when, the session knows what the bytes are.
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+
+#include "host/host.h"
+
+namespace velmo::host {
+
+class DumpWriter {
+ public:
+  virtual ~DumpWriter() = default;
+  virtual void dump_state(const std::filesystem::path& file) = 0;
+  virtual void screenshot(const std::filesystem::path& file) = 0;
+};
+
+// Writes the bytes as the whole file; false when it could not be written.
+bool write_dump_file(const std::filesystem::path& file, std::span<const uint8_t> bytes);
+
+// The machine's picture as a PNG file; throws std::runtime_error when it cannot be written.
+void write_screenshot(Machine& machine, const std::filesystem::path& file);
+
+}  // namespace velmo::host

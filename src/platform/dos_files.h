@@ -1,0 +1,73 @@
+#pragma once
+// Where the DOS layer finds the files the program names: the game and save directories on the
+// host (what a run uses), or files held in memory (the fuzzer and the tests, which then touch
+// no disk). Both follow the same naming rules (dos_path.h); neither ever creates a file, as
+// DOS open does not.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmo::platform {
+
+class DosFile {
+ public:
+  virtual ~DosFile() = default;
+  // From the current position, which moves past what was read or written.
+  virtual std::size_t read(std::span<uint8_t> out) = 0;
+  virtual std::size_t write(std::span<const uint8_t> in) = 0;
+  // A new position from the start; false when the host refuses it.
+  virtual bool seek(int64_t position) = 0;
+  virtual int64_t position() = 0;
+  virtual int64_t size() = 0;
+};
+
+struct DosOpenResult {
+  std::unique_ptr<DosFile> file;
+  uint16_t error = 0;  // a DOS error code when there is no file
+};
+
+class DosDirectory {
+ public:
+  virtual ~DosDirectory() = default;
+  // The file the program's name means, opened for reading (access 0), writing (1) or both (2).
+  virtual DosOpenResult open(std::string_view name, uint8_t access) = 0;
+};
+
+// The game directory and the save directory (empty: the game directory) on the host. Every
+// name is opened beneath its directory: a symbolic link may lead elsewhere inside it, but one
+// that leads out (or is absolute) is refused as a file not found, with a message naming it.
+class HostDirectory final : public DosDirectory {
+ public:
+  // `diagnostics` receives the messages (standard error when null).
+  HostDirectory(std::filesystem::path game_dir, std::filesystem::path save_dir,
+                std::ostream* diagnostics = nullptr);
+  DosOpenResult open(std::string_view name, uint8_t access) override;
+
+ private:
+  std::filesystem::path game_dir_;
+  std::filesystem::path save_dir_;
+  std::ostream* diagnostics_;
+};
+
+// Files in memory under their paths ("DATA/FILE.BIN", "/" between the parts). A program may
+// rewrite and extend the files it opens; what it wrote stays readable here.
+class MemoryDirectory final : public DosDirectory {
+ public:
+  using Files = std::map<std::string, std::vector<uint8_t>>;
+  Files game;
+  // The save directory, where flag0 to flag9 live; without one they are game files.
+  std::optional<Files> save;
+
+  DosOpenResult open(std::string_view name, uint8_t access) override;
+};
+
+}  // namespace velmo::platform
