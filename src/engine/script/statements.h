@@ -50,9 +50,7 @@ inline constexpr HandlerEntry handlers[] = {
     {"SET_FLAGS", stmt_set_flags},   {"SET_FLAGS_AT", stmt_set_flags_at}, {"LET", stmt_let},
     {"WORD_STORE", stmt_word_store}, {"BYTE_STORE", stmt_byte_store},     {"IF", stmt_if},
     {"WHILE", stmt_while},           {"CONTINUE", stmt_continue},         {"BREAK", stmt_break},
-    {"DEFPROC", stmt_defproc},       {"CALLPROC", stmt_callproc},
-    // text/pointer.cpp
-    {"POINTER", stmt_pointer},
+    {"DEFPROC", stmt_defproc},       {"CALLPROC", stmt_callproc},         {"POINTER", stmt_pointer},
     {"HIT_TEST", stmt_hit_test},
 };
 

@@ -55,8 +55,8 @@ uint16_t pointer_offset(const Engine& e) {
 }
 
 uint16_t save_at(int plane, int row, int byte) {
-  return static_cast<uint16_t>(layout::pointer_save + plane * layout::pointer_save_plane +
-                               row * 3 + byte);
+  return static_cast<uint16_t>(layout::pointer_save + plane * layout::pointer_save_plane + row * 3 +
+                               byte);
 }
 
 // One pass of the shape through the latches: each byte read (loading the latches) and then
@@ -85,8 +85,8 @@ struct VgaState {
   uint8_t gc_index;
   uint8_t gc[9];
 };
-constexpr uint8_t kept_gc[] = {gc_set_reset, gc_enable_set_reset, gc_function,
-                               gc_read_map,  gc_mode,             gc_bit_mask};
+constexpr uint8_t kept_gc[] = {gc_set_reset, gc_enable_set_reset, gc_function, gc_read_map,
+                               gc_mode,      gc_bit_mask};
 
 VgaState keep_vga(platform::Pc& pc) {
   VgaState s{};
