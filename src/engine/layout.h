@@ -78,6 +78,13 @@ inline constexpr uint16_t saved_proc_table = 0xEE1C;  // 60 words
 inline constexpr uint16_t anim_slots = 0xEEA0;        // 10 slots of 16 bytes
 inline constexpr uint16_t anim_slot_size = 16;
 inline constexpr int anim_slot_count = 10;
+// The mouse pointer: shown or not, its shape (16 rows of image, then of mask) and the screen
+// bytes under it (per plane 16 rows of 3 bytes).
+inline constexpr uint16_t pointer_visible = 0xF600;
+inline constexpr uint16_t pointer_image = 0xF602;  // 16 words
+inline constexpr uint16_t pointer_mask = 0xF622;   // 16 words
+inline constexpr uint16_t pointer_save = 0xF642;   // 4 x 48 bytes
+inline constexpr uint16_t pointer_save_plane = 48;
 
 // Every variable region of the engine data segment. No two may overlap: the check below runs at
 // compile time, so a new variable placed over an old one does not build.
@@ -125,6 +132,10 @@ inline constexpr std::array regions{
     Region{"anim_period", anim_period, 2},
     Region{"tick_a", tick_a, 4},
     Region{"tick_b", tick_b, 4},
+    Region{"pointer_visible", pointer_visible, 1},
+    Region{"pointer_image", pointer_image, 32},
+    Region{"pointer_mask", pointer_mask, 32},
+    Region{"pointer_save", pointer_save, 4 * pointer_save_plane},
 };
 
 constexpr bool regions_apart() {

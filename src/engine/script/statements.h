@@ -37,6 +37,9 @@ StatementResult stmt_continue(Engine& e, uint16_t position);
 StatementResult stmt_break(Engine& e, uint16_t position);
 StatementResult stmt_defproc(Engine& e, uint16_t position);
 StatementResult stmt_callproc(Engine& e, uint16_t position);
+// text/pointer.cpp
+StatementResult stmt_pointer(Engine& e, uint16_t position);
+StatementResult stmt_hit_test(Engine& e, uint16_t position);
 
 struct HandlerEntry {
   std::string_view mnemonic;
@@ -47,7 +50,8 @@ inline constexpr HandlerEntry handlers[] = {
     {"SET_FLAGS", stmt_set_flags},   {"SET_FLAGS_AT", stmt_set_flags_at}, {"LET", stmt_let},
     {"WORD_STORE", stmt_word_store}, {"BYTE_STORE", stmt_byte_store},     {"IF", stmt_if},
     {"WHILE", stmt_while},           {"CONTINUE", stmt_continue},         {"BREAK", stmt_break},
-    {"DEFPROC", stmt_defproc},       {"CALLPROC", stmt_callproc},
+    {"DEFPROC", stmt_defproc},       {"CALLPROC", stmt_callproc},         {"POINTER", stmt_pointer},
+    {"HIT_TEST", stmt_hit_test},
 };
 
 constexpr bool every_handler_has_an_entry() {

@@ -7,6 +7,7 @@
 #include "engine/services/ems.h"
 #include "engine/services/input.h"
 #include "engine/services/ticks.h"
+#include "engine/text/pointer.h"
 #include "platform/dos.h"
 
 namespace velmo::engine {
@@ -155,6 +156,7 @@ void startup(Engine& e) {
   e.pc.int86(0x10, set_mode);
   identity_attribute_palette(e);
   set_up_mouse(e);
+  load_pointer_shape(e);
   read_options(e);
   hook_interrupts(e);
   archive_open(e, 0, 0);
