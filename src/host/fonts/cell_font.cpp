@@ -79,10 +79,10 @@ CellFont read_cell_font(const std::filesystem::path& file, int width, int height
   const FT_Size_Metrics& metrics = face->size->metrics;
   const int ascent = static_cast<int>(metrics.ascender >> 6);
   const int descent = static_cast<int>(-metrics.descender >> 6);
-  if (ascent + descent > height || (metrics.max_advance >> 6) > width) {
-    throw FontError("has glyphs of " + std::to_string(metrics.max_advance >> 6) + "x" +
-                    std::to_string(ascent + descent) + " dots, too large for the " +
-                    std::to_string(width) + "x" + std::to_string(height) + " cell");
+  const std::string cell_name = std::to_string(width) + "x" + std::to_string(height) + " cell";
+  if (ascent + descent > height) {
+    throw FontError("is " + std::to_string(ascent + descent) + " dots high, too high for the " +
+                    cell_name);
   }
 
   const size_t cell_bytes = static_cast<size_t>(width / 8) * static_cast<size_t>(height);
@@ -93,6 +93,13 @@ CellFont read_cell_font(const std::filesystem::path& file, int width, int height
     const FT_GlyphSlot slot = face->glyph;
     if (slot->format != FT_GLYPH_FORMAT_BITMAP || slot->bitmap.pixel_mode != FT_PIXEL_MODE_MONO) {
       continue;
+    }
+    // The advance, not the bitmap, tells the width a font was drawn for: a glyph of a fitting
+    // font may still poke out of its cell by a dot.
+    const long advance = slot->metrics.horiAdvance >> 6;
+    if (advance > width) {
+      throw FontError("has glyphs " + std::to_string(advance) + " dots wide, too wide for the " +
+                      cell_name);
     }
     std::vector<uint8_t> cell(cell_bytes, 0);
     place(slot->bitmap, slot->bitmap_left, ascent - slot->bitmap_top, font, cell);
