@@ -12,7 +12,7 @@ cd "$(dirname "$0")"
 
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev clang-format clang-tidy libgtest-dev
           libbenchmark-dev libcli11-dev libpng-dev libfreetype-dev
-          xfonts-shinonome)
+          zlib1g-dev xfonts-shinonome)
 
 ensure_packages() {
   local missing=()

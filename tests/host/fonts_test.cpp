@@ -2,6 +2,7 @@
 // are known, check where a glyph lands in its cell; the default fonts, when installed, check
 // that real PCF files are read the same way.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <array>
 #include <cstdint>
@@ -32,11 +33,11 @@ struct BdfGlyph {
 std::string bdf(int width, int ascent, int descent, const std::string& registry,
                 const std::vector<BdfGlyph>& glyphs) {
   std::ostringstream s;
-  s << "STARTFONT 2.1\nFONT -fixture-test-medium-r-normal--" << ascent + descent
-    << "-160-75-75-c-" << width * 10 << "-" << registry << "-0\n"
-    << "SIZE " << ascent + descent << " 75 75\nFONTBOUNDINGBOX " << width << ' '
-    << ascent + descent << " 0 " << -descent << "\nSTARTPROPERTIES 4\nFONT_ASCENT " << ascent
-    << "\nFONT_DESCENT " << descent << "\nCHARSET_REGISTRY \"" << registry
+  s << "STARTFONT 2.1\nFONT -fixture-test-medium-r-normal--" << ascent + descent << "-160-75-75-c-"
+    << width * 10 << "-" << registry << "-0\n"
+    << "SIZE " << ascent + descent << " 75 75\nFONTBOUNDINGBOX " << width << ' ' << ascent + descent
+    << " 0 " << -descent << "\nSTARTPROPERTIES 4\nFONT_ASCENT " << ascent << "\nFONT_DESCENT "
+    << descent << "\nCHARSET_REGISTRY \"" << registry
     << "\"\nCHARSET_ENCODING \"0\"\nENDPROPERTIES\nCHARS " << glyphs.size() << '\n';
   for (const BdfGlyph& g : glyphs) {
     s << "STARTCHAR c" << g.code << "\nENCODING " << g.code << "\nSWIDTH 500 0\nDWIDTH " << width
@@ -69,8 +70,13 @@ const std::vector<BdfGlyph> narrow_glyphs = {
 
 // A 16x16 JIS X 0208 font with JIS codes 2121h and 7E7Eh only.
 const std::vector<BdfGlyph> wide_glyphs = {
-    {0x2121, 16, 16, 0, -2, {"C003", "0000", "0000", "0000", "0000", "0000", "0000", "0000",
-                             "0000", "0000", "0000", "0000", "0000", "0000", "0000", "8001"}},
+    {0x2121,
+     16,
+     16,
+     0,
+     -2,
+     {"C003", "0000", "0000", "0000", "0000", "0000", "0000", "0000", "0000", "0000", "0000",
+      "0000", "0000", "0000", "0000", "8001"}},
     {0x7E7E, 2, 1, 14, 0, {"C0"}},
 };
 
@@ -80,38 +86,52 @@ std::vector<uint8_t> cell_with(int row_bytes, std::initializer_list<std::pair<in
   return cell;
 }
 
+void write_gzip(const std::filesystem::path& file, const std::string& text) {
+  gzFile out = gzopen(file.c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(gzwrite(out, text.data(), static_cast<unsigned>(text.size())),
+            static_cast<int>(text.size()));
+  gzclose(out);
+}
+
 class Fonts : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir.write("narrow.bdf", bdf(8, 14, 2, "JISX0201.1976", narrow_glyphs));
+    const std::string narrow = bdf(8, 14, 2, "JISX0201.1976", narrow_glyphs);
+    dir.write("narrow.bdf", narrow);
+    write_gzip(dir / "narrow.bdf.gz", narrow);
     dir.write("wide.bdf", bdf(16, 14, 2, "JISX0208.1983", wide_glyphs));
   }
   test::TempDir dir;
 };
 
 TEST_F(Fonts, GlyphsSitInTheirCellsByTheAscent) {
-  const CellFont font = read_cell_font(dir / "narrow.bdf", 8, 16);
-  EXPECT_EQ(font.charset, "JISX0201.1976-0");
   std::vector<uint8_t> full;
   for (int i = 0; i < 16; ++i) full.push_back(static_cast<uint8_t>(i << 4 | (15 - i)));
   struct Case {
     unsigned code;
     std::vector<uint8_t> cell;
   };
-  for (const Case& c : {
-           // Bitmap rows 1 above and 1 below the baseline: rows 13 and 14.
-           Case{0x41, cell_with(1, {{13, 0x50}, {14, 0x70}})},
-           Case{0x42, full},
-           Case{0x44, cell_with(1, {{0, 0xFF}})},  // the two rows above the cell are cut off
-           Case{0x45, cell_with(1, {{13, 0x03}})},  // and so are the dots past its right edge
-           Case{0xB1, cell_with(1, {{15, 0x3C}})},
-       }) {
-    SCOPED_TRACE(c.code);
-    const std::vector<uint8_t>* cell = font.find(c.code);
-    ASSERT_NE(cell, nullptr);
-    EXPECT_EQ(*cell, c.cell);
+  const std::vector<Case> cases = {
+      // Bitmap rows 1 above and 1 below the baseline: rows 13 and 14.
+      Case{0x41, cell_with(1, {{13, 0x50}, {14, 0x70}})},
+      Case{0x42, full},
+      Case{0x44, cell_with(1, {{0, 0xFF}})},   // the two rows above the cell are cut off
+      Case{0x45, cell_with(1, {{13, 0x03}})},  // and so are the dots past its right edge
+      Case{0xB1, cell_with(1, {{15, 0x3C}})},
+  };
+  for (const char* file : {"narrow.bdf", "narrow.bdf.gz"}) {
+    SCOPED_TRACE(file);
+    const CellFont font = read_cell_font(dir / file, 8, 16);
+    EXPECT_EQ(font.charset, "JISX0201.1976-0");
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.code);
+      const std::vector<uint8_t>* cell = font.find(c.code);
+      ASSERT_NE(cell, nullptr);
+      EXPECT_EQ(*cell, c.cell);
+    }
+    EXPECT_EQ(font.find(0x43), nullptr);
   }
-  EXPECT_EQ(font.find(0x43), nullptr);
 }
 
 TEST_F(Fonts, SourceLooksUpShiftJisInTheWideFontAndBytesInTheNarrow) {

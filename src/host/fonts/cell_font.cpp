@@ -4,6 +4,8 @@
 #include FT_FREETYPE_H
 #include FT_BDF_H
 
+#include <zlib.h>
+
 #include <memory>
 
 namespace velmo::host::fonts {
@@ -19,15 +21,20 @@ struct FaceDone {
 using Library = std::unique_ptr<std::remove_pointer_t<FT_Library>, LibraryDone>;
 using Face = std::unique_ptr<std::remove_pointer_t<FT_Face>, FaceDone>;
 
-std::string describe_open_error(FT_Error error) {
-  switch (error) {
-    case FT_Err_Cannot_Open_Resource:
-      return "cannot be opened";
-    case FT_Err_Unknown_File_Format:
-      return "is no font FreeType can read";
-    default:
-      return "cannot be read as a font (FreeType error " + std::to_string(error) + ")";
+// The whole file, unpacked if it is gzip-compressed: FreeType unpacks PCF files itself but
+// not BDF files.
+std::vector<uint8_t> read_unpacked(const std::filesystem::path& file) {
+  gzFile in = gzopen(file.c_str(), "rb");
+  if (in == nullptr) throw FontError("cannot be opened");
+  std::vector<uint8_t> bytes;
+  std::vector<uint8_t> chunk(1 << 16);
+  int got = 0;
+  while ((got = gzread(in, chunk.data(), static_cast<unsigned>(chunk.size()))) > 0) {
+    bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + got);
   }
+  gzclose(in);
+  if (got < 0) throw FontError("cannot be read (a damaged compressed file?)");
+  return bytes;
 }
 
 // Copies the glyph's 1-bit bitmap into the cell, its top row `top` rows below the cell's top.
@@ -54,10 +61,14 @@ CellFont read_cell_font(const std::filesystem::path& file, int width, int height
   FT_Library raw_lib = nullptr;
   if (FT_Init_FreeType(&raw_lib) != 0) throw FontError("FreeType could not start");
   const Library lib(raw_lib);
+  // The face reads from the bytes as long as it lives.
+  const std::vector<uint8_t> bytes = read_unpacked(file);
   FT_Face raw_face = nullptr;
-  // FreeType unpacks gzip-compressed PCF files itself.
-  const FT_Error opened = FT_New_Face(lib.get(), file.c_str(), 0, &raw_face);
-  if (opened != 0) throw FontError(describe_open_error(opened));
+  const FT_Error opened =
+      FT_New_Memory_Face(lib.get(), bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &raw_face);
+  if (opened != 0) {
+    throw FontError("is no font FreeType can read (FreeType error " + std::to_string(opened) + ")");
+  }
   const Face face(raw_face);
 
   const char* encoding = nullptr;

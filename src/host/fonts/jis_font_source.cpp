@@ -14,9 +14,9 @@ namespace velmo::host::fonts {
 namespace {
 
 struct RoleFacts {
-  const char* name;         // file name without its suffix
-  const char* registry;     // what the font's charset must start with
-  const char* charset_name; // for messages
+  const char* name;          // file name without its suffix
+  const char* registry;      // what the font's charset must start with
+  const char* charset_name;  // for messages
   int width;
 };
 
