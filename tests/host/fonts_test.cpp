@@ -106,8 +106,8 @@ class Fonts : public ::testing::Test {
 };
 
 TEST_F(Fonts, GlyphsSitInTheirCellsByTheAscent) {
-  std::vector<uint8_t> full;
-  for (int i = 0; i < 16; ++i) full.push_back(static_cast<uint8_t>(i << 4 | (15 - i)));
+  std::vector<uint8_t> full(16);
+  for (size_t i = 0; i < full.size(); ++i) full[i] = static_cast<uint8_t>(i << 4 | (15 - i));
   struct Case {
     unsigned code;
     std::vector<uint8_t> cell;

@@ -40,7 +40,7 @@ std::vector<uint8_t> read_unpacked(const std::filesystem::path& file) {
 // Copies the glyph's 1-bit bitmap into the cell, its top row `top` rows below the cell's top.
 void place(const FT_Bitmap& bitmap, int left, int top, const CellFont& font,
            std::vector<uint8_t>& cell) {
-  const int row_bytes = font.width / 8;
+  const auto row_bytes = static_cast<size_t>(font.width / 8);
   for (int y = 0; y < static_cast<int>(bitmap.rows); ++y) {
     const int cy = top + y;
     if (cy < 0 || cy >= font.height) continue;
@@ -48,7 +48,8 @@ void place(const FT_Bitmap& bitmap, int left, int top, const CellFont& font,
     for (int x = 0; x < static_cast<int>(bitmap.width); ++x) {
       const int cx = left + x;
       if (cx < 0 || cx >= font.width || (src[x / 8] & (0x80 >> (x % 8))) == 0) continue;
-      cell[static_cast<size_t>(cy * row_bytes + cx / 8)] |= static_cast<uint8_t>(0x80 >> (cx % 8));
+      cell[static_cast<size_t>(cy) * row_bytes + static_cast<size_t>(cx / 8)] |=
+          static_cast<uint8_t>(0x80 >> (cx % 8));
     }
   }
 }
