@@ -177,6 +177,7 @@ TEST_F(Fonts, FontsThatCannotServeTheirRoleAreRefusedWithTheReason) {
   };
   for (const Case& c : {
            Case{FontRole::narrow, "absent.bdf", "does not exist"},
+           Case{FontRole::narrow, ".", "is a directory"},
            Case{FontRole::narrow, "text.bdf", "is no font"},
            Case{FontRole::narrow, "tall.bdf", "24 dots high, too high for the 8x16 cell"},
            Case{FontRole::narrow, "latin.bdf", "ISO8859-0, not JIS X 0201"},

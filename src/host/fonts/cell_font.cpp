@@ -33,7 +33,7 @@ std::vector<uint8_t> read_unpacked(const std::filesystem::path& file) {
     bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + got);
   }
   gzclose(in);
-  if (got < 0) throw FontError("cannot be read (a damaged compressed file?)");
+  if (got < 0) throw FontError("cannot be read, or is damaged gzip data");
   return bytes;
 }
 
@@ -58,7 +58,9 @@ void place(const FT_Bitmap& bitmap, int left, int top, const CellFont& font,
 
 CellFont read_cell_font(const std::filesystem::path& file, int width, int height) {
   std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) throw FontError("does not exist");
+  const std::filesystem::file_status status = std::filesystem::status(file, ec);
+  if (!std::filesystem::exists(status)) throw FontError("does not exist");
+  if (std::filesystem::is_directory(status)) throw FontError("is a directory");
   FT_Library raw_lib = nullptr;
   if (FT_Init_FreeType(&raw_lib) != 0) throw FontError("FreeType could not start");
   const Library lib(raw_lib);
