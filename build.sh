@@ -11,7 +11,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev clang-format clang-tidy libgtest-dev
-          libbenchmark-dev libcli11-dev libpng-dev)
+          libbenchmark-dev libcli11-dev libpng-dev libfreetype-dev
+          zlib1g-dev xfonts-shinonome)
 
 ensure_packages() {
   local missing=()

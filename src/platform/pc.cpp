@@ -10,6 +10,7 @@ Pc::Pc(const PcConfig& config, host::Host& host)
   bios_keyboard.set_shift_status(config.shift_status);
   bios_keyboard.set_shift_display_shown(config.shift_display_shown);
   video_bios.install(interrupts, config.initial_video_mode);
+  video_bios.set_font_source(config.fonts);
   if (config.mouse_driver) mouse.install(interrupts);
   ems.install(memory, interrupts);
   music.install(interrupts);

@@ -29,6 +29,8 @@ struct PcConfig {
   // The DOS/V keyboard state that the program finds at start.
   uint16_t shift_status = 0;
   bool shift_display_shown = true;
+  // Glyphs of the font service; none gives blank patterns. Kept by the caller while the PC lives.
+  FontSource* fonts = nullptr;
 };
 
 class Pc final : public host::Machine {

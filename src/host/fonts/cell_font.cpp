@@ -1,0 +1,125 @@
+#include "host/fonts/cell_font.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_BDF_H
+
+#include <zlib.h>
+
+#include <memory>
+
+namespace velmo::host::fonts {
+
+namespace {
+
+struct LibraryDone {
+  void operator()(FT_Library lib) const { FT_Done_FreeType(lib); }
+};
+struct FaceDone {
+  void operator()(FT_Face face) const { FT_Done_Face(face); }
+};
+using Library = std::unique_ptr<std::remove_pointer_t<FT_Library>, LibraryDone>;
+using Face = std::unique_ptr<std::remove_pointer_t<FT_Face>, FaceDone>;
+
+// The whole file, unpacked if it is gzip-compressed: FreeType unpacks PCF files itself but
+// not BDF files.
+std::vector<uint8_t> read_unpacked(const std::filesystem::path& file) {
+  gzFile in = gzopen(file.c_str(), "rb");
+  if (in == nullptr) throw FontError("cannot be opened");
+  std::vector<uint8_t> bytes;
+  std::vector<uint8_t> chunk(1 << 16);
+  int got = 0;
+  while ((got = gzread(in, chunk.data(), static_cast<unsigned>(chunk.size()))) > 0) {
+    bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + got);
+  }
+  gzclose(in);
+  if (got < 0) throw FontError("cannot be read, or is damaged gzip data");
+  return bytes;
+}
+
+// Copies the glyph's 1-bit bitmap into the cell, its top row `top` rows below the cell's top.
+void place(const FT_Bitmap& bitmap, int left, int top, const CellFont& font,
+           std::vector<uint8_t>& cell) {
+  const auto row_bytes = static_cast<size_t>(font.width / 8);
+  for (int y = 0; y < static_cast<int>(bitmap.rows); ++y) {
+    const int cy = top + y;
+    if (cy < 0 || cy >= font.height) continue;
+    const uint8_t* src = bitmap.buffer + static_cast<ptrdiff_t>(y) * bitmap.pitch;
+    for (int x = 0; x < static_cast<int>(bitmap.width); ++x) {
+      const int cx = left + x;
+      if (cx < 0 || cx >= font.width || (src[x / 8] & (0x80 >> (x % 8))) == 0) continue;
+      cell[static_cast<size_t>(cy) * row_bytes + static_cast<size_t>(cx / 8)] |=
+          static_cast<uint8_t>(0x80 >> (cx % 8));
+    }
+  }
+}
+
+}  // namespace
+
+CellFont read_cell_font(const std::filesystem::path& file, int width, int height) {
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::status(file, ec);
+  if (!std::filesystem::exists(status)) throw FontError("does not exist");
+  if (std::filesystem::is_directory(status)) throw FontError("is a directory");
+  FT_Library raw_lib = nullptr;
+  if (FT_Init_FreeType(&raw_lib) != 0) throw FontError("FreeType could not start");
+  const Library lib(raw_lib);
+  // The face reads from the bytes as long as it lives.
+  const std::vector<uint8_t> bytes = read_unpacked(file);
+  FT_Face raw_face = nullptr;
+  const FT_Error opened =
+      FT_New_Memory_Face(lib.get(), bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &raw_face);
+  if (opened != 0) {
+    throw FontError("is no font FreeType can read (FreeType error " + std::to_string(opened) + ")");
+  }
+  const Face face(raw_face);
+
+  const char* encoding = nullptr;
+  const char* registry = nullptr;
+  if (FT_Get_BDF_Charset_ID(face.get(), &encoding, &registry) != 0 || registry == nullptr ||
+      face->num_fixed_sizes < 1 || face->num_charmaps < 1) {
+    throw FontError("is no BDF or PCF bitmap font");
+  }
+  CellFont font;
+  font.width = width;
+  font.height = height;
+  font.charset = std::string(registry) + "-" + (encoding != nullptr ? encoding : "");
+
+  // A bitmap font has one size and one charmap, in the font's own encoding; FreeType selects
+  // neither by itself unless the encoding is Unicode.
+  if (FT_Select_Size(face.get(), 0) != 0 || FT_Set_Charmap(face.get(), face->charmaps[0]) != 0) {
+    throw FontError("has no usable size or character map");
+  }
+  const FT_Size_Metrics& metrics = face->size->metrics;
+  const int ascent = static_cast<int>(metrics.ascender >> 6);
+  const int descent = static_cast<int>(-metrics.descender >> 6);
+  const std::string cell_name = std::to_string(width) + "x" + std::to_string(height) + " cell";
+  if (ascent + descent > height) {
+    throw FontError("is " + std::to_string(ascent + descent) + " dots high, too high for the " +
+                    cell_name);
+  }
+
+  const size_t cell_bytes = static_cast<size_t>(width / 8) * static_cast<size_t>(height);
+  FT_UInt index = 0;
+  for (FT_ULong code = FT_Get_First_Char(face.get(), &index); index != 0;
+       code = FT_Get_Next_Char(face.get(), code, &index)) {
+    if (FT_Load_Glyph(face.get(), index, FT_LOAD_DEFAULT) != 0) continue;
+    const FT_GlyphSlot slot = face->glyph;
+    if (slot->format != FT_GLYPH_FORMAT_BITMAP || slot->bitmap.pixel_mode != FT_PIXEL_MODE_MONO) {
+      continue;
+    }
+    // The advance, not the bitmap, tells the width a font was drawn for: a glyph of a fitting
+    // font may still poke out of its cell by a dot.
+    const long advance = slot->metrics.horiAdvance >> 6;
+    if (advance > width) {
+      throw FontError("has glyphs " + std::to_string(advance) + " dots wide, too wide for the " +
+                      cell_name);
+    }
+    std::vector<uint8_t> cell(cell_bytes, 0);
+    place(slot->bitmap, slot->bitmap_left, ascent - slot->bitmap_top, font, cell);
+    font.cells.emplace(static_cast<uint32_t>(code), std::move(cell));
+  }
+  return font;
+}
+
+}  // namespace velmo::host::fonts

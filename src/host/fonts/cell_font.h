@@ -1,0 +1,40 @@
+#pragma once
+// The glyphs of a bitmap font (BDF or PCF, gzip-compressed or not), each placed in a cell of
+// fixed size as the font service hands them out: rows top to bottom, width/8 bytes a row, the
+// most significant bit leftmost, the baseline `ascent` rows below the top of the cell.
+
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace velmo::host::fonts {
+
+// What is wrong with a font file, without the file's name (the caller knows what it asked for).
+struct FontError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct CellFont {
+  int width = 0;  // pixels, a multiple of 8
+  int height = 0;
+  std::string charset;  // the font's registry and encoding, e.g. "JISX0208.1983-0"
+  // Patterns by the code of the font's own encoding.
+  std::unordered_map<uint32_t, std::vector<uint8_t>> cells;
+
+  // Null when the font has no glyph for `code`.
+  const std::vector<uint8_t>* find(uint32_t code) const {
+    const auto it = cells.find(code);
+    return it == cells.end() ? nullptr : &it->second;
+  }
+};
+
+// Reads every glyph of the font into cells of width x height. A glyph is placed by its own
+// offsets from the origin (left edge of the cell, baseline at the font's ascent); what reaches
+// outside the cell is cut off. Throws FontError when the file cannot be read, is no bitmap
+// font with a BDF charset, or is taller or wider than the cell.
+CellFont read_cell_font(const std::filesystem::path& file, int width, int height);
+
+}  // namespace velmo::host::fonts
