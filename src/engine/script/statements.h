@@ -37,6 +37,9 @@ StatementResult stmt_continue(Engine& e, uint16_t position);
 StatementResult stmt_break(Engine& e, uint16_t position);
 StatementResult stmt_defproc(Engine& e, uint16_t position);
 StatementResult stmt_callproc(Engine& e, uint16_t position);
+// text/menu.cpp
+StatementResult stmt_menu_loop(Engine& e, uint16_t position);
+StatementResult stmt_menu_items(Engine& e, uint16_t position);
 
 struct HandlerEntry {
   std::string_view mnemonic;
@@ -48,6 +51,9 @@ inline constexpr HandlerEntry handlers[] = {
     {"WORD_STORE", stmt_word_store}, {"BYTE_STORE", stmt_byte_store},     {"IF", stmt_if},
     {"WHILE", stmt_while},           {"CONTINUE", stmt_continue},         {"BREAK", stmt_break},
     {"DEFPROC", stmt_defproc},       {"CALLPROC", stmt_callproc},
+    // text/menu.cpp
+    {"MENU_LOOP", stmt_menu_loop},
+    {"MENU_ITEMS", stmt_menu_items},
 };
 
 constexpr bool every_handler_has_an_entry() {
