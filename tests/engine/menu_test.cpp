@@ -43,7 +43,8 @@ std::string slot_view(const ScriptRun& r, uint16_t table, int i) {
   if (text == 0xEEEE && ordinal == 0xEEEE) return "#";
   std::string letter = "?";
   const uint8_t b = r.byte(text);
-  if (b == 0x06) letter = std::string(1, static_cast<char>(r.byte(static_cast<uint16_t>(text + 1))));
+  if (b == 0x06)
+    letter = std::string(1, static_cast<char>(r.byte(static_cast<uint16_t>(text + 1))));
   if (b == 0x00 || b == 0x02) letter = ".";
   return letter + std::to_string(ordinal);
 }
@@ -54,7 +55,8 @@ std::string slots_view(const ScriptRun& r, uint16_t table, int n) {
   return out;
 }
 
-// The procedure on entry counts the list, then fills the slots and ends the loop.
+// The procedure on entry counts the list, then fills the slots (any argument but 1 fills) and
+// ends the loop.
 std::string count_and_fill(std::string_view list, int skip, int slots) {
   return std::string(R"(.code
     LET T = menu_slot_table
@@ -67,7 +69,7 @@ std::string count_and_fill(std::string_view list, int skip, int slots) {
          std::to_string(skip) + R"(
       LET menu_slots = )" +
          std::to_string(slots) + R"(
-      MENU_ITEMS 0
+      MENU_ITEMS 2
       LET menu_running = 0
     }
     MENU_LOOP items { )" +
@@ -242,8 +244,7 @@ TEST(MenuLoop, InputsRunTheirProceduresAsTheEventMaskSays) {
     uint16_t ends_before;
   };
   const Case cases[] = {
-      {"each input with its procedure, up", 0x7E, 1, "5 key up down\n9 key up up", "001000", 9,
-       12},
+      {"each input with its procedure, up", 0x7E, 1, "5 key up down\n9 key up up", "001000", 9, 12},
       {"cancel", 0x7E, 1, "5 key esc down\n9 key esc up", "010000", 9, 12},
       {"left", 0x7E, 1, "5 key left down\n9 key left up", "000010", 9, 12},
       {"right", 0x7E, 1, "5 key right down\n9 key right up", "000001", 9, 12},
@@ -300,9 +301,11 @@ TEST(MenuLoop, AHotKeyBlockTakesThePressInsideAProcedure) {
         LET menu_running = 0
       }
       .code
-      LET K = )" + std::to_string(layout::hotkey_block) + R"(
+      LET K = )" +
+           std::to_string(layout::hotkey_block) + R"(
       WORD_STORE K[0] = hot
-      )" + std::string(first) + R"(
+      )" + std::string(first) +
+           R"(
       DEFPROC 39, { LET B = B + 1 }
       DEFPROC 32, {
         LET C = C + 1

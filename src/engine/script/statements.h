@@ -47,11 +47,17 @@ struct HandlerEntry {
 };
 
 inline constexpr HandlerEntry handlers[] = {
-    {"SET_FLAGS", stmt_set_flags},   {"SET_FLAGS_AT", stmt_set_flags_at}, {"LET", stmt_let},
-    {"WORD_STORE", stmt_word_store}, {"BYTE_STORE", stmt_byte_store},     {"IF", stmt_if},
-    {"WHILE", stmt_while},           {"CONTINUE", stmt_continue},         {"BREAK", stmt_break},
-    {"DEFPROC", stmt_defproc},       {"CALLPROC", stmt_callproc},
-    // text/menu.cpp
+    {"SET_FLAGS", stmt_set_flags},
+    {"SET_FLAGS_AT", stmt_set_flags_at},
+    {"LET", stmt_let},
+    {"WORD_STORE", stmt_word_store},
+    {"BYTE_STORE", stmt_byte_store},
+    {"IF", stmt_if},
+    {"WHILE", stmt_while},
+    {"CONTINUE", stmt_continue},
+    {"BREAK", stmt_break},
+    {"DEFPROC", stmt_defproc},
+    {"CALLPROC", stmt_callproc},
     {"MENU_LOOP", stmt_menu_loop},
     {"MENU_ITEMS", stmt_menu_items},
 };
