@@ -326,7 +326,7 @@ TEST(MenuLoop, AHotKeyBlockTakesThePressInsideAProcedure) {
 }
 
 // Only the release wait after the right procedure runs the idle step. Animations step every 16
-// ticks here; a held input keeps the loop in its release wait for 40 ticks. Without the idle
+// ticks here; a held input keeps the loop in its release wait for 32 ticks. Without the idle
 // step in that wait, tick_b is past its period when the loop goes on and the next idle step
 // resets it; with it, tick_b was reset during the wait and still counts.
 TEST(MenuLoop, OnlyTheWaitAfterRightRunsTheIdleStep) {
@@ -353,8 +353,8 @@ TEST(MenuLoop, OnlyTheWaitAfterRightRunsTheIdleStep) {
       LET T = word(tick_a, 0)
       END
     )",
-                                   "5 key " + key + " down\n45 key " + key + " up\n");
-    EXPECT_GE(r.var('T'), 45);  // the wait lasted until the release
+                                   "5 key " + key + " down\n37 key " + key + " up\n");
+    EXPECT_GE(r.var('T'), 37);  // the wait lasted until the release
     if (c.idle) {
       EXPECT_GT(r.var('B'), 0);
       EXPECT_LT(r.var('B'), 16);
