@@ -244,7 +244,7 @@ TEST(MenuLoop, InputsRunTheirProceduresAsTheEventMaskSays) {
     uint16_t ends_before;
   };
   const Case cases[] = {
-      {"each input with its procedure, up", 0x7E, 1, "5 key up down\n9 key up up", "001000", 9, 12},
+      {"up", 0x7E, 1, "5 key up down\n9 key up up", "001000", 9, 12},
       {"cancel", 0x7E, 1, "5 key esc down\n9 key esc up", "010000", 9, 12},
       {"left", 0x7E, 1, "5 key left down\n9 key left up", "000010", 9, 12},
       {"right", 0x7E, 1, "5 key right down\n9 key right up", "000001", 9, 12},
