@@ -40,6 +40,9 @@ StatementResult stmt_callproc(Engine& e, uint16_t position);
 // text/pointer.cpp
 StatementResult stmt_pointer(Engine& e, uint16_t position);
 StatementResult stmt_hit_test(Engine& e, uint16_t position);
+// text/menu.cpp
+StatementResult stmt_menu_loop(Engine& e, uint16_t position);
+StatementResult stmt_menu_items(Engine& e, uint16_t position);
 
 struct HandlerEntry {
   std::string_view mnemonic;
@@ -47,10 +50,20 @@ struct HandlerEntry {
 };
 
 inline constexpr HandlerEntry handlers[] = {
-    {"SET_FLAGS", stmt_set_flags},   {"SET_FLAGS_AT", stmt_set_flags_at}, {"LET", stmt_let},
-    {"WORD_STORE", stmt_word_store}, {"BYTE_STORE", stmt_byte_store},     {"IF", stmt_if},
-    {"WHILE", stmt_while},           {"CONTINUE", stmt_continue},         {"BREAK", stmt_break},
-    {"DEFPROC", stmt_defproc},       {"CALLPROC", stmt_callproc},         {"POINTER", stmt_pointer},
+    {"SET_FLAGS", stmt_set_flags},
+    {"SET_FLAGS_AT", stmt_set_flags_at},
+    {"LET", stmt_let},
+    {"WORD_STORE", stmt_word_store},
+    {"BYTE_STORE", stmt_byte_store},
+    {"IF", stmt_if},
+    {"WHILE", stmt_while},
+    {"CONTINUE", stmt_continue},
+    {"BREAK", stmt_break},
+    {"DEFPROC", stmt_defproc},
+    {"CALLPROC", stmt_callproc},
+    {"MENU_LOOP", stmt_menu_loop},
+    {"MENU_ITEMS", stmt_menu_items},
+    {"POINTER", stmt_pointer},
     {"HIT_TEST", stmt_hit_test},
 };
 
