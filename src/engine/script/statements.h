@@ -37,6 +37,14 @@ StatementResult stmt_continue(Engine& e, uint16_t position);
 StatementResult stmt_break(Engine& e, uint16_t position);
 StatementResult stmt_defproc(Engine& e, uint16_t position);
 StatementResult stmt_callproc(Engine& e, uint16_t position);
+// text/text_statements.cpp
+StatementResult stmt_text_at(Engine& e, uint16_t position);
+StatementResult stmt_print_number(Engine& e, uint16_t position);
+StatementResult stmt_wait(Engine& e, uint16_t position);
+StatementResult stmt_clear_window(Engine& e, uint16_t position);
+StatementResult stmt_set_colour(Engine& e, uint16_t position);
+StatementResult stmt_fill_box(Engine& e, uint16_t position);
+StatementResult stmt_invert_box(Engine& e, uint16_t position);
 
 struct HandlerEntry {
   std::string_view mnemonic;
@@ -44,10 +52,25 @@ struct HandlerEntry {
 };
 
 inline constexpr HandlerEntry handlers[] = {
-    {"SET_FLAGS", stmt_set_flags},   {"SET_FLAGS_AT", stmt_set_flags_at}, {"LET", stmt_let},
-    {"WORD_STORE", stmt_word_store}, {"BYTE_STORE", stmt_byte_store},     {"IF", stmt_if},
-    {"WHILE", stmt_while},           {"CONTINUE", stmt_continue},         {"BREAK", stmt_break},
-    {"DEFPROC", stmt_defproc},       {"CALLPROC", stmt_callproc},
+    {"SET_FLAGS", stmt_set_flags},
+    {"SET_FLAGS_AT", stmt_set_flags_at},
+    {"LET", stmt_let},
+    {"WORD_STORE", stmt_word_store},
+    {"BYTE_STORE", stmt_byte_store},
+    {"IF", stmt_if},
+    {"WHILE", stmt_while},
+    {"CONTINUE", stmt_continue},
+    {"BREAK", stmt_break},
+    {"DEFPROC", stmt_defproc},
+    {"CALLPROC", stmt_callproc},
+    // Text statements.
+    {"TEXT_AT", stmt_text_at},
+    {"PRINT_NUMBER", stmt_print_number},
+    {"WAIT", stmt_wait},
+    {"CLEAR_WINDOW", stmt_clear_window},
+    {"SET_COLOUR", stmt_set_colour},
+    {"FILL_BOX", stmt_fill_box},
+    {"INVERT_BOX", stmt_invert_box},
 };
 
 constexpr bool every_handler_has_an_entry() {
