@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <ostream>
 #include <span>
 #include <vector>
 
@@ -35,5 +36,9 @@ class TestFont final : public platform::FontSource {
   // What glyph() gives for the code.
   Bytes pattern(uint16_t code, int width, int height) const;
 };
+
+inline void PrintTo(const TestFont::Request& r, std::ostream* os) {
+  *os << std::hex << r.code << std::dec << " at " << r.width << "x" << r.height;
+}
 
 }  // namespace velmo::test
