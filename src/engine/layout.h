@@ -85,6 +85,15 @@ inline constexpr uint16_t pointer_image = 0xF602;  // 16 words
 inline constexpr uint16_t pointer_mask = 0xF622;   // 16 words
 inline constexpr uint16_t pointer_save = 0xF642;   // 4 x 48 bytes
 inline constexpr uint16_t pointer_save_plane = 48;
+// Glyph drawing: the font pattern, the glyph transformed in 32 rows of 32 pixels, the same rows
+// cut to the drawn width, and the four plane segments of the drawing page.
+inline constexpr uint16_t font_buffer = 0xF420;  // 32 bytes
+inline constexpr uint16_t font_buffer_size = 32;
+inline constexpr uint16_t glyph_work = 0xF440;  // 32 rows of 4 bytes
+inline constexpr uint16_t glyph_rows = 32;
+inline constexpr uint16_t glyph_row_bytes = 4;
+inline constexpr uint16_t glyph_packed = 0xF4C0;  // up to 32 rows of up to 4 bytes
+inline constexpr uint16_t plane_segs = 0xF540;    // four segment words
 
 // Every variable region of the engine data segment. No two may overlap: the check below runs at
 // compile time, so a new variable placed over an old one does not build.
@@ -136,6 +145,10 @@ inline constexpr std::array regions{
     Region{"pointer_image", pointer_image, 32},
     Region{"pointer_mask", pointer_mask, 32},
     Region{"pointer_save", pointer_save, 4 * pointer_save_plane},
+    Region{"font_buffer", font_buffer, font_buffer_size},
+    Region{"glyph_work", glyph_work, glyph_rows* glyph_row_bytes},
+    Region{"glyph_packed", glyph_packed, glyph_rows* glyph_row_bytes},
+    Region{"plane_segs", plane_segs, 8},
 };
 
 constexpr bool regions_apart() {

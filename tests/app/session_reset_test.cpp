@@ -42,7 +42,7 @@ constexpr const char* second_script = R"(.code
         WAIT 4
         LET T = word(tick_a, 0)
         "again"
-        .byte 0x7F
+        .byte 0x03
 )";
 
 constexpr const char* events = R"(

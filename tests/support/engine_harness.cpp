@@ -36,6 +36,7 @@ ScriptRun EngineHarness::run_existing() {
   o.diagnostics = &diagnostics_;
   o.console = &console_;
   session_ = std::make_unique<app::Session>(std::move(o));
+  if (fonts != nullptr) session_->pc().video_bios.set_font_source(fonts);
   ScriptRun r;
   r.status = session_->run();
   r.diagnostics = diagnostics_.str();

@@ -43,6 +43,14 @@ StatementResult stmt_hit_test(Engine& e, uint16_t position);
 // text/menu.cpp
 StatementResult stmt_menu_loop(Engine& e, uint16_t position);
 StatementResult stmt_menu_items(Engine& e, uint16_t position);
+// text/text_statements.cpp
+StatementResult stmt_text_at(Engine& e, uint16_t position);
+StatementResult stmt_print_number(Engine& e, uint16_t position);
+StatementResult stmt_wait(Engine& e, uint16_t position);
+StatementResult stmt_clear_window(Engine& e, uint16_t position);
+StatementResult stmt_set_colour(Engine& e, uint16_t position);
+StatementResult stmt_fill_box(Engine& e, uint16_t position);
+StatementResult stmt_invert_box(Engine& e, uint16_t position);
 
 struct HandlerEntry {
   std::string_view mnemonic;
@@ -65,6 +73,14 @@ inline constexpr HandlerEntry handlers[] = {
     {"MENU_ITEMS", stmt_menu_items},
     {"POINTER", stmt_pointer},
     {"HIT_TEST", stmt_hit_test},
+    // Text statements.
+    {"TEXT_AT", stmt_text_at},
+    {"PRINT_NUMBER", stmt_print_number},
+    {"WAIT", stmt_wait},
+    {"CLEAR_WINDOW", stmt_clear_window},
+    {"SET_COLOUR", stmt_set_colour},
+    {"FILL_BOX", stmt_fill_box},
+    {"INVERT_BOX", stmt_invert_box},
 };
 
 constexpr bool every_handler_has_an_entry() {

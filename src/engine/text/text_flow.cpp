@@ -1,8 +1,10 @@
 #include "engine/text/text_flow.h"
 
 #include "engine/graphics/pages.h"
+#include "engine/services/input.h"
 #include "engine/services/ticks.h"
 #include "engine/text/glyphs.h"
+#include "engine/text/text_drawing.h"
 
 namespace velmo::engine {
 
@@ -10,6 +12,21 @@ namespace {
 
 uint16_t cursor_offset(const Engine& e) {
   return page_offset(e, e.ds.word(layout::sb::text_x), e.ds.word(layout::sb::text_y));
+}
+
+bool ctrl_held(const Engine& e) {
+  return (e.ds.byte(layout::key_state) & key_bit::ctrl) != 0;
+}
+
+bool confirm_pressed(Engine& e) {
+  return poll_input(e, InputQuery::confirm) != 0;
+}
+
+// The box's size, or nothing when a corner lies before the other.
+template <typename Draw>
+void box(Engine& e, uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, Draw draw) {
+  if (x2 < x1 || y2 < y1) return;
+  draw(e, page_offset(e, x1, y1), uint32_t{x2} - x1 + 1, uint32_t{y2} - y1 + 1);
 }
 
 }  // namespace
@@ -45,6 +62,35 @@ void new_line(Engine& e) {
     y = e.ds.word(layout::sb::text_top);
   }
   e.ds.set_word(layout::sb::text_y, y);
+}
+
+void clear_text_window(Engine& e) {
+  const uint16_t left = e.ds.word(layout::sb::text_left);
+  const uint16_t top = e.ds.word(layout::sb::text_top);
+  fill_box(e, left, top, e.ds.word(layout::sb::text_right), e.ds.word(layout::sb::text_bottom));
+  e.ds.set_word(layout::sb::text_x, left);
+  e.ds.set_word(layout::sb::text_y, top);
+}
+
+void wait_key(Engine& e) {
+  for (;;) {
+    if (ctrl_held(e)) return;
+    wait_ticks(e, 1);
+    if (confirm_pressed(e)) break;
+  }
+  for (;;) {
+    if (ctrl_held(e)) return;
+    wait_ticks(e, 1);
+    if (!confirm_pressed(e)) return;
+  }
+}
+
+void fill_box(Engine& e, uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2) {
+  box(e, x1, y1, x2, y2, fill_rect_bg);
+}
+
+void invert_box(Engine& e, uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2) {
+  box(e, x1, y1, x2, y2, invert_rect_bg);
 }
 
 }  // namespace velmo::engine

@@ -17,4 +17,14 @@ void two_byte_character(Engine& e, uint16_t code);
 void advance_cursor(Engine& e);
 void new_line(Engine& e);
 
+// Fills the window with the background colour; the cursor to its top-left.
+void clear_text_window(Engine& e);
+// Until the confirm input has been pressed and released; at once while Ctrl is held.
+void wait_key(Engine& e);
+
+// Fills or inverts columns x1..x2 and rows y1..y2 (inclusive) of the active page with the
+// background colour. Corners the wrong way round draw nothing.
+void fill_box(Engine& e, uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2);
+void invert_box(Engine& e, uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2);
+
 }  // namespace velmo::engine

@@ -1,0 +1,185 @@
+#include "engine/text/text_drawing.h"
+
+#include <vector>
+
+namespace velmo::engine {
+
+namespace {
+
+constexpr uint16_t gc_index_port = 0x3CE;
+constexpr uint16_t gc_data_port = 0x3CF;
+namespace gc {
+constexpr uint8_t set_reset = 0;
+constexpr uint8_t enable_set_reset = 1;
+constexpr uint8_t function = 3;
+constexpr uint8_t mode = 5;
+constexpr uint8_t bit_mask = 8;
+}  // namespace gc
+constexpr uint8_t function_xor = 0x18;
+
+void set_gc(Engine& e, uint8_t index, uint8_t value) {
+  e.pc.out8(gc_index_port, index);
+  e.pc.out8(gc_data_port, value);
+}
+
+bool on_screen(const Engine& e) {
+  return e.ds.word(layout::sb::active_page) == 0;
+}
+
+uint16_t plane_seg(const Engine& e, int plane) {
+  return e.ds.word(static_cast<uint16_t>(layout::plane_segs + 2 * plane));
+}
+
+uint8_t background(const Engine& e) {
+  return static_cast<uint8_t>(e.ds.byte(layout::sb::text_colour) >> 4);
+}
+uint8_t foreground(const Engine& e) {
+  return static_cast<uint8_t>(e.ds.byte(layout::sb::text_colour) & 0x0F);
+}
+
+uint8_t plane_fill(uint8_t colour, int plane) {
+  return (colour >> plane) & 1 ? 0xFF : 0x00;
+}
+
+// Visits every byte of a rectangle with the number of times the rectangle covers it: once
+// each, unless the rectangle is so large that its rows wrap round the 64 KiB of offsets. Such a
+// rectangle is counted per offset instead, which gives the same result for a fill and for an
+// inversion (each byte on its own), in at most a pass over the segment and one over the rows.
+template <typename Visit>
+void for_each_rect_byte(uint16_t offset, uint32_t width, uint32_t rows, Visit visit) {
+  if (width == 0 || rows == 0) return;
+  if (uint64_t{width} * rows <= 0x10000) {
+    for (uint32_t r = 0; r < rows; ++r) {
+      const auto row = static_cast<uint16_t>(offset + 80 * r);
+      for (uint32_t c = 0; c < width; ++c) visit(static_cast<uint16_t>(row + c), 1u);
+    }
+    return;
+  }
+  std::vector<int64_t> delta(0x10001, 0);
+  for (uint32_t r = 0; r < rows; ++r) {
+    const uint32_t start = static_cast<uint16_t>(offset + 80 * r);
+    const uint32_t end = start + width;
+    ++delta[start];
+    if (end <= 0x10000) {
+      --delta[end];
+    } else {
+      --delta[0x10000];
+      ++delta[0];
+      --delta[end - 0x10000];
+    }
+  }
+  int64_t times = 0;
+  for (uint32_t o = 0; o < 0x10000; ++o) {
+    times += delta[o];
+    if (times != 0) visit(static_cast<uint16_t>(o), static_cast<uint32_t>(times));
+  }
+}
+
+}  // namespace
+
+void load_plane_segs(Engine& e) {
+  const uint16_t page = e.ds.word(layout::sb::active_page);
+  const int p = page <= 2 ? page : 3;
+  for (int k = 0; k < 4; ++k) {
+    e.ds.set_word(static_cast<uint16_t>(layout::plane_segs + 2 * k),
+                  e.ds.word(layout::page_plane_entry(p, k)));
+  }
+}
+
+void draw_mono_bitmap(Engine& e, uint16_t bitmap, uint16_t width_bytes, uint16_t rows,
+                      uint16_t offset) {
+  load_plane_segs(e);
+  const uint8_t bg = background(e);
+  const uint8_t fg = foreground(e);
+  platform::Memory& memory = e.memory();
+  if (on_screen(e)) {
+    set_gc(e, gc::mode, 3);
+    set_gc(e, gc::function, 0);
+    set_gc(e, gc::bit_mask, 0xFF);
+    const uint16_t seg = plane_seg(e, 0);
+    uint16_t source = bitmap;
+    for (uint16_t r = 0; r < rows; ++r) {
+      const auto row = static_cast<uint16_t>(offset + 80 * r);
+      for (uint16_t c = 0; c < width_bytes; ++c) {
+        const auto at = static_cast<uint16_t>(row + c);
+        set_gc(e, gc::set_reset, bg);
+        memory.write8(seg, at, 0xFF);
+        set_gc(e, gc::set_reset, fg);
+        memory.read8(seg, at);
+        memory.write8(seg, at, e.ds.byte(source));
+        source = static_cast<uint16_t>(source + 1);
+      }
+    }
+    return;
+  }
+  for (int p = 0; p < 4; ++p) {
+    const uint16_t seg = plane_seg(e, p);
+    const uint8_t bg_bits = plane_fill(bg, p);
+    const uint8_t fg_bits = plane_fill(fg, p);
+    uint16_t source = bitmap;
+    for (uint16_t r = 0; r < rows; ++r) {
+      const auto row = static_cast<uint16_t>(offset + 80 * r);
+      for (uint16_t c = 0; c < width_bytes; ++c) {
+        const uint8_t g = e.ds.byte(source);
+        source = static_cast<uint16_t>(source + 1);
+        memory.write8(seg, static_cast<uint16_t>(row + c),
+                      static_cast<uint8_t>((bg_bits & ~g) | (fg_bits & g)));
+      }
+    }
+  }
+}
+
+void fill_rect_bg(Engine& e, uint16_t offset, uint32_t width_bytes, uint32_t rows) {
+  load_plane_segs(e);
+  const uint8_t bg = background(e);
+  platform::Memory& memory = e.memory();
+  if (on_screen(e)) {
+    set_gc(e, gc::mode, 0);
+    set_gc(e, gc::function, 0);
+    set_gc(e, gc::set_reset, bg);
+    set_gc(e, gc::enable_set_reset, 0x0F);
+    set_gc(e, gc::bit_mask, 0xFF);
+    const uint16_t seg = plane_seg(e, 0);
+    for_each_rect_byte(offset, width_bytes, rows,
+                       [&](uint16_t at, uint32_t) { memory.write8(seg, at, 0); });
+    return;
+  }
+  for (int p = 0; p < 4; ++p) {
+    const uint16_t seg = plane_seg(e, p);
+    const uint8_t bits = plane_fill(bg, p);
+    for_each_rect_byte(offset, width_bytes, rows,
+                       [&](uint16_t at, uint32_t) { memory.write8(seg, at, bits); });
+  }
+}
+
+void invert_rect_bg(Engine& e, uint16_t offset, uint32_t width_bytes, uint32_t rows) {
+  load_plane_segs(e);
+  const uint8_t bg = background(e);
+  platform::Memory& memory = e.memory();
+  if (on_screen(e)) {
+    set_gc(e, gc::mode, 0);
+    set_gc(e, gc::function, function_xor);
+    set_gc(e, gc::set_reset, bg);
+    set_gc(e, gc::enable_set_reset, 0x0F);
+    set_gc(e, gc::bit_mask, 0xFF);
+    const uint16_t seg = plane_seg(e, 0);
+    // An even number of inversions leaves a byte as it was.
+    for_each_rect_byte(offset, width_bytes, rows, [&](uint16_t at, uint32_t times) {
+      if ((times & 1) == 0) return;
+      memory.read8(seg, at);
+      memory.write8(seg, at, 0);
+    });
+    return;
+  }
+  for (int p = 0; p < 4; ++p) {
+    const uint16_t seg = plane_seg(e, p);
+    const uint8_t bits = plane_fill(bg, p);
+    if (bits == 0) continue;
+    for_each_rect_byte(offset, width_bytes, rows, [&](uint16_t at, uint32_t times) {
+      if ((times & 1) == 0) return;
+      memory.write8(seg, at, static_cast<uint8_t>(memory.read8(seg, at) ^ bits));
+    });
+  }
+}
+
+}  // namespace velmo::engine
