@@ -19,6 +19,9 @@ constexpr size_t max_script_bytes = 0xFFFF;
 // Small limits keep every run short; the interesting faults show within a few turns.
 constexpr uint64_t max_steps = 2000;
 constexpr uint64_t max_ticks = 200;
+// An unclosed text run draws up to 65,535 glyphs in one turn; this many are plenty to reach
+// every path of the text code.
+constexpr uint64_t max_run_characters = 4000;
 
 // One session for the whole process, reset before every input to exactly the state of a new
 // one, over a game directory in memory that holds only the script: each finding reproduces on
@@ -35,6 +38,7 @@ struct Harness {
     options.command_tail = " start.scr";
     options.max_steps = max_steps;
     options.max_ticks = max_ticks;
+    options.max_run_characters = max_run_characters;
     options.console = &discarded;
     options.diagnostics = &discarded;
     options.reusable = true;

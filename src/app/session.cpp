@@ -24,6 +24,7 @@ platform::PcConfig pc_config(const SessionOptions& o) {
 engine::EngineOptions engine_options(const SessionOptions& o) {
   engine::EngineOptions e;
   e.max_steps = o.max_steps;
+  e.max_run_characters = o.max_run_characters;
   e.diagnostics = o.diagnostics;
   return e;
 }
@@ -83,6 +84,7 @@ void Session::reset() {
   pc_.restart();
   // The engine's own state outside memory; its data segment came back with the memory.
   engine_.depth = 0;
+  engine_.run_characters = 0;
   engine_.ended = false;
   engine_.warnings = 0;
   if (own_host_) own_host_->restart();

@@ -25,7 +25,8 @@ Engine::Engine(platform::Pc& pc_in, EngineOptions options_in)
     : pc(pc_in),
       ds(pc_in.memory.ram_segment(layout::data_segment)),
       options(std::move(options_in)),
-      turn_limit(options.max_steps.value_or(UINT64_MAX)) {
+      turn_limit(options.max_steps.value_or(UINT64_MAX)),
+      run_character_limit(options.max_run_characters.value_or(UINT64_MAX)) {
   install_input_routines(*this);
   install_tick_routine(*this);
   load_initial_image();

@@ -33,6 +33,9 @@ struct ProgramExit {
 struct EngineOptions {
   // Stop after this many interpreter turns (headless runs).
   std::optional<uint64_t> max_steps;
+  // Stop after this many one-byte characters of text runs (the fuzzer's bound on the work of
+  // one input: a run is one turn, however long, and an unclosed one goes round the segment).
+  std::optional<uint64_t> max_run_characters;
   // Where messages go (standard error).
   std::ostream* diagnostics = nullptr;
   // Called once when the run ends, before the video mode is reset: the dumps.
@@ -54,6 +57,8 @@ struct Engine {
 
   int depth = 0;
   uint64_t turn_limit;  // options.max_steps, or all ones
+  uint64_t run_characters = 0;
+  uint64_t run_character_limit;  // options.max_run_characters, or all ones
   bool ended = false;
   int warnings = 0;
 

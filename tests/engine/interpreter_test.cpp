@@ -208,6 +208,31 @@ TEST(TextDecoding, ARunIsOneTurnATwoByteCharacterOneEach) {
   }
 }
 
+// The bound a harness may set on the characters of text runs counts every run of the script,
+// and ends the run as a limit the moment one character more would be drawn.
+TEST(TextDecoding, TheRunCharacterLimitCountsAcrossRuns) {
+  struct Case {
+    uint64_t limit;
+    ExitStatus status;
+    uint16_t text_x;  // two columns a character
+  };
+  const std::vector<Case> cases = {
+      {5, ExitStatus::ok, 10},
+      {4, ExitStatus::limit, 8},
+      {2, ExitStatus::limit, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.limit);
+    EngineHarness h;
+    h.options.max_run_characters = c.limit;
+    const ScriptRun r = h.run(script(R"("ABC"
+LET A = 1
+"DE")"));
+    EXPECT_EQ(r.status, c.status) << r.diagnostics;
+    EXPECT_EQ(r.word(engine::layout::sb::text_x), c.text_x);
+  }
+}
+
 // --- Blocks ---------------------------------------------------------------------------------
 
 TEST(Blocks, NestedBlocksRunAndTheirCodesAreDropped) {
