@@ -90,8 +90,7 @@ StatementResult stmt_palette(Engine& e, uint16_t position) {
 
   // Normally the statement leaves the stored palette as it found it, fill or not; with the
   // flag set a fill replaces it for good.
-  const bool for_good =
-      (e.ds.byte(layout::sb::mode_flags) & format::mode_flag::fill_for_good) != 0;
+  const bool for_good = (e.ds.byte(layout::sb::mode_flags) & format::mode_flag::fill_for_good) != 0;
   if (!for_good) copy_palette(e, layout::palette_backup, layout::sb::palette);
   if (arg_kind(e, 1) == ArgKind::number) {
     const uint16_t fill = arg_value(e, 1);
