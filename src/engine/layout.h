@@ -94,6 +94,10 @@ inline constexpr uint16_t glyph_rows = 32;
 inline constexpr uint16_t glyph_row_bytes = 4;
 inline constexpr uint16_t glyph_packed = 0xF4C0;  // up to 32 rows of up to 4 bytes
 inline constexpr uint16_t plane_segs = 0xF540;    // four segment words
+// The palette words last programmed into the DAC (where a fade starts), and the stored palette
+// as it was before a palette statement filled it.
+inline constexpr uint16_t shown_palette = 0xF780;   // 16 words
+inline constexpr uint16_t palette_backup = 0xF7A0;  // 16 words
 
 // Every variable region of the engine data segment. No two may overlap: the check below runs at
 // compile time, so a new variable placed over an old one does not build.
@@ -149,6 +153,8 @@ inline constexpr std::array regions{
     Region{"glyph_work", glyph_work, glyph_rows* glyph_row_bytes},
     Region{"glyph_packed", glyph_packed, glyph_rows* glyph_row_bytes},
     Region{"plane_segs", plane_segs, 8},
+    Region{"shown_palette", shown_palette, 32},
+    Region{"palette_backup", palette_backup, 32},
 };
 
 constexpr bool regions_apart() {
