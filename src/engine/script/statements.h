@@ -51,6 +51,10 @@ StatementResult stmt_clear_window(Engine& e, uint16_t position);
 StatementResult stmt_set_colour(Engine& e, uint16_t position);
 StatementResult stmt_fill_box(Engine& e, uint16_t position);
 StatementResult stmt_invert_box(Engine& e, uint16_t position);
+// graphics/rect_statements.cpp
+StatementResult stmt_copy_rect(Engine& e, uint16_t position);
+StatementResult stmt_swap_rect(Engine& e, uint16_t position);
+StatementResult stmt_keyed_rect(Engine& e, uint16_t position);
 
 struct HandlerEntry {
   std::string_view mnemonic;
@@ -81,6 +85,10 @@ inline constexpr HandlerEntry handlers[] = {
     {"SET_COLOUR", stmt_set_colour},
     {"FILL_BOX", stmt_fill_box},
     {"INVERT_BOX", stmt_invert_box},
+    // Rectangle statements.
+    {"COPY_RECT", stmt_copy_rect},
+    {"SWAP_RECT", stmt_swap_rect},
+    {"KEYED_RECT", stmt_keyed_rect},
 };
 
 constexpr bool every_handler_has_an_entry() {
