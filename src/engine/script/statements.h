@@ -53,6 +53,10 @@ StatementResult stmt_fill_box(Engine& e, uint16_t position);
 StatementResult stmt_invert_box(Engine& e, uint16_t position);
 // graphics/palette.cpp
 StatementResult stmt_palette(Engine& e, uint16_t position);
+// graphics/rect_statements.cpp
+StatementResult stmt_copy_rect(Engine& e, uint16_t position);
+StatementResult stmt_swap_rect(Engine& e, uint16_t position);
+StatementResult stmt_keyed_rect(Engine& e, uint16_t position);
 
 struct HandlerEntry {
   std::string_view mnemonic;
@@ -85,6 +89,10 @@ inline constexpr HandlerEntry handlers[] = {
     {"INVERT_BOX", stmt_invert_box},
     // Graphics statements.
     {"PALETTE", stmt_palette},
+    // Rectangle statements.
+    {"COPY_RECT", stmt_copy_rect},
+    {"SWAP_RECT", stmt_swap_rect},
+    {"KEYED_RECT", stmt_keyed_rect},
 };
 
 constexpr bool every_handler_has_an_entry() {

@@ -1,0 +1,269 @@
+#include "engine/graphics/blit.h"
+
+#include <array>
+
+#include "engine/graphics/pages.h"
+
+namespace velmo::engine {
+
+namespace {
+
+constexpr uint16_t seq_index_port = 0x3C4;
+constexpr uint16_t seq_data_port = 0x3C5;
+constexpr uint16_t gc_index_port = 0x3CE;
+constexpr uint16_t gc_data_port = 0x3CF;
+constexpr uint8_t seq_map_mask = 2;
+namespace gc {
+constexpr uint8_t set_reset = 0;
+constexpr uint8_t enable_set_reset = 1;
+constexpr uint8_t function = 3;
+constexpr uint8_t read_map = 4;
+constexpr uint8_t mode = 5;
+constexpr uint8_t bit_mask = 8;
+}  // namespace gc
+constexpr uint8_t function_replace = 0x00;
+constexpr uint8_t function_or = 0x10;
+constexpr uint8_t write_mode_0 = 0;  // and read mode 0
+constexpr uint8_t write_mode_1 = 1;
+constexpr uint8_t all_planes = 0x0F;
+
+void set_gc(Engine& e, uint8_t index, uint8_t value) {
+  e.pc.out8(gc_index_port, index);
+  e.pc.out8(gc_data_port, value);
+}
+
+void set_map_mask(Engine& e, uint8_t value) {
+  e.pc.out8(seq_index_port, seq_map_mask);
+  e.pc.out8(seq_data_port, value);
+}
+
+// The four plane segments of one page, from the page table.
+struct PagePlanes {
+  std::array<uint16_t, 4> segment{};
+  bool screen = false;
+};
+
+PagePlanes select_page(const Engine& e, uint16_t page) {
+  PagePlanes p;
+  for (int k = 0; k < 4; ++k) p.segment.at(k) = plane_segment(e, page, k);
+  p.screen = page == 0;
+  return p;
+}
+
+struct Selected {
+  PagePlanes source;
+  PagePlanes dest;
+};
+
+Selected select_pages(const Engine& e, const BlitRect& r) {
+  return {select_page(e, r.source_page), select_page(e, r.dest_page)};
+}
+
+uint16_t row_offset(uint16_t offset, uint32_t row) {
+  return static_cast<uint16_t>(offset + 80 * row);
+}
+
+uint16_t at(uint16_t row, uint32_t column) {
+  return static_cast<uint16_t>(row + column);
+}
+
+// Plain memory on both sides, plane by plane within each row, every byte forwards (so an
+// overlapping copy repeats bytes it has already moved, as a block move does).
+void copy_plain(Engine& e, const Selected& s, const BlitRect& r) {
+  platform::Memory& memory = e.memory();
+  for (uint32_t row = 0; row < r.height; ++row) {
+    const uint16_t from = row_offset(r.source_offset, row);
+    const uint16_t to = row_offset(r.dest_offset, row);
+    for (int k = 0; k < 4; ++k) {
+      const uint16_t src = s.source.segment.at(k);
+      const uint16_t dst = s.dest.segment.at(k);
+      for (uint32_t c = 0; c < r.width; ++c) {
+        memory.write8(dst, at(to, c), memory.read8(src, at(from, c)));
+      }
+    }
+  }
+}
+
+// Through the latches: one read loads all four planes and the next write stores them.
+void copy_screen_to_screen(Engine& e, const Selected& s, const BlitRect& r) {
+  platform::Memory& memory = e.memory();
+  set_gc(e, gc::mode, write_mode_1);
+  set_map_mask(e, all_planes);
+  const uint16_t src = s.source.segment[0];
+  const uint16_t dst = s.dest.segment[0];
+  for (uint32_t row = 0; row < r.height; ++row) {
+    const uint16_t from = row_offset(r.source_offset, row);
+    const uint16_t to = row_offset(r.dest_offset, row);
+    for (uint32_t c = 0; c < r.width; ++c) {
+      memory.read8(src, at(from, c));
+      memory.write8(dst, at(to, c), 0);
+    }
+  }
+}
+
+void copy_screen_to_plain(Engine& e, const Selected& s, const BlitRect& r) {
+  platform::Memory& memory = e.memory();
+  set_gc(e, gc::mode, write_mode_0);
+  const uint16_t src = s.source.segment[0];
+  for (uint32_t row = 0; row < r.height; ++row) {
+    const uint16_t from = row_offset(r.source_offset, row);
+    const uint16_t to = row_offset(r.dest_offset, row);
+    for (int k = 0; k < 4; ++k) {
+      set_gc(e, gc::read_map, static_cast<uint8_t>(k));
+      const uint16_t dst = s.dest.segment.at(k);
+      for (uint32_t c = 0; c < r.width; ++c) {
+        memory.write8(dst, at(to, c), memory.read8(src, at(from, c)));
+      }
+    }
+  }
+}
+
+void copy_plain_to_screen(Engine& e, const Selected& s, const BlitRect& r) {
+  platform::Memory& memory = e.memory();
+  set_gc(e, gc::mode, write_mode_0);
+  set_gc(e, gc::bit_mask, 0xFF);
+  const uint16_t dst = s.dest.segment[0];
+  for (uint32_t row = 0; row < r.height; ++row) {
+    set_gc(e, gc::set_reset, 0);
+    set_gc(e, gc::enable_set_reset, 0);
+    set_gc(e, gc::function, function_replace);
+    const uint16_t from = row_offset(r.source_offset, row);
+    const uint16_t to = row_offset(r.dest_offset, row);
+    for (int k = 0; k < 4; ++k) {
+      set_map_mask(e, static_cast<uint8_t>(1u << k));
+      const uint16_t src = s.source.segment.at(k);
+      for (uint32_t c = 0; c < r.width; ++c) {
+        memory.write8(dst, at(to, c), memory.read8(src, at(from, c)));
+      }
+    }
+  }
+  set_map_mask(e, all_planes);
+}
+
+// Plain writes of single planes with nothing from the latches or set/reset.
+void program_plane_access(Engine& e) {
+  set_gc(e, gc::set_reset, 0);
+  set_gc(e, gc::enable_set_reset, 0);
+  set_gc(e, gc::function, function_replace);
+  set_gc(e, gc::mode, write_mode_0);
+  set_gc(e, gc::bit_mask, 0xFF);
+}
+
+void swap_with_screen(Engine& e, const Selected& s, const BlitRect& r) {
+  platform::Memory& memory = e.memory();
+  program_plane_access(e);
+  for (uint32_t row = 0; row < r.height; ++row) {
+    const uint16_t from = row_offset(r.source_offset, row);
+    const uint16_t to = row_offset(r.dest_offset, row);
+    for (int k = 0; k < 4; ++k) {
+      set_gc(e, gc::read_map, static_cast<uint8_t>(k));
+      set_map_mask(e, static_cast<uint8_t>(1u << k));
+      const uint16_t src = s.source.segment.at(k);
+      const uint16_t dst = s.dest.segment.at(k);
+      for (uint32_t c = 0; c < r.width; ++c) {
+        const uint8_t a = memory.read8(src, at(from, c));
+        const uint8_t b = memory.read8(dst, at(to, c));
+        memory.write8(src, at(from, c), b);
+        memory.write8(dst, at(to, c), a);
+      }
+    }
+  }
+  set_map_mask(e, all_planes);
+}
+
+// The four source bytes of one position with the key pixels cleared, and the key mask.
+struct KeyedSource {
+  std::array<uint8_t, 4> plane{};
+  uint8_t key = 0;
+};
+
+KeyedSource read_keyed_source(Engine& e, const PagePlanes& source, uint16_t offset) {
+  platform::Memory& memory = e.memory();
+  KeyedSource out;
+  for (int k = 0; k < 4; ++k) {
+    if (source.screen) set_gc(e, gc::read_map, static_cast<uint8_t>(k));
+    out.plane.at(k) = memory.read8(source.segment.at(k), offset);
+  }
+  out.key = static_cast<uint8_t>(~out.plane[0] & ~out.plane[1] & ~out.plane[2] & out.plane[3]);
+  const auto opaque = static_cast<uint8_t>(~out.key);
+  for (uint8_t& b : out.plane) b &= opaque;
+  return out;
+}
+
+void merge_into_plain(Engine& e, const PagePlanes& dest, uint16_t offset, const KeyedSource& s) {
+  platform::Memory& memory = e.memory();
+  for (int k = 0; k < 4; ++k) {
+    const uint16_t seg = dest.segment.at(k);
+    // The key pixels of the source are already clear, so the opaque mask needs no second AND.
+    memory.write8(seg, offset,
+                  static_cast<uint8_t>((memory.read8(seg, offset) & s.key) | s.plane.at(k)));
+  }
+}
+
+// Two passes through the latches: the opaque pixels become colour 0 in every plane, then
+// each plane's source bits are ORed in while the other planes keep what the latches hold.
+void merge_into_screen(Engine& e, uint16_t segment, uint16_t offset, const KeyedSource& s) {
+  platform::Memory& memory = e.memory();
+  set_gc(e, gc::function, function_replace);
+  set_gc(e, gc::set_reset, 0);
+  set_gc(e, gc::enable_set_reset, all_planes);
+  set_gc(e, gc::bit_mask, static_cast<uint8_t>(~s.key));
+  memory.read8(segment, offset);
+  memory.write8(segment, offset, 0);
+  set_gc(e, gc::bit_mask, 0xFF);
+  set_gc(e, gc::function, function_or);
+  for (int k = 0; k < 4; ++k) {
+    const auto own = static_cast<uint8_t>(1u << k);
+    set_gc(e, gc::set_reset, own);
+    set_gc(e, gc::enable_set_reset, static_cast<uint8_t>(all_planes & ~own));
+    memory.read8(segment, offset);
+    memory.write8(segment, offset, s.plane.at(k));
+  }
+}
+
+}  // namespace
+
+void blit_copy(Engine& e, const BlitRect& r) {
+  if (r.width == 0 || r.height == 0) return;
+  const Selected s = select_pages(e, r);
+  if (s.source.screen && s.dest.screen) {
+    copy_screen_to_screen(e, s, r);
+  } else if (s.source.screen) {
+    copy_screen_to_plain(e, s, r);
+  } else if (s.dest.screen) {
+    copy_plain_to_screen(e, s, r);
+  } else {
+    copy_plain(e, s, r);
+  }
+}
+
+void blit_swap(Engine& e, const BlitRect& r) {
+  if (r.width == 0 || r.height == 0) return;
+  const Selected s = select_pages(e, r);
+  if (s.source.screen || s.dest.screen) {
+    swap_with_screen(e, s, r);
+  } else {
+    copy_plain(e, s, r);
+  }
+}
+
+void blit_keyed(Engine& e, const BlitRect& r) {
+  if (r.width == 0 || r.height == 0) return;
+  const Selected s = select_pages(e, r);
+  if (s.source.screen || s.dest.screen) set_gc(e, gc::mode, write_mode_0);
+  if (s.dest.screen) set_map_mask(e, all_planes);
+  for (uint32_t row = 0; row < r.height; ++row) {
+    const uint16_t from = row_offset(r.source_offset, row);
+    const uint16_t to = row_offset(r.dest_offset, row);
+    for (uint32_t c = 0; c < r.width; ++c) {
+      const KeyedSource source = read_keyed_source(e, s.source, at(from, c));
+      if (s.dest.screen) {
+        merge_into_screen(e, s.dest.segment[0], at(to, c), source);
+      } else {
+        merge_into_plain(e, s.dest, at(to, c), source);
+      }
+    }
+  }
+}
+
+}  // namespace velmo::engine
