@@ -51,6 +51,8 @@ StatementResult stmt_clear_window(Engine& e, uint16_t position);
 StatementResult stmt_set_colour(Engine& e, uint16_t position);
 StatementResult stmt_fill_box(Engine& e, uint16_t position);
 StatementResult stmt_invert_box(Engine& e, uint16_t position);
+// graphics/transition.cpp
+StatementResult stmt_transition(Engine& e, uint16_t position);
 
 struct HandlerEntry {
   std::string_view mnemonic;
@@ -81,6 +83,8 @@ inline constexpr HandlerEntry handlers[] = {
     {"SET_COLOUR", stmt_set_colour},
     {"FILL_BOX", stmt_fill_box},
     {"INVERT_BOX", stmt_invert_box},
+    // Graphics statements.
+    {"TRANSITION", stmt_transition},
 };
 
 constexpr bool every_handler_has_an_entry() {
