@@ -218,24 +218,57 @@ TEST(CircleReveal, EndsOnTheNewPictureInsideTheEdgesItNeverWrites) {
   struct Case {
     const char* name;
     uint16_t sx1, sy1, sx2, sy2, page, x, y;
+    int min_missed;  // pixels the steps leave to the final copy
+    int max_missed;
   };
   const std::vector<Case> cases = {
-      {"the full screen", 0, 0, 639, 399, 1, 0, 0},
-      // Too few steps for the corner blocks: without the final copy thousands stay old.
-      {"the top left quarter", 0, 0, 319, 199, 1, 0, 0},
-      {"a tall strip", 600, 0, 639, 399, 2, 200, 0},
-      {"moved, unaligned, from page 2", 100, 50, 300, 170, 2, 13, 207},
-      {"three pixels square", 40, 40, 43, 43, 1, 9, 9},
+      // The steps alone reach every pixel of the full screen.
+      {"the full screen", 0, 0, 639, 399, 1, 0, 0, 0, 0},
+      // Too few steps for the corner blocks: thousands of pixels would stay old.
+      {"the top left quarter", 0, 0, 319, 199, 1, 0, 0, 2000, 20000},
+      {"a tall strip", 600, 0, 639, 399, 2, 200, 0, 0, 20000},
+      {"moved, unaligned, from page 2", 100, 50, 300, 170, 2, 13, 207, 0, 20000},
+      {"three pixels square", 40, 40, 43, 43, 1, 9, 9, 0, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Pages p;
     const TransitionArea a = engine::transition_area(c.sx1, c.sy1, c.sx2, c.sy2, c.page, c.x, c.y);
-    engine::circle_reveal(p.e(), a);
+    const int missed = engine::circle_reveal(p.e(), a);
+    EXPECT_GE(missed, c.min_missed);
+    EXPECT_LE(missed, c.max_missed);
     // Written: X < px < X + W - 1 and Y < py < Y + H - 1.
     EXPECT_EQ(p.compare(a, a.x + 1, a.y + 1, a.x + a.width - 2, a.y + a.height - 2), "");
     EXPECT_EQ(p.pc().vga.sequencer_reg(2), 0x0F);
   }
+}
+
+TEST(CircleReveal, OpensFromTheCentre) {
+  // Colour 15 onto colour 0, 160 of the 639 steps of the full screen.
+  Pages p;
+  for (int k = 0; k < 4; ++k) {
+    p.pc().vga.plane(k).fill(0);
+    for (uint32_t i = 0; i < layout::plane_bytes; ++i) {
+      p.pc().memory.write8(engine::own_plane_segment(p.e(), 1, k), static_cast<uint16_t>(i), 0xFF);
+    }
+  }
+  const int steps = 160;
+  EXPECT_EQ(engine::circle_reveal(p.e(), engine::transition_area(0, 0, 639, 399, 1, 0, 0), steps),
+            0);
+  const Planes now = p.screen();
+  int in_centre_block = 0;
+  for (int y = 0; y < 400; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      const int c = Pages::colour(now, static_cast<uint32_t>(y * 80 + x / 8), 7 - x % 8);
+      ASSERT_TRUE(c == 0 || c == 15) << x << ", " << y;
+      if (c == 0) continue;
+      // The block around the centre (319, 199) takes one new pixel in each step.
+      if (x >= 304 && x < 320 && y >= 192 && y < 208) ++in_centre_block;
+      // No block more than a step's radius and one block from the centre's block.
+      ASSERT_TRUE(x >= 144 && x < 496 && y >= 16 && y < 384) << x << ", " << y;
+    }
+  }
+  EXPECT_EQ(in_centre_block, steps);
 }
 
 TEST(CircleReveal, RectanglesWithoutAnInteriorChangeNothing) {

@@ -134,13 +134,13 @@ void reveal_pixel(Engine& e, const TransitionArea& a, int px, int py) {
   memory.write8(screen, at, colour);
 }
 
-void circle_reveal(Engine& e, const TransitionArea& a) {
+int circle_reveal(Engine& e, const TransitionArea& a, int max_steps) {
   const int x = a.x;
   const int y = a.y;
   const int w = a.width;
   const int h = a.height;
   const int steps = std::max(w, h);
-  if (steps <= 0) return;
+  if (steps <= 0) return 0;
 
   const int left_limit = std::max(0, floor16(x) - 16);
   const int right_limit = floor16(x + w - 1) + 16;
@@ -154,7 +154,7 @@ void circle_reveal(Engine& e, const TransitionArea& a) {
   e.pc.out8(seq_data_port, 0x0F);
 
   InteriorMarks written(a);
-  for (int r = 0; r < steps; ++r) {
+  for (int r = 0; r < std::min(steps, max_steps); ++r) {
     const int ox = (-5 * r) & 15;
     const int oy = ((123 * r) & 255) >> 4;
     const int last_row = std::min(bottom_limit, floor16(cy + r) + 16);
@@ -173,7 +173,13 @@ void circle_reveal(Engine& e, const TransitionArea& a) {
   }
   // The steps end after max (W, H) of them, which is too few for every block of a rectangle
   // smaller than the screen to have been visited at all 256 of its offsets.
-  written.for_each_unmarked([&](int px, int py) { reveal_pixel(e, a, px, py); });
+  if (max_steps < steps) return 0;
+  int missed = 0;
+  written.for_each_unmarked([&](int px, int py) {
+    reveal_pixel(e, a, px, py);
+    ++missed;
+  });
+  return missed;
 }
 
 void run_transition(Engine& e, const TransitionArea& a, uint16_t effect) {

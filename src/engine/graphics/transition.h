@@ -3,6 +3,7 @@
 // Effect 0 is the circle reveal; every other effect number does nothing.
 
 #include <cstdint>
+#include <limits>
 
 #include "engine/engine.h"
 
@@ -37,8 +38,11 @@ void reveal_pixel(Engine& e, const TransitionArea& a, int px, int py);
 // The circle opening from the rectangle's centre, one pixel of every 16 x 16 block per step.
 // The steps alone can end before every block has all its pixels, so the interior pixels they
 // missed are copied after the last one: a reveal always ends on the new picture. The left
-// column, the top row and the last two columns and rows are never written.
-void circle_reveal(Engine& e, const TransitionArea& a);
+// column, the top row and the last two columns and rows are never written. `max_steps` stops
+// it part-way, without that final copy (a picture of the reveal in progress). Returns the
+// number of pixels the final copy wrote.
+int circle_reveal(Engine& e, const TransitionArea& a,
+                  int max_steps = std::numeric_limits<int>::max());
 
 // Runs effect `effect` over the area; numbers other than 0 do nothing.
 void run_transition(Engine& e, const TransitionArea& a, uint16_t effect);
