@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/graphics/pages.h"
@@ -243,8 +245,8 @@ TEST(CircleReveal, EndsOnTheNewPictureInsideTheEdgesItNeverWrites) {
   }
 }
 
-TEST(CircleReveal, OpensFromTheCentre) {
-  // Colour 15 onto colour 0, 160 of the 639 steps of the full screen.
+// Colour 15 onto colour 0: the screen after `steps` steps of the full screen's 639.
+Planes revealed_after(int steps) {
   Pages p;
   for (int k = 0; k < 4; ++k) {
     p.pc().vga.plane(k).fill(0);
@@ -252,23 +254,66 @@ TEST(CircleReveal, OpensFromTheCentre) {
       p.pc().memory.write8(engine::own_plane_segment(p.e(), 1, k), static_cast<uint16_t>(i), 0xFF);
     }
   }
-  const int steps = 160;
   EXPECT_EQ(engine::circle_reveal(p.e(), engine::transition_area(0, 0, 639, 399, 1, 0, 0), steps),
             0);
-  const Planes now = p.screen();
+  return p.screen();
+}
+
+bool is_new(const Planes& screen, int x, int y) {
+  const int c = Pages::colour(screen, static_cast<uint32_t>(y * 80 + x / 8), 7 - x % 8);
+  EXPECT_TRUE(c == 0 || c == 15) << x << ", " << y;
+  return c == 15;
+}
+
+TEST(CircleReveal, ScattersOnePixelPerBlockAndStep) {
+  // The block around the centre (319, 199) is reached from the first step on.
+  struct Case {
+    int steps;
+    std::vector<std::pair<int, int>> offsets;  // (x, y) in the block, row by row
+  };
+  const std::vector<Case> cases = {
+      {1, {{0, 0}}},
+      {2, {{0, 0}, {11, 7}}},
+      {4, {{0, 0}, {1, 7}, {11, 7}, {6, 15}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.steps);
+    const Planes screen = revealed_after(c.steps);
+    std::vector<std::pair<int, int>> got;
+    for (int oy = 0; oy < 16; ++oy) {
+      for (int ox = 0; ox < 16; ++ox) {
+        if (is_new(screen, 304 + ox, 192 + oy)) got.emplace_back(ox, oy);
+      }
+    }
+    EXPECT_EQ(got, c.offsets);
+  }
+}
+
+TEST(CircleReveal, OpensFromTheCentre) {
+  const int steps = 160;
+  const Planes screen = revealed_after(steps);
   int in_centre_block = 0;
+  int left = 640;
+  int right = -1;
+  int top = 400;
+  int bottom = -1;
   for (int y = 0; y < 400; ++y) {
     for (int x = 0; x < 640; ++x) {
-      const int c = Pages::colour(now, static_cast<uint32_t>(y * 80 + x / 8), 7 - x % 8);
-      ASSERT_TRUE(c == 0 || c == 15) << x << ", " << y;
-      if (c == 0) continue;
-      // The block around the centre (319, 199) takes one new pixel in each step.
+      if (!is_new(screen, x, y)) continue;
       if (x >= 304 && x < 320 && y >= 192 && y < 208) ++in_centre_block;
-      // No block more than a step's radius and one block from the centre's block.
-      ASSERT_TRUE(x >= 144 && x < 496 && y >= 16 && y < 384) << x << ", " << y;
+      left = std::min(left, x / 16 * 16);
+      right = std::max(right, x / 16 * 16);
+      top = std::min(top, y / 16 * 16);
+      bottom = std::max(bottom, y / 16 * 16);
     }
   }
+  // A new pixel in every step, all different.
   EXPECT_EQ(in_centre_block, steps);
+  // The blocks reached: a step's radius (159) from the centre, and one block more.
+  EXPECT_EQ(left, 144);
+  EXPECT_EQ(right, 480);
+  EXPECT_EQ(top, 16);
+  EXPECT_EQ(bottom, 368);
 }
 
 TEST(CircleReveal, RectanglesWithoutAnInteriorChangeNothing) {
