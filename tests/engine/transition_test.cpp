@@ -143,8 +143,7 @@ class Pages {
         if (inside) {
           const int sx = x - a.dx;
           const int sy = y - a.dy;
-          want = source_colour(a.source_page, static_cast<uint16_t>(sy * 80 + sx / 8),
-                               7 - sx % 8);
+          want = source_colour(a.source_page, static_cast<uint16_t>(sy * 80 + sx / 8), 7 - sx % 8);
         }
         const int got = colour(now, static_cast<uint32_t>(rel), bit);
         if (got != want && wrong++ == 0) {
@@ -177,8 +176,12 @@ TEST(RevealPixel, ProgramsWriteModeTwoAndChangesOnlyItsPixel) {
     uint16_t page;
   };
   const std::vector<Case> cases = {
-      {0, 0, 0, 0, 0, 1},          {7, 0, 0, 0, 0, 2},          {100, 37, 0, 0, 0, 1},
-      {203, 150, 5, -3, 0, 2},     {634, 399, -2, 0, 0, 1},     {321, 10, 100, 7, 80 * 3 + 1, 2},
+      {0, 0, 0, 0, 0, 1},
+      {7, 0, 0, 0, 0, 2},
+      {100, 37, 0, 0, 0, 1},
+      {203, 150, 5, -3, 0, 2},
+      {634, 399, -2, 0, 0, 1},
+      {321, 10, 100, 7, 80 * 3 + 1, 2},
       // A source pixel left of column 0 lies in the byte before the row.
       {3, 20, 5, 0, 0, 1},
   };
@@ -356,11 +359,12 @@ struct StatementRun {
 StatementRun run_transition(const std::string& arguments) {
   EngineHarness h;
   StatementRun out;
-  out.r = h.run(assemble_script(".code\n"
-                                "LET active_page = 1\nSET_COLOUR 0xA0\nFILL_BOX 0, 0, 79, 399\n"
-                                "LET active_page = 2\nSET_COLOUR 0x50\nFILL_BOX 0, 0, 79, 399\n"
-                                "TRANSITION " +
-                                arguments + "\nEND\n"));
+  out.r =
+      h.run(assemble_script(".code\n"
+                            "LET active_page = 1\nSET_COLOUR 0xA0\nFILL_BOX 0, 0, 79, 399\n"
+                            "LET active_page = 2\nSET_COLOUR 0x50\nFILL_BOX 0, 0, 79, 399\n"
+                            "TRANSITION " +
+                            arguments + "\nEND\n"));
   EXPECT_EQ(out.r.status, engine::ExitStatus::ok) << out.r.diagnostics;
   out.ticks = h.session().host().clock();
   return out;

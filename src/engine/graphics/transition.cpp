@@ -50,7 +50,9 @@ uint8_t pixel_bit(int x) {
 class InteriorMarks {
  public:
   explicit InteriorMarks(const TransitionArea& a)
-      : left_(a.x + 1), top_(a.y + 1), width_(std::max(0, a.width - 2)),
+      : left_(a.x + 1),
+        top_(a.y + 1),
+        width_(std::max(0, a.width - 2)),
         height_(std::max(0, a.height - 2)),
         marks_(static_cast<size_t>(width_) * static_cast<size_t>(height_), false) {}
 
@@ -189,9 +191,9 @@ void run_transition(Engine& e, const TransitionArea& a, uint16_t effect) {
 
 StatementResult stmt_transition(Engine& e, uint16_t position) {
   const ArgsRead args = read_args(e, position);
-  const TransitionArea a = transition_area(arg_value(e, 0), arg_value(e, 1), arg_value(e, 2),
-                                           arg_value(e, 3), arg_value(e, 4), arg_value(e, 5),
-                                           arg_value(e, 6));
+  const TransitionArea a =
+      transition_area(arg_value(e, 0), arg_value(e, 1), arg_value(e, 2), arg_value(e, 3),
+                      arg_value(e, 4), arg_value(e, 5), arg_value(e, 6));
   run_transition(e, a, arg_value(e, 8));
   return StatementResult::next(args.position);
 }
