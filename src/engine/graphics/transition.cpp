@@ -56,9 +56,6 @@ class InteriorMarks {
         height_(std::max(0, a.height - 2)),
         marks_(static_cast<size_t>(width_) * static_cast<size_t>(height_), false) {}
 
-  bool inside(int px, int py) const {
-    return px >= left_ && px < left_ + width_ && py >= top_ && py < top_ + height_;
-  }
   void mark(int px, int py) { marks_[index(px, py)] = true; }
 
   // Visits every interior pixel not marked, row by row.
