@@ -57,6 +57,8 @@ StatementResult stmt_palette(Engine& e, uint16_t position);
 StatementResult stmt_copy_rect(Engine& e, uint16_t position);
 StatementResult stmt_swap_rect(Engine& e, uint16_t position);
 StatementResult stmt_keyed_rect(Engine& e, uint16_t position);
+// graphics/transition.cpp
+StatementResult stmt_transition(Engine& e, uint16_t position);
 
 struct HandlerEntry {
   std::string_view mnemonic;
@@ -93,6 +95,7 @@ inline constexpr HandlerEntry handlers[] = {
     {"COPY_RECT", stmt_copy_rect},
     {"SWAP_RECT", stmt_swap_rect},
     {"KEYED_RECT", stmt_keyed_rect},
+    {"TRANSITION", stmt_transition},
 };
 
 constexpr bool every_handler_has_an_entry() {

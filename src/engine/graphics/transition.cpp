@@ -1,0 +1,198 @@
+#include "engine/graphics/transition.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/graphics/pages.h"
+#include "engine/script/arguments.h"
+#include "engine/script/statements.h"
+
+namespace velmo::engine {
+
+namespace {
+
+constexpr uint16_t seq_index_port = 0x3C4;
+constexpr uint16_t seq_data_port = 0x3C5;
+constexpr uint8_t seq_map_mask = 2;
+constexpr uint16_t gc_index_port = 0x3CE;
+constexpr uint16_t gc_data_port = 0x3CF;
+namespace gc {
+constexpr uint8_t set_reset = 0;
+constexpr uint8_t enable_set_reset = 1;
+constexpr uint8_t function = 3;
+constexpr uint8_t mode = 5;
+constexpr uint8_t bit_mask = 8;
+}  // namespace gc
+constexpr uint8_t write_mode_2 = 2;
+
+void set_gc(Engine& e, uint8_t index, uint8_t value) {
+  e.pc.out8(gc_index_port, index);
+  e.pc.out8(gc_data_port, value);
+}
+
+// v rounded down to a multiple of 16, negative values included.
+int floor16(int v) {
+  return v & ~15;
+}
+
+// The byte of pixel (x, y) of a page. x is shifted arithmetically, so that a pixel left of
+// column 0 lies in the byte before it, as its bit (x & 7) says.
+uint16_t pixel_offset(const Engine& e, int x, int y) {
+  return page_offset(e, static_cast<uint16_t>(x >> 3), static_cast<uint16_t>(y));
+}
+
+uint8_t pixel_bit(int x) {
+  return static_cast<uint8_t>(0x80 >> (x & 7));
+}
+
+// Which of the interior pixels (strictly inside the rectangle's left column and top row,
+// before its last two columns and rows) have been written.
+class InteriorMarks {
+ public:
+  explicit InteriorMarks(const TransitionArea& a)
+      : left_(a.x + 1),
+        top_(a.y + 1),
+        width_(std::max(0, a.width - 2)),
+        height_(std::max(0, a.height - 2)),
+        marks_(static_cast<size_t>(width_) * static_cast<size_t>(height_), false) {}
+
+  void mark(int px, int py) { marks_[index(px, py)] = true; }
+
+  // Visits every interior pixel not marked, row by row.
+  template <typename Visit>
+  void for_each_unmarked(Visit visit) const {
+    for (int py = top_; py < top_ + height_; ++py) {
+      for (int px = left_; px < left_ + width_; ++px) {
+        if (!marks_[index(px, py)]) visit(px, py);
+      }
+    }
+  }
+
+ private:
+  size_t index(int px, int py) const {
+    return static_cast<size_t>(py - top_) * static_cast<size_t>(width_) +
+           static_cast<size_t>(px - left_);
+  }
+
+  int left_;
+  int top_;
+  int width_;
+  int height_;
+  std::vector<bool> marks_;
+};
+
+}  // namespace
+
+TransitionArea transition_area(uint16_t sx1, uint16_t sy1, uint16_t sx2, uint16_t sy2,
+                               uint16_t page_argument, uint16_t x, uint16_t y) {
+  TransitionArea a;
+  a.x = static_cast<int16_t>(x);
+  a.y = static_cast<int16_t>(y);
+  a.width = static_cast<int16_t>(sx2 - sx1);
+  a.height = static_cast<int16_t>(sy2 - sy1);
+  a.dx = static_cast<int16_t>(x - sx1);
+  a.dy = static_cast<int16_t>(y - sy1);
+  a.source_page = (page_argument & 2) != 0 ? 2 : 1;
+  return a;
+}
+
+int chord_half_width(int d, int r) {
+  if (d >= r) return 0;
+  int v = d * d;
+  int k = 2 * r + 1;
+  if (v >= k) {
+    while (k >= 0) {
+      v -= k;
+      k -= 2;
+      if (k > v) break;
+    }
+  }
+  const int half = k >> 1;  // arithmetic: -1 stays -1
+  return 2 * v < k ? half : half - 1;
+}
+
+void reveal_pixel(Engine& e, const TransitionArea& a, int px, int py) {
+  const int sx = px - a.dx;
+  const int sy = py - a.dy;
+  const uint16_t source = pixel_offset(e, sx, sy);
+  const int source_shift = 7 - (sx & 7);
+  platform::Memory& memory = e.memory();
+  uint8_t colour = 0;
+  for (int k = 0; k < 4; ++k) {
+    const uint8_t b = memory.read8(plane_segment(e, a.source_page, k), source);
+    colour = static_cast<uint8_t>(colour | (((b >> source_shift) & 1) << k));
+  }
+  set_gc(e, gc::set_reset, 0x0F);
+  set_gc(e, gc::enable_set_reset, 0x0F);
+  set_gc(e, gc::function, 0);
+  set_gc(e, gc::mode, write_mode_2);
+  set_gc(e, gc::bit_mask, pixel_bit(px));
+  const uint16_t screen = plane_segment(e, 0, 0);
+  const uint16_t at = pixel_offset(e, px, py);
+  memory.read8(screen, at);  // loads the latches: the other seven pixels stay
+  memory.write8(screen, at, colour);
+}
+
+int circle_reveal(Engine& e, const TransitionArea& a, int max_steps) {
+  const int x = a.x;
+  const int y = a.y;
+  const int w = a.width;
+  const int h = a.height;
+  const int steps = std::max(w, h);
+  if (steps <= 0) return 0;
+
+  const int left_limit = std::max(0, floor16(x) - 16);
+  const int right_limit = floor16(x + w - 1) + 16;
+  const int top_limit = std::max(0, floor16(y) - 16);
+  const int bottom_limit = floor16(y + h - 1) + 16;
+  const int cx = x + w / 2;
+  const int cy = y + h / 2;
+
+  // Write mode 2 stores into the planes the map mask enables: all four.
+  e.pc.out8(seq_index_port, seq_map_mask);
+  e.pc.out8(seq_data_port, 0x0F);
+
+  InteriorMarks written(a);
+  for (int r = 0; r < std::min(steps, max_steps); ++r) {
+    const int ox = (-5 * r) & 15;
+    const int oy = ((123 * r) & 255) >> 4;
+    const int last_row = std::min(bottom_limit, floor16(cy + r) + 16);
+    for (int by = std::max(top_limit, floor16(cy - r) - 16); by <= last_row; by += 16) {
+      const int hw = chord_half_width(by - cy, r);
+      const int last_column = std::min(right_limit, floor16(cx + hw) + 16);
+      const int py = by + oy;
+      for (int bx = std::max(left_limit, floor16(cx - hw) - 16); bx <= last_column; bx += 16) {
+        const int px = bx + ox;
+        if (x < px && px < x + w - 1 && y < py && py < y + h - 1) {
+          reveal_pixel(e, a, px, py);
+          written.mark(px, py);
+        }
+      }
+    }
+  }
+  // The steps end after max (W, H) of them, which is too few for every block of a rectangle
+  // smaller than the screen to have been visited at all 256 of its offsets.
+  if (max_steps < steps) return 0;
+  int missed = 0;
+  written.for_each_unmarked([&](int px, int py) {
+    reveal_pixel(e, a, px, py);
+    ++missed;
+  });
+  return missed;
+}
+
+void run_transition(Engine& e, const TransitionArea& a, uint16_t effect) {
+  // Effects 1 and 2 have no effect, and neither has any other number.
+  if (effect == 0) circle_reveal(e, a);
+}
+
+StatementResult stmt_transition(Engine& e, uint16_t position) {
+  const ArgsRead args = read_args(e, position);
+  const TransitionArea a =
+      transition_area(arg_value(e, 0), arg_value(e, 1), arg_value(e, 2), arg_value(e, 3),
+                      arg_value(e, 4), arg_value(e, 5), arg_value(e, 6));
+  run_transition(e, a, arg_value(e, 8));
+  return StatementResult::next(args.position);
+}
+
+}  // namespace velmo::engine

@@ -1,0 +1,399 @@
+// Screen transitions: the chord arithmetic, the single-pixel copy through write mode 2, the
+// circle reveal over whole and partial rectangles (ending on the new picture, with the edges
+// it never writes left alone), and the TRANSITION statement's pages, effects and waits.
+#include "engine/graphics/transition.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/graphics/pages.h"
+#include "engine/startup/startup.h"
+#include "support/assemble.h"
+#include "support/engine_harness.h"
+
+namespace velmo::test {
+namespace {
+
+namespace layout = engine::layout;
+using engine::TransitionArea;
+
+// --- chord_half_width ------------------------------------------------------------------------
+
+TEST(ChordHalfWidth, HandComputedValues) {
+  struct Case {
+    int d;
+    int r;
+    int want;
+  };
+  const std::vector<Case> cases = {
+      // On the centre row: r itself (no subtraction, 0 < k).
+      {0, 5, 5},
+      {0, 1, 1},
+      // Without a subtraction, rounded down by one once 2v reaches k.
+      {3, 5, 4},
+      {-1, 1, 1},
+      {1, 2, 2},
+      // One subtraction (16 - 11 = 5 < 9).
+      {4, 5, 3},
+      // Two subtractions leave v = 5, k = 7.
+      {-5, 5, 2},
+      // Nineteen subtractions leave v = 123, k = 163: 80, the exact root of 10000 - 3600.
+      {60, 100, 80},
+      {-60, 100, 80},
+      // At or below r rows under the centre.
+      {5, 5, 0},
+      {6, 5, 0},
+      {0, 0, 0},
+      // Above by more than r: every odd number down to 1 is taken and k ends at -1.
+      {-6, 5, -2},
+      {-7, 5, -2},
+      {-1, 0, -2},
+      {-2, 1, -2},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(engine::chord_half_width(c.d, c.r), c.want) << "d " << c.d << ", r " << c.r;
+  }
+}
+
+TEST(ChordHalfWidth, OutsideTheCircleOnlyTheTwoMarkers) {
+  for (int r = 0; r < 700; ++r) {
+    for (int d = r; d < r + 40; ++d) ASSERT_EQ(engine::chord_half_width(d, r), 0) << d << ", " << r;
+    for (int d = -r - 40; d < -r; ++d) {
+      ASSERT_EQ(engine::chord_half_width(d, r), -2) << d << ", " << r;
+    }
+    // Inside, never wider than the circle of step r.
+    for (int d = -r; d < r; ++d) {
+      const int hw = engine::chord_half_width(d, r);
+      ASSERT_GE(hw, 0) << d << ", " << r;
+      ASSERT_LE(hw, r) << d << ", " << r;
+    }
+  }
+}
+
+// --- The screen and the off-screen pages, called directly ------------------------------------
+
+constexpr uint32_t game_area = 40 * 80;
+using Planes = std::array<std::array<uint8_t, platform::Vga::plane_size>, 4>;
+
+// Mode 12h with the page table filled; pages 1 and 2 and the whole of VGA memory hold patterns
+// in which neighbouring pixels differ and the three differ from each other.
+class Pages {
+ public:
+  Pages() : session_(quiet_options(out_)) {
+    engine::fill_page_table(e());
+    platform::Regs r;
+    r.ax = 0x0012;
+    pc().int86(0x10, r);
+    for (int k = 0; k < 4; ++k) {
+      auto& plane = pc().vga.plane(k);
+      for (uint32_t i = 0; i < plane.size(); ++i) plane[i] = pattern(0, k, i);
+      for (int page = 1; page <= 2; ++page) {
+        for (uint32_t i = 0; i < layout::plane_bytes; ++i) {
+          pc().memory.write8(engine::own_plane_segment(e(), page, k), static_cast<uint16_t>(i),
+                             pattern(page, k, i));
+        }
+      }
+    }
+    before_ = screen();
+  }
+
+  engine::Engine& e() { return session_.engine(); }
+  platform::Pc& pc() { return session_.pc(); }
+
+  Planes screen() {
+    Planes out;
+    for (int k = 0; k < 4; ++k) out[k] = std::as_const(pc().vga).plane(k);
+    return out;
+  }
+  const Planes& before() const { return before_; }
+
+  // The colour at byte `offset` (of the page's segment), bit `bit`.
+  static int colour(const Planes& p, uint32_t offset, int bit) {
+    int c = 0;
+    for (int k = 0; k < 4; ++k) c |= ((p[k][(game_area + offset) & 0xFFFF] >> bit) & 1) << k;
+    return c;
+  }
+  int source_colour(int page, uint16_t offset, int bit) {
+    int c = 0;
+    for (int k = 0; k < 4; ++k) {
+      c |= ((pc().memory.read8(engine::own_plane_segment(e(), page, k), offset) >> bit) & 1) << k;
+    }
+    return c;
+  }
+
+  // Every pixel of VGA memory: the source pixel inside (x1, y1)-(x2, y2) inclusive, as before
+  // elsewhere. Empty when the screen matches.
+  std::string compare(const TransitionArea& a, int x1, int y1, int x2, int y2) {
+    const Planes now = screen();
+    int wrong = 0;
+    std::string first;
+    for (uint32_t i = 0; i < platform::Vga::plane_size; ++i) {
+      for (int bit = 0; bit < 8; ++bit) {
+        const int rel = static_cast<int>(i) - static_cast<int>(game_area);
+        const int y = rel >= 0 ? rel / 80 : -1;
+        const int x = rel >= 0 ? (rel % 80) * 8 + 7 - bit : -1;
+        const bool inside = rel >= 0 && x >= x1 && x <= x2 && y >= y1 && y <= y2;
+        int want = colour(before_, static_cast<uint32_t>(rel), bit);
+        if (inside) {
+          const int sx = x - a.dx;
+          const int sy = y - a.dy;
+          want = source_colour(a.source_page, static_cast<uint16_t>(sy * 80 + sx / 8), 7 - sx % 8);
+        }
+        const int got = colour(now, static_cast<uint32_t>(rel), bit);
+        if (got != want && wrong++ == 0) {
+          first = "pixel " + std::to_string(x) + ", " + std::to_string(y) + " (byte " +
+                  std::to_string(i) + "): " + std::to_string(got) + ", expected " +
+                  std::to_string(want);
+        }
+      }
+    }
+    return wrong == 0 ? "" : std::to_string(wrong) + " pixels wrong, first " + first;
+  }
+
+ private:
+  static uint8_t pattern(int page, int k, uint32_t i) {
+    return static_cast<uint8_t>((i * (37 + 14 * page)) ^ (i >> (7 - page)) ^ (k * 101 + page * 77));
+  }
+
+  std::ostringstream out_;
+  app::Session session_;
+  Planes before_;
+};
+
+TEST(RevealPixel, ProgramsWriteModeTwoAndChangesOnlyItsPixel) {
+  struct Case {
+    int px;
+    int py;
+    int16_t dx;
+    int16_t dy;
+    uint16_t origin;
+    uint16_t page;
+  };
+  const std::vector<Case> cases = {
+      {0, 0, 0, 0, 0, 1},
+      {7, 0, 0, 0, 0, 2},
+      {100, 37, 0, 0, 0, 1},
+      {203, 150, 5, -3, 0, 2},
+      {634, 399, -2, 0, 0, 1},
+      {321, 10, 100, 7, 80 * 3 + 1, 2},
+      // A source pixel left of column 0 lies in the byte before the row.
+      {3, 20, 5, 0, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.px) + ", " + std::to_string(c.py));
+    Pages p;
+    p.e().ds.set_word(layout::sb::origin_offset, c.origin);
+    TransitionArea a;
+    a.dx = c.dx;
+    a.dy = c.dy;
+    a.source_page = c.page;
+    engine::reveal_pixel(p.e(), a, c.px, c.py);
+
+    const platform::Vga& vga = p.pc().vga;
+    EXPECT_EQ(vga.graphics_reg(0), 0x0F);
+    EXPECT_EQ(vga.graphics_reg(1), 0x0F);
+    EXPECT_EQ(vga.graphics_reg(3), 0);
+    EXPECT_EQ(vga.graphics_reg(5), 2);
+    EXPECT_EQ(vga.graphics_reg(8), 0x80 >> (c.px % 8));
+
+    const int sx = c.px - c.dx;
+    const int sy = c.py - c.dy;
+    const auto source = static_cast<uint16_t>(c.origin + sy * 80 + (sx >> 3));
+    const int want = p.source_colour(c.page, source, 7 - (sx & 7));
+    const uint32_t at = c.origin + c.py * 80u + c.px / 8u;
+    const int bit = 7 - c.px % 8;
+    const Planes now = p.screen();
+    EXPECT_EQ(Pages::colour(now, at, bit), want);
+    Planes expected = p.before();
+    for (int k = 0; k < 4; ++k) {
+      auto& b = expected[k][game_area + at];
+      b = static_cast<uint8_t>((b & ~(1 << bit)) | (((want >> k) & 1) << bit));
+    }
+    EXPECT_TRUE(now == expected) << "other pixels changed";
+  }
+}
+
+TEST(CircleReveal, EndsOnTheNewPictureInsideTheEdgesItNeverWrites) {
+  struct Case {
+    const char* name;
+    uint16_t sx1, sy1, sx2, sy2, page, x, y;
+    int min_missed;  // pixels the steps leave to the final copy
+    int max_missed;
+  };
+  const std::vector<Case> cases = {
+      // The steps alone reach every pixel of the full screen.
+      {"the full screen", 0, 0, 639, 399, 1, 0, 0, 0, 0},
+      // Too few steps for the corner blocks: thousands of pixels would stay old.
+      {"the top left quarter", 0, 0, 319, 199, 1, 0, 0, 2000, 20000},
+      {"a tall strip", 600, 0, 639, 399, 2, 200, 0, 0, 20000},
+      {"moved, unaligned, from page 2", 100, 50, 300, 170, 2, 13, 207, 0, 20000},
+      {"three pixels square", 40, 40, 43, 43, 1, 9, 9, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pages p;
+    const TransitionArea a = engine::transition_area(c.sx1, c.sy1, c.sx2, c.sy2, c.page, c.x, c.y);
+    const int missed = engine::circle_reveal(p.e(), a);
+    EXPECT_GE(missed, c.min_missed);
+    EXPECT_LE(missed, c.max_missed);
+    // Written: X < px < X + W - 1 and Y < py < Y + H - 1.
+    EXPECT_EQ(p.compare(a, a.x + 1, a.y + 1, a.x + a.width - 2, a.y + a.height - 2), "");
+    EXPECT_EQ(p.pc().vga.sequencer_reg(2), 0x0F);
+  }
+}
+
+// Colour 15 onto colour 0: the screen after `steps` steps of the full screen's 639.
+Planes revealed_after(int steps) {
+  Pages p;
+  for (int k = 0; k < 4; ++k) {
+    p.pc().vga.plane(k).fill(0);
+    for (uint32_t i = 0; i < layout::plane_bytes; ++i) {
+      p.pc().memory.write8(engine::own_plane_segment(p.e(), 1, k), static_cast<uint16_t>(i), 0xFF);
+    }
+  }
+  EXPECT_EQ(engine::circle_reveal(p.e(), engine::transition_area(0, 0, 639, 399, 1, 0, 0), steps),
+            0);
+  return p.screen();
+}
+
+bool is_new(const Planes& screen, int x, int y) {
+  const int c = Pages::colour(screen, static_cast<uint32_t>(y * 80 + x / 8), 7 - x % 8);
+  EXPECT_TRUE(c == 0 || c == 15) << x << ", " << y;
+  return c == 15;
+}
+
+TEST(CircleReveal, ScattersOnePixelPerBlockAndStep) {
+  // The block around the centre (319, 199) is reached from the first step on.
+  struct Case {
+    int steps;
+    std::vector<std::pair<int, int>> offsets;  // (x, y) in the block, row by row
+  };
+  const std::vector<Case> cases = {
+      {1, {{0, 0}}},
+      {2, {{0, 0}, {11, 7}}},
+      {4, {{0, 0}, {1, 7}, {11, 7}, {6, 15}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.steps);
+    const Planes screen = revealed_after(c.steps);
+    std::vector<std::pair<int, int>> got;
+    for (int oy = 0; oy < 16; ++oy) {
+      for (int ox = 0; ox < 16; ++ox) {
+        if (is_new(screen, 304 + ox, 192 + oy)) got.emplace_back(ox, oy);
+      }
+    }
+    EXPECT_EQ(got, c.offsets);
+  }
+}
+
+TEST(CircleReveal, OpensFromTheCentre) {
+  const int steps = 160;
+  const Planes screen = revealed_after(steps);
+  int in_centre_block = 0;
+  int left = 640;
+  int right = -1;
+  int top = 400;
+  int bottom = -1;
+  for (int y = 0; y < 400; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      if (!is_new(screen, x, y)) continue;
+      if (x >= 304 && x < 320 && y >= 192 && y < 208) ++in_centre_block;
+      left = std::min(left, x / 16 * 16);
+      right = std::max(right, x / 16 * 16);
+      top = std::min(top, y / 16 * 16);
+      bottom = std::max(bottom, y / 16 * 16);
+    }
+  }
+  // A new pixel in every step, all different.
+  EXPECT_EQ(in_centre_block, steps);
+  // The blocks reached: a step's radius (159) from the centre, and one block more.
+  EXPECT_EQ(left, 144);
+  EXPECT_EQ(right, 480);
+  EXPECT_EQ(top, 16);
+  EXPECT_EQ(bottom, 368);
+}
+
+TEST(CircleReveal, RectanglesWithoutAnInteriorChangeNothing) {
+  struct Case {
+    const char* name;
+    uint16_t sx1, sy1, sx2, sy2;
+  };
+  const std::vector<Case> cases = {
+      {"empty", 10, 10, 10, 10},
+      {"two pixels wide", 0, 0, 2, 399},
+      {"two rows high", 0, 0, 639, 2},
+      {"reversed", 300, 200, 100, 50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pages p;
+    engine::circle_reveal(p.e(), engine::transition_area(c.sx1, c.sy1, c.sx2, c.sy2, 1, 0, 0));
+    EXPECT_TRUE(p.screen() == p.before());
+  }
+}
+
+// --- The statement ---------------------------------------------------------------------------
+
+struct StatementRun {
+  ScriptRun r;
+  uint64_t ticks = 0;
+  int colour_at(int x, int y) const {
+    int c = 0;
+    for (int k = 0; k < 4; ++k) {
+      c |= ((r.planes.at(k * layout::plane_bytes + static_cast<size_t>(80 * y + x / 8)) >>
+             (7 - x % 8)) &
+            1)
+           << k;
+    }
+    return c;
+  }
+};
+
+// Page 1 in colour 10, page 2 in colour 5, the screen in colour 0, then the statement.
+StatementRun run_transition(const std::string& arguments) {
+  EngineHarness h;
+  StatementRun out;
+  out.r =
+      h.run(assemble_script(".code\n"
+                            "LET active_page = 1\nSET_COLOUR 0xA0\nFILL_BOX 0, 0, 79, 399\n"
+                            "LET active_page = 2\nSET_COLOUR 0x50\nFILL_BOX 0, 0, 79, 399\n"
+                            "TRANSITION " +
+                            arguments + "\nEND\n"));
+  EXPECT_EQ(out.r.status, engine::ExitStatus::ok) << out.r.diagnostics;
+  out.ticks = h.session().host().clock();
+  return out;
+}
+
+TEST(TransitionStatement, ChoosesTheSourcePageAndTheEffectAndNeverWaits) {
+  struct Case {
+    std::string arguments;
+    int centre;  // colour of the screen's centre afterwards
+  };
+  const std::vector<Case> cases = {
+      {"0, 0, 639, 399, 0, 0, 0, 0, 0, 0", 10},
+      {"0, 0, 639, 399, 1, 0, 0, 0, 0, 0", 10},
+      {"0, 0, 639, 399, 2, 0, 0, 0, 0, 0", 5},
+      {"0, 0, 639, 399, 3, 0, 0, 0, 0, 0", 5},
+      // Effects 1 and 2 and every other number: nothing.
+      {"0, 0, 639, 399, 1, 0, 0, 0, 1, 0", 0},
+      {"0, 0, 639, 399, 1, 0, 0, 0, 2, 0", 0},
+      {"0, 0, 639, 399, 1, 0, 0, 0, 3, 0", 0},
+      {"0, 0, 639, 399, 1, 0, 0, 0, 0xFFFF, 0", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const StatementRun t = run_transition(c.arguments);
+    EXPECT_EQ(t.colour_at(320, 200), c.centre);
+    EXPECT_EQ(t.colour_at(0, 200), 0);  // the left column is never written
+    EXPECT_EQ(t.ticks, 0u);
+  }
+}
+
+}  // namespace
+}  // namespace velmo::test
