@@ -19,9 +19,9 @@ constexpr size_t max_script_bytes = 0xFFFF;
 // Small limits keep every run short; the interesting faults show within a few turns.
 constexpr uint64_t max_steps = 2000;
 constexpr uint64_t max_ticks = 200;
-// An unclosed text run draws up to 65,535 glyphs in one turn; this many are plenty to reach
-// every path of the text code.
-constexpr uint64_t max_run_characters = 4000;
+// One turn can draw round the whole segment (an unclosed text run: 65,535 glyphs; a rectangle
+// or a transition of 65,536 x 65,536): this much drawing is plenty to reach every path.
+constexpr uint64_t max_work = 2'000'000;
 
 // One session for the whole process, reset before every input to exactly the state of a new
 // one, over a game directory in memory that holds only the script: each finding reproduces on
@@ -38,7 +38,7 @@ struct Harness {
     options.command_tail = " start.scr";
     options.max_steps = max_steps;
     options.max_ticks = max_ticks;
-    options.max_run_characters = max_run_characters;
+    options.max_work = max_work;
     options.console = &discarded;
     options.diagnostics = &discarded;
     options.reusable = true;

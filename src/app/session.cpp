@@ -24,7 +24,7 @@ platform::PcConfig pc_config(const SessionOptions& o) {
 engine::EngineOptions engine_options(const SessionOptions& o) {
   engine::EngineOptions e;
   e.max_steps = o.max_steps;
-  e.max_run_characters = o.max_run_characters;
+  e.max_work = o.max_work;
   e.diagnostics = o.diagnostics;
   return e;
 }
@@ -84,7 +84,7 @@ void Session::reset() {
   pc_.restart();
   // The engine's own state outside memory; its data segment came back with the memory.
   engine_.depth = 0;
-  engine_.run_characters = 0;
+  engine_.work = 0;
   engine_.ended = false;
   engine_.warnings = 0;
   if (own_host_) own_host_->restart();

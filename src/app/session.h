@@ -30,7 +30,7 @@ struct SessionOptions {
   host::EventSchedule events;
   std::optional<uint64_t> max_ticks;
   std::optional<uint64_t> max_steps;
-  std::optional<uint64_t> max_run_characters;  // see EngineOptions
+  std::optional<uint64_t> max_work;  // see EngineOptions
   // A tick after this many turns without one (0: never), so that busy loops go on.
   uint64_t turns_per_tick = host::HeadlessHost::default_turns_per_tick;
 

@@ -26,7 +26,7 @@ Engine::Engine(platform::Pc& pc_in, EngineOptions options_in)
       ds(pc_in.memory.ram_segment(layout::data_segment)),
       options(std::move(options_in)),
       turn_limit(options.max_steps.value_or(UINT64_MAX)),
-      run_character_limit(options.max_run_characters.value_or(UINT64_MAX)) {
+      work_limit(options.max_work.value_or(UINT64_MAX)) {
   install_input_routines(*this);
   install_tick_routine(*this);
   load_initial_image();
@@ -109,6 +109,11 @@ void Engine::run_end_hook() {
   if (ended) return;
   ended = true;
   if (options.at_end) options.at_end();
+}
+
+void Engine::work_limit_reached() {
+  shutdown(*this, ExitStatus::limit,
+           "stopped: the drawing limit of " + std::to_string(*options.max_work) + " was reached");
 }
 
 void script_fault(Engine& e, uint16_t position, const std::string& what) {

@@ -33,14 +33,24 @@ struct ProgramExit {
 struct EngineOptions {
   // Stop after this many interpreter turns (headless runs).
   std::optional<uint64_t> max_steps;
-  // Stop after this many one-byte characters of text runs (the fuzzer's bound on the work of
-  // one input: a run is one turn, however long, and an unclosed one goes round the segment).
-  std::optional<uint64_t> max_run_characters;
+  // Stop once this much drawing has been done, counted in rough accesses of video memory and
+  // VGA registers (draw_cost). The fuzzer's bound on the work of one input: one turn can draw
+  // round the whole segment (an unclosed text run, a huge rectangle or transition).
+  std::optional<uint64_t> max_work;
   // Where messages go (standard error).
   std::ostream* diagnostics = nullptr;
   // Called once when the run ends, before the video mode is reset: the dumps.
   std::function<void()> at_end;
 };
+
+// What drawing costs against EngineOptions::max_work, in rough accesses of video memory and VGA
+// registers: a glyph of a text run, a byte of a rectangle (four planes read and written), a
+// pixel a transition visits (its registers, a read and a write).
+namespace draw_cost {
+inline constexpr uint64_t run_character = 80;
+inline constexpr uint64_t rectangle_byte = 8;
+inline constexpr uint64_t transition_pixel = 10;
+}  // namespace draw_cost
 
 // run_block may nest no deeper: more than the old machine's stack ever held.
 inline constexpr int max_nesting = 1000;
@@ -57,8 +67,8 @@ struct Engine {
 
   int depth = 0;
   uint64_t turn_limit;  // options.max_steps, or all ones
-  uint64_t run_characters = 0;
-  uint64_t run_character_limit;  // options.max_run_characters, or all ones
+  uint64_t work = 0;
+  uint64_t work_limit;  // options.max_work, or all ones
   bool ended = false;
   int warnings = 0;
 
@@ -81,6 +91,12 @@ struct Engine {
   // The top of one iteration of a wait loop.
   void wait_point();
   [[noreturn]] void stop(host::HostRequest r);
+  // Counts drawing work against options.max_work; past it the run ends as a limit.
+  void spend(uint64_t units) {
+    work += units;
+    if (work > work_limit) work_limit_reached();
+  }
+  [[noreturn]] void work_limit_reached();
   // Runs the at_end hook once.
   void run_end_hook();
 };

@@ -208,9 +208,9 @@ TEST(TextDecoding, ARunIsOneTurnATwoByteCharacterOneEach) {
   }
 }
 
-// The bound a harness may set on the characters of text runs counts every run of the script,
-// and ends the run as a limit the moment one character more would be drawn.
-TEST(TextDecoding, TheRunCharacterLimitCountsAcrossRuns) {
+// The bound a harness may set on drawing counts each character of every run of the script, and
+// ends the run as a limit the moment one character more would be drawn.
+TEST(TextDecoding, TheWorkLimitCountsTheCharactersOfEveryRun) {
   struct Case {
     uint64_t limit;
     ExitStatus status;
@@ -224,12 +224,43 @@ TEST(TextDecoding, TheRunCharacterLimitCountsAcrossRuns) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.limit);
     EngineHarness h;
-    h.options.max_run_characters = c.limit;
+    h.options.max_work = c.limit * engine::draw_cost::run_character;
     const ScriptRun r = h.run(script(R"("ABC"
 LET A = 1
 "DE")"));
     EXPECT_EQ(r.status, c.status) << r.diagnostics;
     EXPECT_EQ(r.word(engine::layout::sb::text_x), c.text_x);
+  }
+}
+
+// Rectangles and transitions count what they would draw before they draw it: a limit below that
+// ends the run there, one at it lets the statement run.
+TEST(TextDecoding, TheWorkLimitCountsRectanglesAndTransitionsBeforeTheyDraw) {
+  using engine::draw_cost::rectangle_byte;
+  using engine::draw_cost::transition_pixel;
+  const char* copy = "COPY_RECT 0, 0, 9, 19, 1, 0, 0, 2\nLET A = 1";  // 10 x 20 bytes
+  // A 32 x 16-pixel reveal: 512 pixels, 32 steps over 2 blocks.
+  const char* reveal = "TRANSITION 0, 0, 32, 16, 1, 0, 0, 0, 0, 0\nLET A = 1";
+  const uint64_t copy_cost = 200 * rectangle_byte;
+  const uint64_t reveal_cost = (512 + 512 * 32 / 256) * transition_pixel;
+  struct Case {
+    const char* code;
+    uint64_t limit;
+    ExitStatus status;
+  };
+  const std::vector<Case> cases = {
+      {copy, copy_cost - 1, ExitStatus::limit},
+      {copy, copy_cost, ExitStatus::ok},
+      {reveal, reveal_cost - 1, ExitStatus::limit},
+      {reveal, reveal_cost, ExitStatus::ok},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.code) + " with " + std::to_string(c.limit));
+    EngineHarness h;
+    h.options.max_work = c.limit;
+    const ScriptRun r = h.run(script(c.code));
+    EXPECT_EQ(r.status, c.status) << r.diagnostics;
+    EXPECT_EQ(r.var('A'), c.status == ExitStatus::ok ? 1 : 0);
   }
 }
 

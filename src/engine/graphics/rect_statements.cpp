@@ -41,23 +41,29 @@ BlitRect last_image_rect(const Engine& e) {
   return r;
 }
 
+// A rectangle statement's bytes count against the drawing limit before it runs.
+const BlitRect& counted(Engine& e, const BlitRect& r) {
+  e.spend(uint64_t{r.width} * r.height * draw_cost::rectangle_byte);
+  return r;
+}
+
 }  // namespace
 
 StatementResult stmt_copy_rect(Engine& e, uint16_t position) {
   const ArgsRead a = read_args(e, position);
-  blit_copy(e, rect_from_args(e));
+  blit_copy(e, counted(e, rect_from_args(e)));
   return StatementResult::next(a.position);
 }
 
 StatementResult stmt_swap_rect(Engine& e, uint16_t position) {
   const ArgsRead a = read_args(e, position);
-  blit_swap(e, rect_from_args(e));
+  blit_swap(e, counted(e, rect_from_args(e)));
   return StatementResult::next(a.position);
 }
 
 StatementResult stmt_keyed_rect(Engine& e, uint16_t position) {
   const ArgsRead a = read_args(e, position);
-  blit_keyed(e, a.count == 0 ? last_image_rect(e) : rect_from_args(e));
+  blit_keyed(e, counted(e, a.count == 0 ? last_image_rect(e) : rect_from_args(e)));
   return StatementResult::next(a.position);
 }
 

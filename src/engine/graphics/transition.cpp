@@ -183,7 +183,13 @@ int circle_reveal(Engine& e, const TransitionArea& a, int max_steps) {
 
 void run_transition(Engine& e, const TransitionArea& a, uint16_t effect) {
   // Effects 1 and 2 have no effect, and neither has any other number.
-  if (effect == 0) circle_reveal(e, a);
+  if (effect != 0 || a.width <= 0 || a.height <= 0) return;
+  // Each of max (W, H) steps visits one pixel of every 16 x 16 block; the final copy at most
+  // every pixel once more.
+  const uint64_t pixels = uint64_t(a.width) * uint64_t(a.height);
+  const uint64_t steps = uint64_t(std::max(a.width, a.height));
+  e.spend((pixels + pixels * steps / 256) * draw_cost::transition_pixel);
+  circle_reveal(e, a);
 }
 
 StatementResult stmt_transition(Engine& e, uint16_t position) {

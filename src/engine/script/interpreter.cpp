@@ -42,12 +42,6 @@ class NestingGuard {
            "stopped: the limit of " + std::to_string(*e.options.max_steps) + " turns was reached");
 }
 
-[[noreturn, gnu::noinline]] void run_character_limit_reached(Engine& e) {
-  shutdown(e, ExitStatus::limit,
-           "stopped: the limit of " + std::to_string(*e.options.max_run_characters) +
-               " characters of text runs was reached");
-}
-
 [[gnu::noinline]] void step_animations(Engine& e) {
   // Eleven chances to step the animations. Ticks arrive only at poll and wait points, so once a
   // call finds no step due, the remaining calls of this turn would find the same.
@@ -144,7 +138,7 @@ BlockResult run_block(Engine& e, uint16_t position) {
     } else if (b == format::text_run) {
       uint16_t p = static_cast<uint16_t>(position + 1);
       for (uint8_t c = e.ds.byte(p); c != format::text_run; c = e.ds.byte(p)) {
-        if (++e.run_characters > e.run_character_limit) run_character_limit_reached(e);
+        e.spend(draw_cost::run_character);
         one_byte_character(e, c);
         p = static_cast<uint16_t>(p + 1);
       }
