@@ -5,8 +5,8 @@
 // tool both take their strips from it.
 //
 // The reader never goes outside the file or the strip: past the end of the file the header and
-// the stream read as 0 bits, a copy stops at the strip's last row, and a copy that refers to rows or
-// strips the decoder does not have yields colour 0.
+// the stream read as 0 bits, a copy stops at the strip's last row, and a copy that refers to rows
+// or strips the decoder does not have yields colour 0.
 
 #include <array>
 #include <cstddef>

@@ -48,7 +48,8 @@ std::vector<Pixels> rows_of(Pixels p, size_t n) {
 }
 
 TEST(PackedImage, WorkedExampleGivesItsPlanesFromItsStatedBytes) {
-  const std::string stream = group(1, 1, 1, 1) + copy(0, -1, 2) + group(5, 1, 1, 1) + copy(0, -1, 2);
+  const std::string stream =
+      group(1, 1, 1, 1) + copy(0, -1, 2) + group(5, 1, 1, 1) + copy(0, -1, 2);
   const Bytes file = image_file(0, 0, 7, 2, stream);
   ASSERT_EQ(Bytes(file.begin() + header_size, file.end()), (Bytes{0x55, 0x6E, 0x3E, 0xAB, 0x70}));
 
@@ -89,7 +90,8 @@ TEST(PackedImage, HeaderFields) {
     EXPECT_EQ(h.columns(), c.columns);
     EXPECT_EQ(h.rows(), c.rows);
   }
-  Bytes file = image_file(0, 0, 0, 0, "", {0x1234, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFEDC});
+  Bytes file =
+      image_file(0, 0, 0, 0, "", {0x1234, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFEDC});
   EXPECT_EQ(read_header(file).colours[0], 0x1234);
   EXPECT_EQ(read_header(file).colours[15], 0xFEDC);
 }
@@ -99,15 +101,16 @@ TEST(PackedImage, ColourWordsBecomeTheTopFourBitsOfEachComponent) {
     uint16_t file, palette;
   };
   const Case cases[] = {
-      {0xFFFF, 0x0FFF}, {0xF800, 0x0F00}, {0x07C0, 0x00F0}, {0x003E, 0x000F},
-      {0x0843, 0x0000},  // the lowest bit of each component and the unused bit 0
-      {0x8A54, 0x0845},  // green 10001, red 01001, blue 01010
+      {0xFFFF, 0x0FFF}, {0xF800, 0x0F00}, {0x07C0, 0x00F0},
+      {0x003E, 0x000F}, {0x0843, 0x0000},  // the lowest bit of each component and the unused bit 0
+      {0x8A54, 0x0845},                    // green 10001, red 01001, blue 01010
   };
   for (const Case& c : cases) EXPECT_EQ(palette_word(c.file), c.palette) << std::hex << c.file;
 }
 
 size_t bit_count(const std::string& code) {
-  return static_cast<size_t>(std::count_if(code.begin(), code.end(), [](char c) { return c != ' '; }));
+  return static_cast<size_t>(
+      std::count_if(code.begin(), code.end(), [](char c) { return c != ' '; }));
 }
 
 TEST(BitReader, FieldsSpanBytesAndTheEndReadsAsZeros) {
@@ -188,7 +191,8 @@ struct StreamCase {
 
 void check(const StreamCase& c) {
   const auto strips = decode(image_file(0, 0, 7, static_cast<uint16_t>(c.rows - 1), c.stream));
-  for (size_t s = 0; s < c.strips.size(); ++s) EXPECT_EQ(strips.at(s), c.strips[s]) << c.name << ", strip " << s;
+  for (size_t s = 0; s < c.strips.size(); ++s)
+    EXPECT_EQ(strips.at(s), c.strips[s]) << c.name << ", strip " << s;
 }
 
 std::vector<Pixels> cat_rows(std::initializer_list<std::vector<Pixels>> parts) {
@@ -199,12 +203,16 @@ std::vector<Pixels> cat_rows(std::initializer_list<std::vector<Pixels>> parts) {
 
 TEST(PackedImage, CopiesWithinTheStrip) {
   const StreamCase cases[] = {
-      {"offset -1 right after one group gives 11 equal rows", 11,
-       group(1, 0, 0, 0) + copy(0, -1, 10), {rows_of(one, 11)}},
-      {"an overlapping source repeats its rows", 6,
+      {"offset -1 right after one group gives 11 equal rows",
+       11,
+       group(1, 0, 0, 0) + copy(0, -1, 10),
+       {rows_of(one, 11)}},
+      {"an overlapping source repeats its rows",
+       6,
        group(1, 0, 0, 0) + group(2, 0, 0, 0) + copy(0, -2, 4),
        {{one, three, one, three, one, three}}},
-      {"offset -16 reaches sixteen rows up", 19,
+      {"offset -16 reaches sixteen rows up",
+       19,
        group(1, 0, 0, 0) + copy(0, -1, 15) + group(2, 0, 0, 0) + copy(0, -16, 2),
        {cat_rows({rows_of(one, 16), {three}, rows_of(one, 2)})}},
   };
@@ -213,21 +221,33 @@ TEST(PackedImage, CopiesWithinTheStrip) {
 
 TEST(PackedImage, StreamsThatBreakTheLimitsStayInsideTheStrip) {
   const StreamCase cases[] = {
-      {"a copy longer than the rows left stops at the last row", 3,
+      {"a copy longer than the rows left stops at the last row",
+       3,
        group(1, 0, 0, 0) + copy(0, -1, 1102) + group(5, 0, 0, 0) + copy(0, -1, 2),
        {rows_of(one, 3), rows_of(five, 3)}},
-      {"more than 15 one bits take entry 15", 1,
+      {"more than 15 one bits take entry 15",
+       1,
        "0" + std::string(20, '1') + "0 0 0 0" + group(1, 0, 0, 0),
        {{{15, 15, 15, 15}}, {zero}}},
-      {"a strip before the first reads as colour 0", 3, group(1, 0, 0, 0) + copy(1, 0, 2),
+      {"a strip before the first reads as colour 0",
+       3,
+       group(1, 0, 0, 0) + copy(1, 0, 2),
        {{one, zero, zero}}},
-      {"rows above the strip's first read as colour 0", 3, group(1, 0, 0, 0) + copy(0, -8, 2),
+      {"rows above the strip's first read as colour 0",
+       3,
+       group(1, 0, 0, 0) + copy(0, -8, 2),
        {{one, zero, zero}}},
-      {"rows below the source strip's last read as colour 0", 3,
-       group(1, 0, 0, 0) + copy(0, -1, 2) + copy(1, 1, 3), {rows_of(one, 3), {one, one, zero}}},
-      {"rows above the source strip's first read as colour 0", 3,
-       group(1, 0, 0, 0) + copy(0, -1, 2) + copy(1, -1, 3), {rows_of(one, 3), {zero, one, one}}},
-      {"a stream that ends early goes on as 0 bits", 2, group(5, 0, 0, 0),
+      {"rows below the source strip's last read as colour 0",
+       3,
+       group(1, 0, 0, 0) + copy(0, -1, 2) + copy(1, 1, 3),
+       {rows_of(one, 3), {one, one, zero}}},
+      {"rows above the source strip's first read as colour 0",
+       3,
+       group(1, 0, 0, 0) + copy(0, -1, 2) + copy(1, -1, 3),
+       {rows_of(one, 3), {zero, one, one}}},
+      {"a stream that ends early goes on as 0 bits",
+       2,
+       group(5, 0, 0, 0),
        {rows_of(five, 2), rows_of(five, 2)}},
   };
   for (const StreamCase& c : cases) check(c);
