@@ -111,7 +111,7 @@ struct MtfTables {
 // the format's back-references expect.
 class StripDecoder {
  public:
-  // `rows` must be at most max_rows.
+  // Strips of more than max_rows rows are cut to max_rows.
   StripDecoder(std::span<const uint8_t> file, uint16_t rows);
 
   // The next strip's rows (as many as the picture has).

@@ -21,8 +21,7 @@ struct ImageRect {
 // offset 80 x y + x div 8 of each plane (origin_offset is not added). The screen page, known by
 // its plane-0 segment, is written through the VGA registers. What falls outside the page's 80
 // byte columns and 400 rows is not drawn; a picture of more than 400 rows is not drawn at all.
-// Returns the header's rectangle, or nothing drawn and a zero rectangle for a file shorter than
-// its header.
+// Returns the header's rectangle (header bytes missing from a short file read as 0).
 ImageRect decode_packed_image(Engine& e, std::span<const uint8_t> file,
                               const std::array<uint16_t, 4>& planes);
 
