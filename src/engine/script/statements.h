@@ -43,6 +43,8 @@ StatementResult stmt_hit_test(Engine& e, uint16_t position);
 // text/menu.cpp
 StatementResult stmt_menu_loop(Engine& e, uint16_t position);
 StatementResult stmt_menu_items(Engine& e, uint16_t position);
+// graphics/image.cpp
+StatementResult stmt_load_image(Engine& e, uint16_t position);
 // text/text_statements.cpp
 StatementResult stmt_text_at(Engine& e, uint16_t position);
 StatementResult stmt_print_number(Engine& e, uint16_t position);
@@ -81,6 +83,7 @@ inline constexpr HandlerEntry handlers[] = {
     {"MENU_ITEMS", stmt_menu_items},
     {"POINTER", stmt_pointer},
     {"HIT_TEST", stmt_hit_test},
+    {"LOAD_IMAGE", stmt_load_image},
     // Text statements.
     {"TEXT_AT", stmt_text_at},
     {"PRINT_NUMBER", stmt_print_number},

@@ -1,0 +1,164 @@
+#include "engine/graphics/image.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/graphics/animation.h"
+#include "engine/graphics/pages.h"
+#include "engine/resources/file_loading.h"
+#include "engine/resources/file_name.h"
+#include "engine/script/arguments.h"
+#include "engine/script/statements.h"
+#include "format/packed_image.h"
+
+namespace velmo::engine {
+
+namespace pi = format::packed_image;
+
+namespace {
+
+constexpr uint16_t seq_index = 0x3C4;
+constexpr uint16_t seq_data = 0x3C5;
+constexpr uint8_t seq_map_mask = 2;
+constexpr uint16_t gc_index = 0x3CE;
+constexpr uint16_t gc_data = 0x3CF;
+namespace gc {
+constexpr uint8_t set_reset = 0;
+constexpr uint8_t enable_set_reset = 1;
+constexpr uint8_t function = 3;
+constexpr uint8_t mode = 5;
+constexpr uint8_t bit_mask = 8;
+}  // namespace gc
+// Write mode (bits 0 and 1) and read mode (bit 3) of the mode register.
+constexpr uint8_t gc_mode_write_read = 0x0B;
+constexpr uint16_t page_columns = 80;
+constexpr uint16_t page_rows = 400;
+
+void set_gc(platform::Pc& pc, uint8_t index, uint8_t value) {
+  pc.out8(gc_index, index);
+  pc.out8(gc_data, value);
+}
+
+void set_map_mask(platform::Pc& pc, uint8_t value) {
+  pc.out8(seq_index, seq_map_mask);
+  pc.out8(seq_data, value);
+}
+
+// Plain writes of one plane at a time: replace, no set/reset, every bit.
+void program_screen_writes(platform::Pc& pc) {
+  set_gc(pc, gc::set_reset, 0);
+  set_gc(pc, gc::enable_set_reset, 0);
+  set_gc(pc, gc::function, 0);
+  set_gc(pc, gc::bit_mask, 0xFF);
+  pc.out8(gc_index, gc::mode);
+  const auto mode = static_cast<uint8_t>(pc.in8(gc_data) & ~gc_mode_write_read);
+  pc.out8(gc_data, mode);
+}
+
+struct Target {
+  Engine& e;
+  const std::array<uint16_t, 4>& planes;
+  bool screen;
+  uint16_t offset;  // of the picture's top-left byte
+  uint16_t rows;    // the rows that lie on the page
+};
+
+void write_column(const Target& t, int column, std::span<const pi::RowRecord> left,
+                  std::span<const pi::RowRecord> right) {
+  platform::Memory& memory = t.e.memory();
+  for (int k = 0; k < 4; ++k) {
+    if (t.screen) set_map_mask(t.e.pc, static_cast<uint8_t>(1 << k));
+    for (int r = 0; r < t.rows; ++r) {
+      const auto at = static_cast<uint16_t>(t.offset + column + page_columns * r);
+      memory.write8(t.planes[static_cast<size_t>(k)], at,
+                    static_cast<uint8_t>(left[static_cast<size_t>(r)][static_cast<size_t>(k)] << 4 |
+                                         right[static_cast<size_t>(r)][static_cast<size_t>(k)]));
+    }
+  }
+}
+
+}  // namespace
+
+ImageRect decode_packed_image(Engine& e, std::span<const uint8_t> file,
+                              const std::array<uint16_t, 4>& planes) {
+  const pi::Header h = pi::read_header(file);
+  const ImageRect rect{h.byte_column(), h.y, h.columns(), h.rows()};
+  if (rect.rows > pi::max_rows || rect.row >= page_rows || rect.column >= page_columns) {
+    return rect;
+  }
+  const bool screen = planes[0] == layout::screen_page_segment;
+  if (screen) program_screen_writes(e.pc);
+
+  const Target t{e, planes, screen, static_cast<uint16_t>(page_columns * rect.row + rect.column),
+                 std::min<uint16_t>(rect.rows, static_cast<uint16_t>(page_rows - rect.row))};
+  // Columns past the page's right edge are neither drawn nor decoded.
+  const int columns = std::min<int>(rect.columns, page_columns - rect.column);
+  pi::StripDecoder decoder(file, rect.rows);
+  for (int c = 0; c < columns; c += 2) {
+    const auto left0 = decoder.next_strip();
+    const auto right0 = decoder.next_strip();
+    if (c + 1 == columns) {
+      write_column(t, c, left0, right0);
+      break;
+    }
+    const auto left1 = decoder.next_strip();
+    const auto right1 = decoder.next_strip();
+    write_column(t, c, left0, right0);
+    write_column(t, c + 1, left1, right1);
+  }
+  if (screen) set_map_mask(e.pc, 0x0F);
+  return rect;
+}
+
+namespace {
+
+void reset_all_slots(Engine& e) {
+  for (int slot = 0; slot < layout::anim_slot_count; ++slot) {
+    e.ds.set_byte(anim_slot(slot), 0);
+    e.ds.set_word(static_cast<uint16_t>(anim_slot(slot) + 2), layout::empty_program);
+  }
+}
+
+}  // namespace
+
+StatementResult stmt_load_image(Engine& e, uint16_t position) {
+  const ArgsRead a = read_args(e, position);
+  reset_all_slots(e);
+
+  const uint16_t segment = bank_segment(e, e.ds.word(layout::sb::bank_select));
+  const uint16_t at = e.ds.word(layout::sb::image_load_offset);
+  // The stream ends where the file ends; data decoded again end with their segment.
+  uint32_t size = 0x10000u - at;
+  if (a.count > 0) {
+    take_file_name(e, layout::file_name_buffer);
+    load_named(e, {layout::file_name_buffer, layout::data_segment}, {at, segment}, size);
+    size = std::min<uint32_t>(size, e.ds.word(layout::sb::loaded_size));
+  }
+  std::vector<uint8_t> file(size);
+  e.memory().read_block(segment, at, file);
+
+  const pi::Header h = pi::read_header(file);
+  e.ds.set_word(layout::sb::image_x, h.byte_column());
+  e.ds.set_word(layout::sb::image_y, h.y);
+  e.ds.set_word(layout::sb::image_width, h.columns());
+  e.ds.set_word(layout::sb::image_height, h.rows());
+  if (h.rows() > pi::max_rows) {
+    e.warn(position, "the picture is " + std::to_string(h.rows()) + " rows high; at most " +
+                         std::to_string(pi::max_rows) + " can be drawn, so it is not drawn");
+  }
+
+  const uint16_t page = e.ds.word(layout::sb::active_page);
+  std::array<uint16_t, 4> planes{};
+  for (int k = 0; k < 4; ++k) planes[static_cast<size_t>(k)] = plane_segment(e, page, k);
+  decode_packed_image(e, file, planes);
+
+  if ((e.ds.byte(layout::sb::mode_flags) & format::mode_flag::keep_palette) == 0) {
+    for (size_t i = 0; i < pi::colour_count; ++i) {
+      e.ds.set_word(static_cast<uint16_t>(layout::sb::palette + 2 * i),
+                    pi::palette_word(h.colours[i]));
+    }
+  }
+  return StatementResult::next(a.position);
+}
+
+}  // namespace velmo::engine

@@ -1,0 +1,134 @@
+#pragma once
+// The packed picture: a big-endian header (place, size, 16 colours) and one bit stream that
+// codes the picture in vertical strips 4 pixels wide, from move-to-front coded pixel groups and
+// copies of earlier rows. The reader here is the only one: the engine's decoder and the image
+// tool both take their strips from it.
+//
+// The reader never goes outside the file or the strip: past the end of the file the header and
+// the stream read as 0 bits, a copy stops at the strip's last row, and a copy that refers to rows
+// or strips the decoder does not have yields colour 0.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace velmo::format::packed_image {
+
+inline constexpr size_t header_size = 40;
+inline constexpr size_t colour_count = 16;
+inline constexpr int strip_pixels = 4;
+// The strip buffers hold 400 rows each, whatever the height: no picture may be taller.
+inline constexpr int max_rows = 400;
+// The current strip and the seven before it.
+inline constexpr int ring_strips = 8;
+inline constexpr int max_distance = ring_strips - 1;
+// Tables 0 to 15 serve after a pixel of that colour, table 16 for a strip's first pixel.
+inline constexpr int first_pixel_table = 16;
+inline constexpr int max_unary = 15;
+
+struct Header {
+  uint16_t x = 0;
+  uint16_t y = 0;
+  uint16_t width_minus_1 = 0;
+  uint16_t height_minus_1 = 0;
+  // Bits 15-11 green, 10-6 red, 5-1 blue.
+  std::array<uint16_t, colour_count> colours{};
+
+  // In 16-bit arithmetic, as the header's users always computed them.
+  uint16_t byte_column() const { return static_cast<uint16_t>(x / 8); }
+  uint16_t columns() const { return static_cast<uint16_t>(width_minus_1 + 1) / 8; }
+  uint16_t rows() const { return static_cast<uint16_t>(height_minus_1 + 1); }
+};
+
+// Header bytes missing from a short file read as 0, like the stream past its end.
+Header read_header(std::span<const uint8_t> file);
+
+// A colour word of the file as a 0x0GRB palette word: the top 4 bits of each component.
+inline uint16_t palette_word(uint16_t w) {
+  return static_cast<uint16_t>((w >> 12 & 0xF) << 8 | (w >> 7 & 0xF) << 4 | (w >> 2 & 0xF));
+}
+
+// Bits from bit 7 of each byte down; fields most significant bit first. Past the end of the
+// bytes every bit is 0.
+class BitReader {
+ public:
+  BitReader(std::span<const uint8_t> bytes, size_t start) : bytes_(bytes), next_(start) {}
+
+  unsigned bit() {
+    if (count_ == 0) {
+      buffer_ = next_ < bytes_.size() ? bytes_[next_] : 0;
+      ++next_;
+      count_ = 8;
+    }
+    --count_;
+    return (buffer_ >> count_) & 1u;
+  }
+  unsigned field(int n) {
+    unsigned v = 0;
+    for (int i = 0; i < n; ++i) v = v << 1 | bit();
+    return v;
+  }
+  // 1 bits before the next 0 bit (the 0 is read too), at most `limit` counted; a longer run is
+  // read to its end, which the 0 bits past the end of the stream bound.
+  unsigned ones(unsigned limit) {
+    unsigned n = 0;
+    while (bit() != 0) {
+      if (n < limit) ++n;
+    }
+    return n;
+  }
+  // True once a byte beyond the stream has been taken.
+  bool past_end() const { return next_ > bytes_.size(); }
+  // Bits taken so far from the start position.
+  size_t bits_read(size_t start) const { return (next_ - start) * 8 - count_; }
+
+ private:
+  std::span<const uint8_t> bytes_;
+  size_t next_;
+  uint8_t buffer_ = 0;
+  int count_ = 0;
+};
+
+// The codes of a copy: source strip distance, row offset and length.
+unsigned read_distance(BitReader& r);
+int read_row_offset(BitReader& r, unsigned distance);
+unsigned read_length(BitReader& r);
+
+// One 4-pixel row of a strip: one 4-bit value per plane, bit 3 the leftmost pixel.
+using RowRecord = std::array<uint8_t, 4>;
+using Strip = std::array<RowRecord, max_rows>;
+
+struct MtfTables {
+  std::array<std::array<uint8_t, colour_count>, first_pixel_table + 1> table;
+
+  MtfTables();
+  // Entry `index` of table `context`, moved to the front.
+  uint8_t take(unsigned context, unsigned index);
+};
+
+// Decodes the strips of one picture, left to right. The strips live in a ring of eight, as
+// the format's back-references expect.
+class StripDecoder {
+ public:
+  // Strips of more than max_rows rows are cut to max_rows.
+  StripDecoder(std::span<const uint8_t> file, uint16_t rows);
+
+  // The next strip's rows (as many as the picture has).
+  std::span<const RowRecord> next_strip();
+  int strips_done() const { return strip_; }
+  const BitReader& reader() const { return reader_; }
+
+ private:
+  Strip& buffer(int strip) { return ring_[static_cast<size_t>((3 - strip) & 7)]; }
+  // Reads one copy and carries it out from `row`; returns the row after it.
+  int copy(Strip& current, int row);
+
+  BitReader reader_;
+  MtfTables tables_;
+  std::array<Strip, ring_strips> ring_{};
+  uint16_t rows_;
+  int strip_ = 0;
+};
+
+}  // namespace velmo::format::packed_image

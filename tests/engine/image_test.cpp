@@ -1,0 +1,261 @@
+// Packed pictures on the pages: LOAD_IMAGE as scripts use it (where the file is loaded from,
+// which page it reaches, image_rect, the stored palette, the animation slots), and the decoder
+// on the screen page and at the page edges.
+#include "engine/graphics/image.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <sstream>
+#include <string>
+
+#include "app/session.h"
+#include "engine/graphics/animation.h"
+#include "engine/graphics/pages.h"
+#include "engine/startup/startup.h"
+#include "format/packed_image.h"
+#include "support/assemble.h"
+#include "support/engine_harness.h"
+#include "support/image_bits.h"
+
+namespace velmo::test {
+namespace {
+
+namespace layout = engine::layout;
+namespace sb = layout::sb;
+using engine::ExitStatus;
+constexpr size_t plane_bytes = layout::plane_bytes;
+
+// The 8 x 3 picture of colours 1 to 8 in every row: planes AA, 66, 1E, 01.
+const std::string example_stream =
+    group(1, 1, 1, 1) + copy(0, -1, 2) + group(5, 1, 1, 1) + copy(0, -1, 2);
+constexpr std::array<uint8_t, 4> example_planes{0xAA, 0x66, 0x1E, 0x01};
+
+// A picture of one colour: every strip a group of colour 15 repeated down the strip.
+Bytes plain_image(uint16_t x, uint16_t y, uint16_t columns, uint16_t rows) {
+  std::string stream;
+  for (int s = 0; s < 2 * columns; ++s) {
+    stream += (s == 0 ? group(15, 0, 0, 0) : group(0, 0, 0, 0));
+    if (rows > 1) stream += copy(0, -1, rows - 1u);
+  }
+  return image_file(x, y, static_cast<uint16_t>(8 * columns - 1), static_cast<uint16_t>(rows - 1),
+                    stream);
+}
+
+uint8_t plane_byte(const Bytes& planes, int page, int plane, int column, int row) {
+  return planes.at((4 * page + plane) * plane_bytes + static_cast<size_t>(80 * row + column));
+}
+
+size_t nonzero_bytes(const Bytes& planes) {
+  return static_cast<size_t>(
+      std::count_if(planes.begin(), planes.end(), [](uint8_t b) { return b != 0; }));
+}
+
+ScriptRun run_with(const std::string& code, const Bytes& picture, EngineHarness& h) {
+  h.add_file("pic.img", picture);
+  ScriptRun r = h.run(assemble_script(".code\n" + code + "\nEND\n"));
+  EXPECT_EQ(r.status, ExitStatus::ok) << r.diagnostics;
+  return r;
+}
+
+ScriptRun run_with(const std::string& code, const Bytes& picture) {
+  EngineHarness h;
+  return run_with(code, picture, h);
+}
+
+TEST(LoadImage, DecodesOntoTheActivePage) {
+  struct Case {
+    uint16_t active_page;
+    int page;
+  };
+  for (const Case c : {Case{0, 0}, Case{1, 1}, Case{2, 2}, Case{3, 3}, Case{7, 3}}) {
+    const ScriptRun r =
+        run_with("LET active_page = " + std::to_string(c.active_page) + "\nLOAD_IMAGE \"pic.img\"",
+                 image_file(0, 0, 7, 2, example_stream));
+    for (int k = 0; k < 4; ++k) {
+      for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(plane_byte(r.planes, c.page, k, 0, row), example_planes[k])
+            << "page " << c.active_page << " plane " << k << " row " << row;
+      }
+    }
+    EXPECT_EQ(nonzero_bytes(r.planes), 3u * 4) << "page " << c.active_page;
+  }
+}
+
+TEST(LoadImage, PlacesThePictureByItsHeaderAndSetsImageRect) {
+  // x 13 is byte column 1; width - 1 of 99 is 12 byte columns. origin_offset does not move it.
+  const Bytes picture = [] {
+    Bytes p = plain_image(13, 5, 12, 3);
+    p[5] = 99;
+    return p;
+  }();
+  const ScriptRun r =
+      run_with("LET active_page = 1\nLET origin_offset = 160\nLOAD_IMAGE \"pic.img\"", picture);
+  EXPECT_EQ(r.word(sb::image_x), 1);
+  EXPECT_EQ(r.word(sb::image_y), 5);
+  EXPECT_EQ(r.word(sb::image_width), 12);
+  EXPECT_EQ(r.word(sb::image_height), 3);
+  for (int column = 1; column <= 12; ++column) {
+    for (int row = 5; row < 8; ++row) EXPECT_EQ(plane_byte(r.planes, 1, 0, column, row), 0xFF);
+  }
+  EXPECT_EQ(nonzero_bytes(r.planes), 12u * 3 * 4);
+}
+
+TEST(LoadImage, StoresThePaletteWithoutShowingItUnlessBitZeroKeepsIt) {
+  std::array<uint16_t, 16> colours{};
+  colours[0] = 0xFFFF;
+  colours[1] = 0x8A54;
+  colours[15] = 0x07C0;
+  const Bytes picture = image_file(0, 0, 7, 2, example_stream, colours);
+  EngineHarness h;
+  const ScriptRun stored = run_with("LOAD_IMAGE \"pic.img\"", picture, h);
+  std::array<std::array<uint8_t, 3>, 16> dac{};
+  for (int i = 0; i < 16; ++i) dac[i] = h.session().pc().vga.dac_entry(i);
+  EngineHarness plain;
+  run_with("LET A = 0", picture, plain);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(dac[i], plain.session().pc().vga.dac_entry(i)) << i;
+
+  auto palette = [](const ScriptRun& r, int i) {
+    return r.word(static_cast<uint16_t>(sb::palette + 2 * i));
+  };
+  EXPECT_EQ(palette(stored, 0), 0x0FFF);
+  EXPECT_EQ(palette(stored, 1), 0x0845);
+  EXPECT_EQ(palette(stored, 2), 0x0000);
+  EXPECT_EQ(palette(stored, 15), 0x00F0);
+
+  const ScriptRun kept = run_with("LET mode_flags = 1\nLOAD_IMAGE \"pic.img\"", picture);
+  EXPECT_EQ(palette(kept, 0), 0x0000);
+  EXPECT_EQ(palette(kept, 1), 0x000F);
+  EXPECT_EQ(palette(kept, 15), 0x0FFF);
+  EXPECT_EQ(plane_byte(kept.planes, 0, 0, 0, 0), 0xAA);  // still drawn
+}
+
+TEST(LoadImage, ResetsEveryAnimationSlot) {
+  // Animations off, so that the slots set by hand are not stepped.
+  std::string setup = "LET mode_flags = 2\n";
+  for (int s = 0; s < layout::anim_slot_count; ++s) {
+    setup += "BYTE_STORE @[" + std::to_string(engine::anim_slot(s)) +
+             " - system_words] = 0xFF, 3, 0x34, 0x12, 0x78, 0x56\n";
+  }
+  const Bytes picture = image_file(0, 0, 7, 2, example_stream);
+  const ScriptRun before = run_with(setup, picture);
+  const ScriptRun after = run_with(setup + "LET active_page = 2\nLOAD_IMAGE \"pic.img\"", picture);
+  for (int s = 0; s < layout::anim_slot_count; ++s) {
+    const uint16_t slot = engine::anim_slot(s);
+    ASSERT_EQ(before.byte(slot), 0xFF) << s;
+    ASSERT_EQ(before.word(static_cast<uint16_t>(slot + 2)), 0x1234) << s;
+    EXPECT_EQ(after.byte(slot), 0) << s;
+    EXPECT_EQ(after.word(static_cast<uint16_t>(slot + 2)), layout::empty_program) << s;
+    EXPECT_EQ(after.byte(static_cast<uint16_t>(slot + 1)), 3) << s;  // only state and start
+    EXPECT_EQ(after.word(static_cast<uint16_t>(slot + 4)), 0x5678) << s;
+  }
+}
+
+TEST(LoadImage, WithoutANameDecodesTheDataAgain) {
+  const ScriptRun r = run_with("LOAD_IMAGE \"pic.img\"\nLET active_page = 2\nLOAD_IMAGE",
+                               image_file(0, 0, 7, 2, example_stream));
+  for (const int page : {0, 2}) {
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(plane_byte(r.planes, page, k, 0, 2), example_planes[k]);
+  }
+}
+
+TEST(LoadImage, LoadsIntoTheSelectedBank) {
+  const Bytes picture = image_file(0, 0, 7, 2, example_stream);
+  constexpr uint16_t at = 0xA000;
+  for (const int bank : {0, 1, 2}) {
+    const ScriptRun r = run_with("LET image_load_offset = " + std::to_string(at) +
+                                     "\nLET bank_select = " + std::to_string(bank) +
+                                     "\nLET active_page = 1\nLOAD_IMAGE \"pic.img\"",
+                                 picture);
+    const Bytes in_segment(r.segment.begin() + at,
+                           r.segment.begin() + at + static_cast<long>(picture.size()));
+    EXPECT_EQ(in_segment == picture, bank == 0) << bank;
+    for (int k = 0; k < 4; ++k)
+      EXPECT_EQ(plane_byte(r.planes, 1, k, 0, 1), example_planes[k]) << bank;
+  }
+}
+
+TEST(LoadImage, ClipsAtThePageEdges) {
+  struct Case {
+    std::string name;
+    Bytes picture;
+    size_t columns, rows;  // on the page
+  };
+  const Case cases[] = {
+      {"past the bottom right corner", plain_image(78 * 8, 398, 4, 5), 2, 2},
+      {"past the right edge, an odd number of columns", plain_image(75 * 8, 10, 7, 2), 5, 2},
+      {"starting past the right edge", plain_image(80 * 8, 0, 2, 2), 0, 0},
+      {"starting below the last row", plain_image(0, 400, 2, 2), 0, 0},
+  };
+  for (const int page : {0, 1}) {
+    for (const Case& c : cases) {
+      const ScriptRun r = run_with(
+          "LET active_page = " + std::to_string(page) + "\nLOAD_IMAGE \"pic.img\"", c.picture);
+      EXPECT_EQ(nonzero_bytes(r.planes), c.columns * c.rows * 4) << c.name << ", page " << page;
+      if (c.columns > 0) {
+        EXPECT_EQ(
+            plane_byte(r.planes, page, 3, 79, static_cast<int>(r.word(sb::image_y) + c.rows - 1)),
+            0xFF)
+            << c.name;
+      }
+    }
+  }
+}
+
+TEST(LoadImage, RefusesPicturesOfMoreThan400Rows) {
+  EngineHarness h;
+  const ScriptRun r =
+      run_with("LET active_page = 1\nLOAD_IMAGE \"pic.img\"", plain_image(0, 0, 1, 401), h);
+  EXPECT_EQ(nonzero_bytes(r.planes), 0u);
+  EXPECT_EQ(r.word(sb::image_height), 401);
+  EXPECT_NE(r.diagnostics.find("401 rows"), std::string::npos) << r.diagnostics;
+  const ScriptRun full =
+      run_with("LET active_page = 1\nLOAD_IMAGE \"pic.img\"", plain_image(0, 0, 1, 400));
+  EXPECT_EQ(nonzero_bytes(full.planes), 400u * 4);
+}
+
+// The decoder called directly on a started machine's screen page, after other drawing left the
+// graphics controller in another state.
+TEST(DecodePackedImage, ProgramsTheScreenPageItself) {
+  std::ostringstream out;
+  app::Session session(quiet_options(out));
+  engine::Engine& e = session.engine();
+  platform::Pc& pc = session.pc();
+  engine::fill_page_table(e);
+  platform::Regs mode;
+  mode.ax = 0x0012;
+  pc.int86(0x10, mode);
+  auto gc = [&](uint8_t index, uint8_t value) {
+    pc.out8(0x3CE, index);
+    pc.out8(0x3CF, value);
+  };
+  gc(0, 0x0F);  // set/reset
+  gc(1, 0x0F);  // enable set/reset
+  gc(3, 0x18);  // XOR
+  gc(5, 0x4A);  // write mode 2, read mode 1, and bit 6
+  gc(8, 0x0F);  // bit mask
+  pc.out8(0x3C4, 2);
+  pc.out8(0x3C5, 0x03);
+
+  std::array<uint16_t, 4> planes{};
+  for (int k = 0; k < 4; ++k) planes[k] = engine::plane_segment(e, 0, k);
+  const Bytes file = image_file(16, 2, 7, 2, example_stream);
+  const engine::ImageRect rect = engine::decode_packed_image(e, file, planes);
+  EXPECT_EQ(rect.column, 2);
+  EXPECT_EQ(rect.row, 2);
+  EXPECT_EQ(rect.columns, 1);
+  EXPECT_EQ(rect.rows, 3);
+  for (int k = 0; k < 4; ++k) {
+    for (int row = 2; row < 5; ++row) {
+      EXPECT_EQ(pc.vga.plane(k)[(40 + row) * 80 + 2], example_planes[k]) << k << " " << row;
+    }
+  }
+  pc.out8(0x3C4, 2);
+  EXPECT_EQ(pc.in8(0x3C5), 0x0F);
+  pc.out8(0x3CE, 5);
+  EXPECT_EQ(pc.in8(0x3CF), 0x40);  // write and read mode 0, the other bits kept
+}
+
+}  // namespace
+}  // namespace velmo::test
