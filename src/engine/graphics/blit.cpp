@@ -3,39 +3,17 @@
 #include <array>
 
 #include "engine/graphics/pages.h"
+#include "engine/graphics/vga_registers.h"
 
 namespace velmo::engine {
 
 namespace {
 
-constexpr uint16_t seq_index_port = 0x3C4;
-constexpr uint16_t seq_data_port = 0x3C5;
-constexpr uint16_t gc_index_port = 0x3CE;
-constexpr uint16_t gc_data_port = 0x3CF;
-constexpr uint8_t seq_map_mask = 2;
-namespace gc {
-constexpr uint8_t set_reset = 0;
-constexpr uint8_t enable_set_reset = 1;
-constexpr uint8_t function = 3;
-constexpr uint8_t read_map = 4;
-constexpr uint8_t mode = 5;
-constexpr uint8_t bit_mask = 8;
-}  // namespace gc
-constexpr uint8_t function_replace = 0x00;
-constexpr uint8_t function_or = 0x10;
+using namespace vga;
+
 constexpr uint8_t write_mode_0 = 0;  // and read mode 0
 constexpr uint8_t write_mode_1 = 1;
 constexpr uint8_t all_planes = 0x0F;
-
-void set_gc(Engine& e, uint8_t index, uint8_t value) {
-  e.pc.out8(gc_index_port, index);
-  e.pc.out8(gc_data_port, value);
-}
-
-void set_map_mask(Engine& e, uint8_t value) {
-  e.pc.out8(seq_index_port, seq_map_mask);
-  e.pc.out8(seq_data_port, value);
-}
 
 // The four plane segments of one page, from the page table.
 struct PagePlanes {
@@ -87,8 +65,8 @@ void copy_plain(Engine& e, const Selected& s, const BlitRect& r) {
 // Through the latches: one read loads all four planes and the next write stores them.
 void copy_screen_to_screen(Engine& e, const Selected& s, const BlitRect& r) {
   platform::Memory& memory = e.memory();
-  set_gc(e, gc::mode, write_mode_1);
-  set_map_mask(e, all_planes);
+  set_gc(e.pc, gc::mode, write_mode_1);
+  set_map_mask(e.pc, all_planes);
   const uint16_t src = s.source.segment[0];
   const uint16_t dst = s.dest.segment[0];
   for (uint32_t row = 0; row < r.height; ++row) {
@@ -103,13 +81,13 @@ void copy_screen_to_screen(Engine& e, const Selected& s, const BlitRect& r) {
 
 void copy_screen_to_plain(Engine& e, const Selected& s, const BlitRect& r) {
   platform::Memory& memory = e.memory();
-  set_gc(e, gc::mode, write_mode_0);
+  set_gc(e.pc, gc::mode, write_mode_0);
   const uint16_t src = s.source.segment[0];
   for (uint32_t row = 0; row < r.height; ++row) {
     const uint16_t from = row_offset(r.source_offset, row);
     const uint16_t to = row_offset(r.dest_offset, row);
     for (int k = 0; k < 4; ++k) {
-      set_gc(e, gc::read_map, static_cast<uint8_t>(k));
+      set_gc(e.pc, gc::read_map, static_cast<uint8_t>(k));
       const uint16_t dst = s.dest.segment.at(k);
       for (uint32_t c = 0; c < r.width; ++c) {
         memory.write8(dst, at(to, c), memory.read8(src, at(from, c)));
@@ -120,33 +98,33 @@ void copy_screen_to_plain(Engine& e, const Selected& s, const BlitRect& r) {
 
 void copy_plain_to_screen(Engine& e, const Selected& s, const BlitRect& r) {
   platform::Memory& memory = e.memory();
-  set_gc(e, gc::mode, write_mode_0);
-  set_gc(e, gc::bit_mask, 0xFF);
+  set_gc(e.pc, gc::mode, write_mode_0);
+  set_gc(e.pc, gc::bit_mask, 0xFF);
   const uint16_t dst = s.dest.segment[0];
   for (uint32_t row = 0; row < r.height; ++row) {
-    set_gc(e, gc::set_reset, 0);
-    set_gc(e, gc::enable_set_reset, 0);
-    set_gc(e, gc::function, function_replace);
+    set_gc(e.pc, gc::set_reset, 0);
+    set_gc(e.pc, gc::enable_set_reset, 0);
+    set_gc(e.pc, gc::function, function_replace);
     const uint16_t from = row_offset(r.source_offset, row);
     const uint16_t to = row_offset(r.dest_offset, row);
     for (int k = 0; k < 4; ++k) {
-      set_map_mask(e, static_cast<uint8_t>(1u << k));
+      set_map_mask(e.pc, static_cast<uint8_t>(1u << k));
       const uint16_t src = s.source.segment.at(k);
       for (uint32_t c = 0; c < r.width; ++c) {
         memory.write8(dst, at(to, c), memory.read8(src, at(from, c)));
       }
     }
   }
-  set_map_mask(e, all_planes);
+  set_map_mask(e.pc, all_planes);
 }
 
 // Plain writes of single planes with nothing from the latches or set/reset.
 void program_plane_access(Engine& e) {
-  set_gc(e, gc::set_reset, 0);
-  set_gc(e, gc::enable_set_reset, 0);
-  set_gc(e, gc::function, function_replace);
-  set_gc(e, gc::mode, write_mode_0);
-  set_gc(e, gc::bit_mask, 0xFF);
+  set_gc(e.pc, gc::set_reset, 0);
+  set_gc(e.pc, gc::enable_set_reset, 0);
+  set_gc(e.pc, gc::function, function_replace);
+  set_gc(e.pc, gc::mode, write_mode_0);
+  set_gc(e.pc, gc::bit_mask, 0xFF);
 }
 
 void swap_with_screen(Engine& e, const Selected& s, const BlitRect& r) {
@@ -156,8 +134,8 @@ void swap_with_screen(Engine& e, const Selected& s, const BlitRect& r) {
     const uint16_t from = row_offset(r.source_offset, row);
     const uint16_t to = row_offset(r.dest_offset, row);
     for (int k = 0; k < 4; ++k) {
-      set_gc(e, gc::read_map, static_cast<uint8_t>(k));
-      set_map_mask(e, static_cast<uint8_t>(1u << k));
+      set_gc(e.pc, gc::read_map, static_cast<uint8_t>(k));
+      set_map_mask(e.pc, static_cast<uint8_t>(1u << k));
       const uint16_t src = s.source.segment.at(k);
       const uint16_t dst = s.dest.segment.at(k);
       for (uint32_t c = 0; c < r.width; ++c) {
@@ -168,7 +146,7 @@ void swap_with_screen(Engine& e, const Selected& s, const BlitRect& r) {
       }
     }
   }
-  set_map_mask(e, all_planes);
+  set_map_mask(e.pc, all_planes);
 }
 
 // The four source bytes of one position with the key pixels cleared, and the key mask.
@@ -181,7 +159,7 @@ KeyedSource read_keyed_source(Engine& e, const PagePlanes& source, uint16_t offs
   platform::Memory& memory = e.memory();
   KeyedSource out;
   for (int k = 0; k < 4; ++k) {
-    if (source.screen) set_gc(e, gc::read_map, static_cast<uint8_t>(k));
+    if (source.screen) set_gc(e.pc, gc::read_map, static_cast<uint8_t>(k));
     out.plane.at(k) = memory.read8(source.segment.at(k), offset);
   }
   out.key = static_cast<uint8_t>(~out.plane[0] & ~out.plane[1] & ~out.plane[2] & out.plane[3]);
@@ -204,18 +182,18 @@ void merge_into_plain(Engine& e, const PagePlanes& dest, uint16_t offset, const 
 // each plane's source bits are ORed in while the other planes keep what the latches hold.
 void merge_into_screen(Engine& e, uint16_t segment, uint16_t offset, const KeyedSource& s) {
   platform::Memory& memory = e.memory();
-  set_gc(e, gc::function, function_replace);
-  set_gc(e, gc::set_reset, 0);
-  set_gc(e, gc::enable_set_reset, all_planes);
-  set_gc(e, gc::bit_mask, static_cast<uint8_t>(~s.key));
+  set_gc(e.pc, gc::function, function_replace);
+  set_gc(e.pc, gc::set_reset, 0);
+  set_gc(e.pc, gc::enable_set_reset, all_planes);
+  set_gc(e.pc, gc::bit_mask, static_cast<uint8_t>(~s.key));
   memory.read8(segment, offset);
   memory.write8(segment, offset, 0);
-  set_gc(e, gc::bit_mask, 0xFF);
-  set_gc(e, gc::function, function_or);
+  set_gc(e.pc, gc::bit_mask, 0xFF);
+  set_gc(e.pc, gc::function, function_or);
   for (int k = 0; k < 4; ++k) {
     const auto own = static_cast<uint8_t>(1u << k);
-    set_gc(e, gc::set_reset, own);
-    set_gc(e, gc::enable_set_reset, static_cast<uint8_t>(all_planes & ~own));
+    set_gc(e.pc, gc::set_reset, own);
+    set_gc(e.pc, gc::enable_set_reset, static_cast<uint8_t>(all_planes & ~own));
     memory.read8(segment, offset);
     memory.write8(segment, offset, s.plane.at(k));
   }
@@ -250,8 +228,8 @@ void blit_swap(Engine& e, const BlitRect& r) {
 void blit_keyed(Engine& e, const BlitRect& r) {
   if (r.width == 0 || r.height == 0) return;
   const Selected s = select_pages(e, r);
-  if (s.source.screen || s.dest.screen) set_gc(e, gc::mode, write_mode_0);
-  if (s.dest.screen) set_map_mask(e, all_planes);
+  if (s.source.screen || s.dest.screen) set_gc(e.pc, gc::mode, write_mode_0);
+  if (s.dest.screen) set_map_mask(e.pc, all_planes);
   for (uint32_t row = 0; row < r.height; ++row) {
     const uint16_t from = row_offset(r.source_offset, row);
     const uint16_t to = row_offset(r.dest_offset, row);

@@ -5,6 +5,7 @@
 
 #include "engine/graphics/animation.h"
 #include "engine/graphics/pages.h"
+#include "engine/graphics/vga_registers.h"
 #include "engine/resources/file_loading.h"
 #include "engine/resources/file_name.h"
 #include "engine/script/arguments.h"
@@ -17,32 +18,12 @@ namespace pi = format::packed_image;
 
 namespace {
 
-constexpr uint16_t seq_index = 0x3C4;
-constexpr uint16_t seq_data = 0x3C5;
-constexpr uint8_t seq_map_mask = 2;
-constexpr uint16_t gc_index = 0x3CE;
-constexpr uint16_t gc_data = 0x3CF;
-namespace gc {
-constexpr uint8_t set_reset = 0;
-constexpr uint8_t enable_set_reset = 1;
-constexpr uint8_t function = 3;
-constexpr uint8_t mode = 5;
-constexpr uint8_t bit_mask = 8;
-}  // namespace gc
+using namespace vga;
+
 // Write mode (bits 0 and 1) and read mode (bit 3) of the mode register.
 constexpr uint8_t gc_mode_write_read = 0x0B;
 constexpr uint16_t page_columns = 80;
 constexpr uint16_t page_rows = 400;
-
-void set_gc(platform::Pc& pc, uint8_t index, uint8_t value) {
-  pc.out8(gc_index, index);
-  pc.out8(gc_data, value);
-}
-
-void set_map_mask(platform::Pc& pc, uint8_t value) {
-  pc.out8(seq_index, seq_map_mask);
-  pc.out8(seq_data, value);
-}
 
 // Plain writes of one plane at a time: replace, no set/reset, every bit.
 void program_screen_writes(platform::Pc& pc) {
@@ -50,9 +31,9 @@ void program_screen_writes(platform::Pc& pc) {
   set_gc(pc, gc::enable_set_reset, 0);
   set_gc(pc, gc::function, 0);
   set_gc(pc, gc::bit_mask, 0xFF);
-  pc.out8(gc_index, gc::mode);
-  const auto mode = static_cast<uint8_t>(pc.in8(gc_data) & ~gc_mode_write_read);
-  pc.out8(gc_data, mode);
+  pc.out8(gc_index_port, gc::mode);
+  const auto mode = static_cast<uint8_t>(pc.in8(gc_data_port) & ~gc_mode_write_read);
+  pc.out8(gc_data_port, mode);
 }
 
 struct Target {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/graphics/pages.h"
+#include "engine/graphics/vga_registers.h"
 #include "engine/script/arguments.h"
 #include "engine/script/statements.h"
 
@@ -11,24 +12,9 @@ namespace velmo::engine {
 
 namespace {
 
-constexpr uint16_t seq_index_port = 0x3C4;
-constexpr uint16_t seq_data_port = 0x3C5;
-constexpr uint8_t seq_map_mask = 2;
-constexpr uint16_t gc_index_port = 0x3CE;
-constexpr uint16_t gc_data_port = 0x3CF;
-namespace gc {
-constexpr uint8_t set_reset = 0;
-constexpr uint8_t enable_set_reset = 1;
-constexpr uint8_t function = 3;
-constexpr uint8_t mode = 5;
-constexpr uint8_t bit_mask = 8;
-}  // namespace gc
-constexpr uint8_t write_mode_2 = 2;
+using namespace vga;
 
-void set_gc(Engine& e, uint8_t index, uint8_t value) {
-  e.pc.out8(gc_index_port, index);
-  e.pc.out8(gc_data_port, value);
-}
+constexpr uint8_t write_mode_2 = 2;
 
 // v rounded down to a multiple of 16, negative values included.
 int floor16(int v) {
@@ -122,11 +108,11 @@ void reveal_pixel(Engine& e, const TransitionArea& a, int px, int py) {
     const uint8_t b = memory.read8(plane_segment(e, a.source_page, k), source);
     colour = static_cast<uint8_t>(colour | (((b >> source_shift) & 1) << k));
   }
-  set_gc(e, gc::set_reset, 0x0F);
-  set_gc(e, gc::enable_set_reset, 0x0F);
-  set_gc(e, gc::function, 0);
-  set_gc(e, gc::mode, write_mode_2);
-  set_gc(e, gc::bit_mask, pixel_bit(px));
+  set_gc(e.pc, gc::set_reset, 0x0F);
+  set_gc(e.pc, gc::enable_set_reset, 0x0F);
+  set_gc(e.pc, gc::function, 0);
+  set_gc(e.pc, gc::mode, write_mode_2);
+  set_gc(e.pc, gc::bit_mask, pixel_bit(px));
   const uint16_t screen = plane_segment(e, 0, 0);
   const uint16_t at = pixel_offset(e, px, py);
   memory.read8(screen, at);  // loads the latches: the other seven pixels stay

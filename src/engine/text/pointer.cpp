@@ -1,5 +1,6 @@
 #include "engine/text/pointer.h"
 
+#include "engine/graphics/vga_registers.h"
 #include "engine/script/arguments.h"
 #include "engine/script/statements.h"
 #include "platform/regs.h"
@@ -8,20 +9,7 @@ namespace velmo::engine {
 
 namespace {
 
-constexpr uint16_t seq_index = 0x3C4;
-constexpr uint16_t seq_data = 0x3C5;
-constexpr uint16_t gc_index = 0x3CE;
-constexpr uint16_t gc_data = 0x3CF;
-constexpr uint8_t seq_map_mask = 2;
-constexpr uint8_t gc_set_reset = 0;
-constexpr uint8_t gc_enable_set_reset = 1;
-constexpr uint8_t gc_function = 3;
-constexpr uint8_t gc_read_map = 4;
-constexpr uint8_t gc_mode = 5;
-constexpr uint8_t gc_bit_mask = 8;
-constexpr uint8_t function_replace = 0x00;
-constexpr uint8_t function_and = 0x08;
-constexpr uint8_t function_or = 0x10;
+using namespace vga;
 
 constexpr int rows = 16;
 constexpr int row_bytes = 80;
@@ -36,15 +24,6 @@ constexpr uint16_t arrow_image[rows] = {0x0000, 0x4000, 0x6000, 0x7000, 0x7800, 
 constexpr uint16_t arrow_mask[rows] = {0x3FFF, 0x1FFF, 0x0FFF, 0x07FF, 0x03FF, 0x01FF,
                                        0x00FF, 0x007F, 0x00FF, 0x01FF, 0x01FF, 0x30FF,
                                        0xF0FF, 0xF87F, 0xF87F, 0xFC7F};
-
-void gc_set(platform::Pc& pc, uint8_t index, uint8_t value) {
-  pc.out8(gc_index, index);
-  pc.out8(gc_data, value);
-}
-void map_mask_set(platform::Pc& pc, uint8_t value) {
-  pc.out8(seq_index, seq_map_mask);
-  pc.out8(seq_data, value);
-}
 
 // Page offset of the pointer's top-left byte; 16-bit arithmetic, so a pointer low enough runs
 // on into the screen rows below the game area, as it did on the old machine.
@@ -80,32 +59,32 @@ void latch_pass(Engine& e, uint16_t shape, bool ones_enter, uint16_t offset, uin
 
 // The VGA registers that the pointer routines program, as the caller had them.
 struct VgaState {
-  uint8_t seq_index;
+  uint8_t seq_index_port;
   uint8_t map_mask;
-  uint8_t gc_index;
+  uint8_t gc_index_port;
   uint8_t gc[9];
 };
-constexpr uint8_t kept_gc[] = {gc_set_reset, gc_enable_set_reset, gc_function, gc_read_map,
-                               gc_mode,      gc_bit_mask};
+constexpr uint8_t kept_gc[] = {gc::set_reset, gc::enable_set_reset, gc::function, gc::read_map,
+                               gc::mode,      gc::bit_mask};
 
 VgaState keep_vga(platform::Pc& pc) {
   VgaState s{};
-  s.seq_index = pc.in8(seq_index);
-  pc.out8(seq_index, seq_map_mask);
-  s.map_mask = pc.in8(seq_data);
-  s.gc_index = pc.in8(gc_index);
+  s.seq_index_port = pc.in8(seq_index_port);
+  pc.out8(seq_index_port, seq_map_mask);
+  s.map_mask = pc.in8(seq_data_port);
+  s.gc_index_port = pc.in8(gc_index_port);
   for (const uint8_t i : kept_gc) {
-    pc.out8(gc_index, i);
-    s.gc[i] = pc.in8(gc_data);
+    pc.out8(gc_index_port, i);
+    s.gc[i] = pc.in8(gc_data_port);
   }
   return s;
 }
 
 void restore_vga(platform::Pc& pc, const VgaState& s) {
-  map_mask_set(pc, s.map_mask);
-  pc.out8(seq_index, s.seq_index);
-  for (const uint8_t i : kept_gc) gc_set(pc, i, s.gc[i]);
-  pc.out8(gc_index, s.gc_index);
+  set_map_mask(pc, s.map_mask);
+  pc.out8(seq_index_port, s.seq_index_port);
+  for (const uint8_t i : kept_gc) set_gc(pc, i, s.gc[i]);
+  pc.out8(gc_index_port, s.gc_index_port);
 }
 
 }  // namespace
@@ -121,9 +100,9 @@ void draw_pointer(Engine& e) {
   platform::Pc& pc = e.pc;
   const uint16_t offset = pointer_offset(e);
   const uint16_t x = e.ds.word(layout::sb::pointer_x);
-  gc_set(pc, gc_mode, 0);
+  set_gc(pc, gc::mode, 0);
   for (int p = 0; p < 4; ++p) {
-    gc_set(pc, gc_read_map, static_cast<uint8_t>(p));
+    set_gc(pc, gc::read_map, static_cast<uint8_t>(p));
     for (int r = 0; r < rows; ++r) {
       for (int b = 0; b < 3; ++b) {
         const auto at = static_cast<uint16_t>(offset + r * row_bytes + b);
@@ -131,25 +110,25 @@ void draw_pointer(Engine& e) {
       }
     }
   }
-  gc_set(pc, gc_set_reset, 0);
-  gc_set(pc, gc_enable_set_reset, 0);
-  gc_set(pc, gc_function, function_and);
-  gc_set(pc, gc_bit_mask, 0xFF);
+  set_gc(pc, gc::set_reset, 0);
+  set_gc(pc, gc::enable_set_reset, 0);
+  set_gc(pc, gc::function, function_and);
+  set_gc(pc, gc::bit_mask, 0xFF);
   latch_pass(e, layout::pointer_mask, true, offset, x);
-  gc_set(pc, gc_function, function_or);
+  set_gc(pc, gc::function, function_or);
   latch_pass(e, layout::pointer_image, false, offset, x);
 }
 
 void erase_pointer(Engine& e) {
   platform::Pc& pc = e.pc;
   const uint16_t offset = pointer_offset(e);
-  gc_set(pc, gc_set_reset, 0);
-  gc_set(pc, gc_enable_set_reset, 0);
-  gc_set(pc, gc_function, function_replace);
-  gc_set(pc, gc_bit_mask, 0xFF);
-  gc_set(pc, gc_mode, 0);
+  set_gc(pc, gc::set_reset, 0);
+  set_gc(pc, gc::enable_set_reset, 0);
+  set_gc(pc, gc::function, function_replace);
+  set_gc(pc, gc::bit_mask, 0xFF);
+  set_gc(pc, gc::mode, 0);
   for (int p = 0; p < 4; ++p) {
-    map_mask_set(pc, static_cast<uint8_t>(1 << p));
+    set_map_mask(pc, static_cast<uint8_t>(1 << p));
     for (int r = 0; r < rows; ++r) {
       for (int b = 0; b < 3; ++b) {
         const auto at = static_cast<uint16_t>(offset + r * row_bytes + b);
@@ -157,7 +136,7 @@ void erase_pointer(Engine& e) {
       }
     }
   }
-  map_mask_set(pc, 0x0F);
+  set_map_mask(pc, 0x0F);
 }
 
 void show_pointer(Engine& e) {

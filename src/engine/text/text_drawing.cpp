@@ -2,25 +2,13 @@
 
 #include <vector>
 
+#include "engine/graphics/vga_registers.h"
+
 namespace velmo::engine {
 
 namespace {
 
-constexpr uint16_t gc_index_port = 0x3CE;
-constexpr uint16_t gc_data_port = 0x3CF;
-namespace gc {
-constexpr uint8_t set_reset = 0;
-constexpr uint8_t enable_set_reset = 1;
-constexpr uint8_t function = 3;
-constexpr uint8_t mode = 5;
-constexpr uint8_t bit_mask = 8;
-}  // namespace gc
-constexpr uint8_t function_xor = 0x18;
-
-void set_gc(Engine& e, uint8_t index, uint8_t value) {
-  e.pc.out8(gc_index_port, index);
-  e.pc.out8(gc_data_port, value);
-}
+using namespace vga;
 
 bool on_screen(const Engine& e) {
   return e.ds.word(layout::sb::active_page) == 0;
@@ -93,18 +81,18 @@ void draw_mono_bitmap(Engine& e, uint16_t bitmap, uint16_t width_bytes, uint16_t
   const uint8_t fg = foreground(e);
   platform::Memory& memory = e.memory();
   if (on_screen(e)) {
-    set_gc(e, gc::mode, 3);
-    set_gc(e, gc::function, 0);
-    set_gc(e, gc::bit_mask, 0xFF);
+    set_gc(e.pc, gc::mode, 3);
+    set_gc(e.pc, gc::function, 0);
+    set_gc(e.pc, gc::bit_mask, 0xFF);
     const uint16_t seg = plane_seg(e, 0);
     uint16_t source = bitmap;
     for (uint16_t r = 0; r < rows; ++r) {
       const auto row = static_cast<uint16_t>(offset + 80 * r);
       for (uint16_t c = 0; c < width_bytes; ++c) {
         const auto at = static_cast<uint16_t>(row + c);
-        set_gc(e, gc::set_reset, bg);
+        set_gc(e.pc, gc::set_reset, bg);
         memory.write8(seg, at, 0xFF);
-        set_gc(e, gc::set_reset, fg);
+        set_gc(e.pc, gc::set_reset, fg);
         memory.read8(seg, at);
         memory.write8(seg, at, e.ds.byte(source));
         source = static_cast<uint16_t>(source + 1);
@@ -134,11 +122,11 @@ void fill_rect_bg(Engine& e, uint16_t offset, uint32_t width_bytes, uint32_t row
   const uint8_t bg = background(e);
   platform::Memory& memory = e.memory();
   if (on_screen(e)) {
-    set_gc(e, gc::mode, 0);
-    set_gc(e, gc::function, 0);
-    set_gc(e, gc::set_reset, bg);
-    set_gc(e, gc::enable_set_reset, 0x0F);
-    set_gc(e, gc::bit_mask, 0xFF);
+    set_gc(e.pc, gc::mode, 0);
+    set_gc(e.pc, gc::function, 0);
+    set_gc(e.pc, gc::set_reset, bg);
+    set_gc(e.pc, gc::enable_set_reset, 0x0F);
+    set_gc(e.pc, gc::bit_mask, 0xFF);
     const uint16_t seg = plane_seg(e, 0);
     for_each_rect_byte(offset, width_bytes, rows,
                        [&](uint16_t at, uint32_t) { memory.write8(seg, at, 0); });
@@ -157,11 +145,11 @@ void invert_rect_bg(Engine& e, uint16_t offset, uint32_t width_bytes, uint32_t r
   const uint8_t bg = background(e);
   platform::Memory& memory = e.memory();
   if (on_screen(e)) {
-    set_gc(e, gc::mode, 0);
-    set_gc(e, gc::function, function_xor);
-    set_gc(e, gc::set_reset, bg);
-    set_gc(e, gc::enable_set_reset, 0x0F);
-    set_gc(e, gc::bit_mask, 0xFF);
+    set_gc(e.pc, gc::mode, 0);
+    set_gc(e.pc, gc::function, function_xor);
+    set_gc(e.pc, gc::set_reset, bg);
+    set_gc(e.pc, gc::enable_set_reset, 0x0F);
+    set_gc(e.pc, gc::bit_mask, 0xFF);
     const uint16_t seg = plane_seg(e, 0);
     // An even number of inversions leaves a byte as it was.
     for_each_rect_byte(offset, width_bytes, rows, [&](uint16_t at, uint32_t times) {
