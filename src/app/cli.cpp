@@ -7,6 +7,7 @@
 #include <iostream>
 #include <type_traits>
 
+#include "app/image_command.h"
 #include "app/number_option.h"
 #include "app/run_command.h"
 #include "app/script_commands.h"
@@ -136,6 +137,32 @@ CLI::App* add_disasm_command(CLI::App& app, DisasmOptions& o) {
   return cmd;
 }
 
+struct ImageCommands {
+  CLI::App* info = nullptr;
+  CLI::App* decode = nullptr;
+  CLI::App* encode = nullptr;
+};
+
+ImageCommands add_image_command(CLI::App& app, ImageOptions& o) {
+  CLI::App* cmd = app.add_subcommand("image", "Show, decode and encode packed pictures.");
+  cmd->require_subcommand(1);
+  ImageCommands c;
+  c.info = cmd->add_subcommand("info", "Show a picture's header, stream length and limits.");
+  c.info->add_option("FILE", o.input, "The picture file")->required();
+  c.decode = cmd->add_subcommand("decode", "Write a picture as a 16-colour palette PNG.");
+  c.decode->add_option("FILE", o.input, "The picture file")->required();
+  c.decode->add_option("-o,--output", o.output, "The PNG to write")->required();
+  c.decode->add_flag("--crop", o.crop,
+                     "Only the picture's own rectangle (default: the 640 x 400 page, the picture "
+                     "at its place)");
+  c.encode = cmd->add_subcommand("encode", "Make a picture file from a PNG of at most 16 colours.");
+  c.encode->add_option("PNG", o.input, "The PNG (palette or RGB), at most 640 x 400")->required();
+  c.encode->add_option("-o,--output", o.output, "The picture file to write")->required();
+  add_number(*c.encode, "--x", o.x, {.min = 0, .max = 639}, "Left edge on the page (default 0)");
+  add_number(*c.encode, "--y", o.y, {.min = 0, .max = 399}, "Top row on the page (default 0)");
+  return c;
+}
+
 }  // namespace
 
 int main_entry(int argc, char** argv) {
@@ -153,6 +180,8 @@ int main_entry(int argc, char** argv) {
   CLI::App* asm_cmd = add_asm_command(app, asm_options);
   DisasmOptions disasm_options;
   CLI::App* disasm_cmd = add_disasm_command(app, disasm_options);
+  ImageOptions image_options;
+  const ImageCommands image = add_image_command(app, image_options);
 
   try {
     app.parse(argc, argv);
@@ -170,6 +199,9 @@ int main_entry(int argc, char** argv) {
   }
   if (asm_cmd->parsed()) return run_asm(asm_options, std::cerr);
   if (disasm_cmd->parsed()) return run_disasm(disasm_options, std::cout, std::cerr);
+  if (image.info->parsed()) return run_image_info(image_options, std::cout, std::cerr);
+  if (image.decode->parsed()) return run_image_decode(image_options, std::cerr);
+  if (image.encode->parsed()) return run_image_encode(image_options, std::cerr);
   return run_game(run, std::cout, std::cerr);
 }
 

@@ -28,19 +28,43 @@ png_image blank_image() {
 
 }  // namespace
 
-void write_png(const std::filesystem::path& path, const Frame& frame) {
+void write_rgb_png(const std::filesystem::path& path, const PngImage& picture) {
   std::vector<uint8_t> rgb;
-  rgb.reserve(frame.pixels.size() * rgb_size);
-  for (uint32_t pixel : frame.pixels) {
+  rgb.reserve(picture.pixels.size() * rgb_size);
+  for (uint32_t pixel : picture.pixels) {
     rgb.push_back(static_cast<uint8_t>(pixel >> 16));
     rgb.push_back(static_cast<uint8_t>(pixel >> 8));
     rgb.push_back(static_cast<uint8_t>(pixel));
   }
   png_image image = blank_image();
-  image.width = Frame::width;
-  image.height = Frame::height;
+  image.width = static_cast<png_uint_32>(picture.width);
+  image.height = static_cast<png_uint_32>(picture.height);
   image.format = PNG_FORMAT_RGB;
   if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr)) {
+    fail(image, "cannot write", path);
+  }
+}
+
+void write_png(const std::filesystem::path& path, const Frame& frame) {
+  write_rgb_png(path, {Frame::width, Frame::height, {frame.pixels.begin(), frame.pixels.end()}});
+}
+
+void write_palette_png(const std::filesystem::path& path, int width, int height,
+                       const std::vector<uint8_t>& indexes,
+                       const std::array<uint32_t, 16>& colours) {
+  std::vector<uint8_t> map;
+  for (uint32_t c : colours) {
+    map.push_back(static_cast<uint8_t>(c >> 16));
+    map.push_back(static_cast<uint8_t>(c >> 8));
+    map.push_back(static_cast<uint8_t>(c));
+  }
+  png_image image = blank_image();
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
+  image.format = PNG_FORMAT_RGB_COLORMAP;
+  // libpng packs a map of at most 16 entries into 4 bits a pixel.
+  image.colormap_entries = static_cast<png_uint_32>(colours.size());
+  if (!png_image_write_to_file(&image, path.c_str(), 0, indexes.data(), 0, map.data())) {
     fail(image, "cannot write", path);
   }
 }

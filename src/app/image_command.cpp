@@ -1,0 +1,198 @@
+#include "app/image_command.h"
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "common/message_text.h"
+#include "format/packed_image.h"
+#include "host/png_writer.h"
+#include "tools/image/colour_words.h"
+#include "tools/image/picture_codec.h"
+
+namespace velmo::app {
+
+namespace {
+
+namespace pi = format::packed_image;
+using tools::image::IndexedImage;
+
+constexpr int page_width = 640;
+constexpr int page_height = 400;
+
+std::string quoted(const std::filesystem::path& path) {
+  return "\"" + printable(path.string()) + "\"";
+}
+
+std::optional<std::vector<uint8_t>> read_bytes(const std::filesystem::path& path,
+                                               std::ostream& err) {
+  std::error_code ec;
+  std::ifstream in(path, std::ios::binary);
+  if (std::filesystem::is_directory(path, ec) || !in) {
+    err << "velmo: cannot read " << quoted(path) << '\n';
+    return std::nullopt;
+  }
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    err << "velmo: cannot read " << quoted(path) << '\n';
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+std::string rgb_text(uint32_t rgb) {
+  static constexpr char digits[] = "0123456789ABCDEF";
+  std::string text = "#";
+  for (int shift = 20; shift >= 0; shift -= 4) text += digits[rgb >> shift & 0xF];
+  return text;
+}
+
+void warn_limits(const std::filesystem::path& path, std::span<const uint8_t> file,
+                 std::ostream& err) {
+  for (const std::string& w : tools::image::check_limits(file)) {
+    err << printable(path.string()) << ": warning: " << w << '\n';
+  }
+}
+
+}  // namespace
+
+int run_image_info(const ImageOptions& o, std::ostream& out, std::ostream& err) {
+  const std::optional<std::vector<uint8_t>> file = read_bytes(o.input, err);
+  if (!file) return 1;
+  const tools::image::DecodedPicture d = tools::image::decode_picture(*file);
+  const pi::Header& h = d.header;
+  out << "position: x " << h.x << " (byte column " << h.byte_column() << "), y " << h.y << '\n';
+  out << "size: " << h.columns() * 8 << " x " << h.rows() << " pixels (header width - 1 "
+      << h.width_minus_1 << ", height - 1 " << h.height_minus_1 << "; " << h.columns()
+      << " byte columns)\n";
+  out << "palette (file word, 0GRB, RGB):\n";
+  for (size_t i = 0; i < pi::colour_count; ++i) {
+    out << "  " << (i < 10 ? " " : "") << i << "  " << hex(h.colours[i], 4) << "  "
+        << hex(pi::palette_word(h.colours[i]), 4) << "  "
+        << rgb_text(tools::image::word_rgb(h.colours[i])) << '\n';
+  }
+  const size_t stored = file->size() > pi::header_size ? file->size() - pi::header_size : 0;
+  out << "stream: " << d.stream_bits << " bits (" << (d.stream_bits + 7) / 8 << " bytes); "
+      << stored << " bytes after the header in the file\n";
+  const std::vector<std::string> broken = tools::image::check_limits(*file);
+  out << "limits: " << (broken.empty() ? "all kept" : "broken") << '\n';
+  warn_limits(o.input, *file, err);
+  return 0;
+}
+
+int run_image_decode(const ImageOptions& o, std::ostream& err) {
+  const std::optional<std::vector<uint8_t>> file = read_bytes(o.input, err);
+  if (!file) return 1;
+  warn_limits(o.input, *file, err);
+  const tools::image::DecodedPicture d = tools::image::decode_picture(*file);
+  std::array<uint32_t, 16> colours{};
+  for (size_t i = 0; i < colours.size(); ++i)
+    colours[i] = tools::image::word_rgb(d.header.colours[i]);
+  IndexedImage picture;
+  if (o.crop) {
+    picture = d.image;
+    if (picture.width == 0 || picture.height == 0) {
+      err << "velmo: " << quoted(o.input) << " holds an empty picture: nothing to crop\n";
+      return 1;
+    }
+  } else {
+    // Colour 0 around the picture; what lies past the page's edges is cut off.
+    picture = {page_width, page_height, std::vector<uint8_t>(page_width * page_height, 0)};
+    const int left = d.header.byte_column() * 8;
+    const int top = d.header.y;
+    for (int r = 0; r < d.image.height && top + r < page_height; ++r) {
+      for (int c = 0; c < d.image.width && left + c < page_width; ++c) {
+        picture.pixels[static_cast<size_t>((top + r) * page_width + left + c)] = d.image.at(c, r);
+      }
+    }
+  }
+  try {
+    host::write_palette_png(o.output, picture.width, picture.height, picture.pixels, colours);
+  } catch (const std::runtime_error& e) {
+    err << "velmo: " << printable(e.what()) << '\n';
+    return 1;
+  }
+  return 0;
+}
+
+int run_image_encode(const ImageOptions& o, std::ostream& err) {
+  host::PngImage png;
+  try {
+    png = host::read_png(o.input);
+  } catch (const std::runtime_error& e) {
+    err << "velmo: " << printable(e.what()) << '\n';
+    return 1;
+  }
+  const std::string name = quoted(o.input);
+  if (png.width > page_width || png.height > page_height) {
+    err << "velmo: " << name << " is " << png.width << " x " << png.height
+        << " pixels; a picture is at most 640 x 400\n";
+    return 1;
+  }
+  if (png.width % 8 != 0) {
+    err << "velmo: " << name << " is " << png.width
+        << " pixels wide; a picture is a multiple of 8 pixels wide\n";
+    return 1;
+  }
+  if (o.x / 8 * 8 + png.width > page_width || o.y + png.height > page_height) {
+    err << "velmo: a " << png.width << " x " << png.height << " picture at x " << o.x << ", y "
+        << o.y << " does not fit on the 640 x 400 page\n";
+    return 1;
+  }
+  std::vector<uint32_t> seen;
+  for (uint32_t p : png.pixels) {
+    if (std::find(seen.begin(), seen.end(), p) == seen.end()) seen.push_back(p);
+    if (seen.size() > pi::colour_count) break;
+  }
+  if (seen.size() > pi::colour_count) {
+    err << "velmo: " << name << " has more than 16 colours; a picture has at most 16\n";
+    return 1;
+  }
+  // Colours that round to the same word become one colour of the picture.
+  std::array<uint16_t, 16> words{};
+  size_t used = 0;
+  size_t changed = 0;
+  for (uint32_t c : seen) {
+    const uint16_t w = tools::image::colour_word(c);
+    if (tools::image::word_rgb(w) != c) {
+      if (changed++ == 0) {
+        err << name << ": warning: colours are rounded to 5 bits a component, " << rgb_text(c)
+            << " to " << rgb_text(tools::image::word_rgb(w)) << '\n';
+      }
+    }
+    if (std::find(words.begin(), words.begin() + static_cast<long>(used), w) ==
+        words.begin() + static_cast<long>(used)) {
+      words[used++] = w;
+    }
+  }
+  if (changed > 1) err << name << ": warning: " << changed << " colours were rounded\n";
+  if (o.x % 8 != 0) {
+    err << name << ": warning: x " << o.x << " is not a multiple of 8; the picture starts at x "
+        << o.x / 8 * 8 << '\n';
+  }
+  IndexedImage image{png.width, png.height, {}};
+  image.pixels.reserve(png.pixels.size());
+  for (uint32_t p : png.pixels) {
+    const uint16_t w = tools::image::colour_word(p);
+    image.pixels.push_back(static_cast<uint8_t>(
+        std::find(words.begin(), words.begin() + static_cast<long>(used), w) - words.begin()));
+  }
+  const std::vector<uint8_t> bytes = tools::image::encode_picture(image, o.x, o.y, words);
+  std::ofstream out(o.output, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  if (!out) {
+    err << "velmo: cannot write " << quoted(o.output) << '\n';
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace velmo::app

@@ -1,0 +1,155 @@
+// `velmo image`: PNG files through encode and decode come back pixel for pixel, on the page
+// or cropped; colours are rounded with a warning; pictures the format cannot hold are refused;
+// info shows the header and the limits.
+#include "app/image_command.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/png_writer.h"
+#include "support/temp_dir.h"
+#include "tools/image/colour_words.h"
+
+namespace velmo::app {
+namespace {
+
+using host::PngImage;
+
+ImageOptions options(const std::filesystem::path& in, const std::filesystem::path& out = {},
+                     bool crop = false, uint16_t x = 0, uint16_t y = 0) {
+  return {in, out, crop, x, y};
+}
+
+// 16 colours that 5-bit components hold exactly, in an order unlike their indexes.
+std::vector<uint32_t> exact_colours() {
+  std::vector<uint32_t> out;
+  for (unsigned i = 0; i < 16; ++i) {
+    const auto w = static_cast<uint16_t>((15 - i) << 12 | (i * 2) << 6 | (i * 7 % 31) << 1);
+    out.push_back(tools::image::word_rgb(w));
+  }
+  return out;
+}
+
+PngImage pattern(int width, int height, const std::vector<uint32_t>& colours) {
+  PngImage p{width, height, {}};
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      p.pixels.push_back(
+          colours[static_cast<size_t>((x / 3 + y * y / 5) % static_cast<int>(colours.size()))]);
+    }
+  }
+  return p;
+}
+
+TEST(ImageCommand, EncodeThenDecodeGivesThePixelsBackCroppedAndOnThePage) {
+  test::TempDir dir;
+  const PngImage in = pattern(48, 20, exact_colours());
+  host::write_rgb_png(dir / "in.png", in);
+  std::ostringstream err;
+  const ImageOptions o = options(dir / "in.png", dir / "p.pic", false, 21, 30);
+  ASSERT_EQ(run_image_encode(o, err), 0) << err.str();
+  // x 21 starts at byte column 2.
+  EXPECT_NE(err.str().find("starts at x 16"), std::string::npos) << err.str();
+
+  ASSERT_EQ(run_image_decode(options(dir / "p.pic", dir / "crop.png", true), err), 0) << err.str();
+  const PngImage crop = host::read_png(dir / "crop.png");
+  EXPECT_EQ(crop.width, in.width);
+  EXPECT_EQ(crop.height, in.height);
+  EXPECT_EQ(crop.pixels, in.pixels);
+
+  ASSERT_EQ(run_image_decode(options(dir / "p.pic", dir / "page.png", false), err), 0) << err.str();
+  const PngImage page = host::read_png(dir / "page.png");
+  ASSERT_EQ(page.width, 640);
+  ASSERT_EQ(page.height, 400);
+  const uint32_t colour_0 = in.pixels[0];  // the first colour seen is colour 0
+  for (int y = 0; y < 400; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      const bool inside = x >= 16 && x < 16 + in.width && y >= 30 && y < 30 + in.height;
+      const uint32_t want =
+          inside ? in.pixels[static_cast<size_t>((y - 30) * in.width + x - 16)] : colour_0;
+      ASSERT_EQ(page.pixels[static_cast<size_t>(y * 640 + x)], want) << x << "," << y;
+    }
+  }
+}
+
+TEST(ImageCommand, ColoursAreRoundedToFiveBitsWithAWarning) {
+  test::TempDir dir;
+  const std::vector<uint32_t> colours{0x000000, 0x123456, 0xFFFFFF};
+  host::write_rgb_png(dir / "in.png", pattern(16, 4, colours));
+  std::ostringstream err;
+  ASSERT_EQ(run_image_encode(options(dir / "in.png", dir / "p.pic"), err), 0);
+  EXPECT_NE(err.str().find("#123456 to #10"), std::string::npos) << err.str();
+  ASSERT_EQ(run_image_decode(options(dir / "p.pic", dir / "out.png", true), err), 0);
+  const PngImage out = host::read_png(dir / "out.png");
+  const uint32_t rounded = tools::image::word_rgb(tools::image::colour_word(0x123456));
+  EXPECT_NE(rounded, 0x123456u);
+  EXPECT_EQ(out.pixels, pattern(16, 4, {0x000000, rounded, 0xFFFFFF}).pixels);
+}
+
+TEST(ImageCommand, PicturesTheFormatCannotHoldAreRefused) {
+  std::vector<uint32_t> seventeen = exact_colours();
+  seventeen.push_back(0x0A0B0C);
+  struct Case {
+    const char* name;
+    PngImage png;
+    uint16_t x;
+    uint16_t y;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"17 colours", pattern(64, 4, seventeen), 0, 0, "more than 16 colours"},
+      {"too wide", pattern(648, 1, {0}), 0, 0, "at most 640 x 400"},
+      {"too tall", pattern(8, 401, {0}), 0, 0, "at most 640 x 400"},
+      {"width not whole bytes", pattern(12, 2, {0}), 0, 0, "multiple of 8 pixels wide"},
+      {"past the right edge", pattern(640, 2, {0}), 8, 0, "does not fit"},
+      {"past the bottom", pattern(8, 400, {0}), 0, 1, "does not fit"},
+  };
+  test::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host::write_rgb_png(dir / "in.png", c.png);
+    std::filesystem::remove(dir / "p.pic");
+    std::ostringstream err;
+    EXPECT_EQ(run_image_encode(options(dir / "in.png", dir / "p.pic", false, c.x, c.y), err), 1);
+    EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
+    EXPECT_FALSE(std::filesystem::exists(dir / "p.pic"));
+  }
+  std::ostringstream err;
+  EXPECT_EQ(run_image_encode(options(dir / "missing.png", dir / "p.pic"), err), 1);
+  EXPECT_EQ(run_image_info(options(dir / "missing.pic"), err, err), 1);
+}
+
+TEST(ImageCommand, InfoShowsTheWorkedExampleAndWhatABrokenStreamBreaks) {
+  test::TempDir dir;
+  std::vector<unsigned char> file{0, 13, 0, 0, 0, 7, 0, 2};
+  file.resize(40, 0);
+  file[8 + 2] = 0xF8;  // colour 1: full green
+  file[8 + 3] = 0x3E;  // and full blue
+  for (unsigned char b : {0x55, 0x6E, 0x3E, 0xAB, 0x70}) file.push_back(b);
+  dir.write("w.pic", file);
+  std::ostringstream out;
+  std::ostringstream err;
+  ASSERT_EQ(run_image_info(options(dir / "w.pic"), out, err), 0);
+  const std::string text = out.str();
+  for (const char* want :
+       {"x 13 (byte column 1), y 0", "8 x 3 pixels", "1  0xF83E  0x0F0F  #00FFFF",
+        "stream: 38 bits (5 bytes)", "limits: all kept"}) {
+    EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
+  }
+  EXPECT_EQ(err.str(), "");
+
+  file.resize(41);  // the stream cut after its first byte
+  dir.write("cut.pic", file);
+  std::ostringstream out2;
+  ASSERT_EQ(run_image_info(options(dir / "cut.pic"), out2, err), 0);
+  EXPECT_NE(out2.str().find("limits: broken"), std::string::npos) << out2.str();
+  EXPECT_NE(err.str().find("warning: the stream ends before the picture's last row"),
+            std::string::npos)
+      << err.str();
+}
+
+}  // namespace
+}  // namespace velmo::app
