@@ -109,7 +109,8 @@ int run_image_decode(const ImageOptions& o, std::ostream& err) {
     const int top = d.header.y;
     for (int r = 0; r < d.image.height && top + r < page_height; ++r) {
       for (int c = 0; c < d.image.width && left + c < page_width; ++c) {
-        picture.pixels[static_cast<size_t>((top + r) * page_width + left + c)] = d.image.at(c, r);
+        const auto at = static_cast<size_t>(top + r) * page_width + static_cast<size_t>(left + c);
+        picture.pixels[at] = d.image.at(c, r);
       }
     }
   }

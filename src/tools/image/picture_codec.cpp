@@ -102,6 +102,15 @@ void put_copy(BitWriter& w, const Copy& c) {
   }
 }
 
+// How many rows from `row` on equal those of `source` from `from` on, at most `limit`.
+int match(const Rows& current, int row, const Rows& source, int from, int limit) {
+  const auto at = static_cast<size_t>(row);
+  const auto source_at = static_cast<size_t>(from);
+  size_t n = 0;
+  while (n < static_cast<size_t>(limit) && current[at + n] == source[source_at + n]) ++n;
+  return static_cast<int>(n);
+}
+
 constexpr std::array<int, 8> same_strip_offsets{-16, -8, -6, -5, -4, -3, -2, -1};
 
 // The longest copy the format allows at `row`, the cheaper code among equally long ones.
@@ -118,11 +127,7 @@ Copy best_copy(const std::vector<Rows>& strips, int strip, int row) {
     const int from = row + offset;
     if (from < 0) continue;
     // Rows written by the copy itself are already the wanted ones when they are read.
-    int n = 0;
-    while (n < limit &&
-           current[static_cast<size_t>(row + n)] == current[static_cast<size_t>(from + n)])
-      ++n;
-    consider({0, offset, n});
+    consider({0, offset, match(current, row, current, from, limit)});
   }
   for (int d = 1; d <= max_distance_at(strip); ++d) {
     const Rows& source = strips[static_cast<size_t>(strip - d)];
@@ -130,11 +135,7 @@ Copy best_copy(const std::vector<Rows>& strips, int strip, int row) {
       const int from = row + offset;
       if (from < 0 || from >= rows) continue;
       const int reach = std::min(limit, rows - from);
-      int n = 0;
-      while (n < reach &&
-             current[static_cast<size_t>(row + n)] == source[static_cast<size_t>(from + n)])
-        ++n;
-      consider({d, offset, n});
+      consider({d, offset, match(current, row, source, from, reach)});
     }
   }
   return best;
