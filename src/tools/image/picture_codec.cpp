@@ -102,43 +102,83 @@ void put_copy(BitWriter& w, const Copy& c) {
   }
 }
 
-// How many rows from `row` on equal those of `source` from `from` on, at most `limit`.
-int match(const Rows& current, int row, const Rows& source, int from, int limit) {
-  const auto at = static_cast<size_t>(row);
-  const auto source_at = static_cast<size_t>(from);
-  size_t n = 0;
-  while (n < static_cast<size_t>(limit) && current[at + n] == source[source_at + n]) ++n;
-  return static_cast<int>(n);
-}
-
 constexpr std::array<int, 8> same_strip_offsets{-16, -8, -6, -5, -4, -3, -2, -1};
 
-// The longest copy the format allows at `row`, the cheaper code among equally long ones.
-Copy best_copy(const std::vector<Rows>& strips, int strip, int row) {
+struct Source {
+  int distance;
+  int offset;
+};
+
+// Every strip and row offset strip `strip` may copy from.
+std::vector<Source> sources_at(int strip) {
+  std::vector<Source> out;
+  out.reserve(same_strip_offsets.size() + 16 * pi::max_distance);
+  for (int offset : same_strip_offsets) out.push_back({0, offset});
+  for (int d = 1; d <= max_distance_at(strip); ++d) {
+    for (int offset = -8; offset <= 7; ++offset) out.push_back({d, offset});
+  }
+  return out;
+}
+
+// The cost in bits of a pixel group of `packed` after a pixel of colour `last`, read from the
+// tables as the strip starts: the tables move as groups are written, so this is an estimate.
+int group_bits(const pi::MtfTables& tables, unsigned last, uint16_t packed) {
+  int bits = 1;
+  unsigned context = last;
+  for (int j = 0; j < pi::strip_pixels; ++j) {
+    const unsigned colour = colour_of(packed, j);
+    const auto& table = tables.table[context];
+    bits += 1 + static_cast<int>(std::find(table.begin(), table.end(), colour) - table.begin());
+    context = colour;
+  }
+  return bits;
+}
+
+// The cheapest way through one strip, found from its last row up: for every row, the bits
+// from there to the strip's end by a pixel group or by any copy the format allows (every
+// source, its longest length, every length up to 16 and 78, where the shorter length codes
+// end). The token to write at each row (length 0: a pixel group).
+std::vector<Copy> plan_strip(const std::vector<Rows>& strips, int strip,
+                             const pi::MtfTables& tables) {
   const Rows& current = strips[static_cast<size_t>(strip)];
   const int rows = static_cast<int>(current.size());
-  const int limit = std::min(rows - row, max_copy);
-  Copy best;
-  const auto consider = [&](const Copy& c) {
-    if (c.length < min_copy) return;
-    if (c.length > best.length || (c.length == best.length && c.bits() < best.bits())) best = c;
-  };
-  for (int offset : same_strip_offsets) {
-    const int from = row + offset;
-    if (from < 0) continue;
-    // Rows written by the copy itself are already the wanted ones when they are read.
-    consider({0, offset, match(current, row, current, from, limit)});
-  }
-  for (int d = 1; d <= max_distance_at(strip); ++d) {
-    const Rows& source = strips[static_cast<size_t>(strip - d)];
-    for (int offset = -8; offset <= 7; ++offset) {
-      const int from = row + offset;
+  const std::vector<Source> sources = sources_at(strip);
+  // Rows from each row on that equal the source's, per source; filled from the bottom up.
+  std::vector<std::vector<int>> run(sources.size(),
+                                    std::vector<int>(static_cast<size_t>(rows) + 1, 0));
+  std::vector<int> cost(static_cast<size_t>(rows) + 1, 0);
+  std::vector<Copy> plan(static_cast<size_t>(rows));
+  for (int r = rows - 1; r >= 0; --r) {
+    const auto at = static_cast<size_t>(r);
+    const unsigned last = r == 0 ? pi::first_pixel_table : colour_of(current[at - 1], 3);
+    cost[at] = group_bits(tables, last, current[at]) + cost[at + 1];
+    plan[at] = {};
+    for (size_t i = 0; i < sources.size(); ++i) {
+      const Source& src = sources[i];
+      const int from = r + src.offset;
       if (from < 0 || from >= rows) continue;
-      const int reach = std::min(limit, rows - from);
-      consider({d, offset, match(current, row, source, from, reach)});
+      const Rows& source = strips[static_cast<size_t>(strip - src.distance)];
+      if (current[at] != source[static_cast<size_t>(from)]) continue;
+      // For a copy within the strip the source row below is written by the copy itself,
+      // already with the wanted value.
+      const bool more = from + 1 < rows;
+      run[i][at] = 1 + (more ? run[i][at + 1] : 0);
+      const int longest = std::min(run[i][at], max_copy);
+      if (longest < min_copy) continue;
+      const auto consider = [&](int n) {
+        const Copy c{src.distance, src.offset, n};
+        const int bits = c.bits() + cost[at + static_cast<size_t>(n)];
+        if (bits < cost[at]) {
+          cost[at] = bits;
+          plan[at] = c;
+        }
+      };
+      consider(longest);
+      for (int n = min_copy; n < std::min(longest, 17); ++n) consider(n);
+      if (longest > 78) consider(78);
     }
   }
-  return best;
+  return plan;
 }
 
 }  // namespace
@@ -248,10 +288,11 @@ std::vector<uint8_t> encode_picture(const IndexedImage& image, uint16_t x, uint1
   }
   pi::MtfTables tables;
   for (int s = 0; s < strips; ++s) {
+    const std::vector<Copy> plan = plan_strip(all, s, tables);
     unsigned last = pi::first_pixel_table;
     int row = 0;
     while (row < image.height) {
-      const Copy c = best_copy(all, s, row);
+      const Copy& c = plan[static_cast<size_t>(row)];
       if (c.length >= min_copy) {
         put_copy(w, c);
         row += c.length;
