@@ -147,7 +147,10 @@ int run_image_encode(const ImageOptions& o, std::ostream& err) {
         << o.y << " does not fit on the 640 x 400 page\n";
     return 1;
   }
+  // A palette PNG keeps its colour numbers (what `decode` wrote encodes to the same file);
+  // other colours are numbered as they first appear.
   std::vector<uint32_t> seen;
+  if (png.palette.size() <= pi::colour_count) seen = png.palette;
   for (uint32_t p : png.pixels) {
     if (std::find(seen.begin(), seen.end(), p) == seen.end()) seen.push_back(p);
     if (seen.size() > pi::colour_count) break;

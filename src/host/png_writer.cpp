@@ -46,7 +46,8 @@ void write_rgb_png(const std::filesystem::path& path, const PngImage& picture) {
 }
 
 void write_png(const std::filesystem::path& path, const Frame& frame) {
-  write_rgb_png(path, {Frame::width, Frame::height, {frame.pixels.begin(), frame.pixels.end()}});
+  write_rgb_png(path,
+                {Frame::width, Frame::height, {frame.pixels.begin(), frame.pixels.end()}, {}});
 }
 
 void write_palette_png(const std::filesystem::path& path, int width, int height,
@@ -72,17 +73,28 @@ void write_palette_png(const std::filesystem::path& path, int width, int height,
 PngImage read_png(const std::filesystem::path& path) {
   png_image image = blank_image();
   if (!png_image_begin_read_from_file(&image, path.c_str())) fail(image, "cannot read", path);
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
+  const bool mapped = (image.format & PNG_FORMAT_FLAG_COLORMAP) != 0;
+  image.format = mapped ? PNG_FORMAT_RGB_COLORMAP : PNG_FORMAT_RGB;
+  std::vector<uint8_t> data(PNG_IMAGE_SIZE(image));
+  std::vector<uint8_t> map(mapped ? PNG_IMAGE_COLORMAP_SIZE(image) : 0);
+  if (!png_image_finish_read(&image, nullptr, data.data(), 0, mapped ? map.data() : nullptr)) {
     fail(image, "cannot read", path);
   }
   PngImage out;
   out.width = static_cast<int>(image.width);
   out.height = static_cast<int>(image.height);
-  out.pixels.reserve(rgb.size() / rgb_size);
-  for (size_t at = 0; at + rgb_size <= rgb.size(); at += rgb_size) {
-    out.pixels.push_back(uint32_t{rgb[at]} << 16 | uint32_t{rgb[at + 1]} << 8 | rgb[at + 2]);
+  const auto colour = [](const uint8_t* at) {
+    return uint32_t{at[0]} << 16 | uint32_t{at[1]} << 8 | at[2];
+  };
+  if (mapped) {
+    for (size_t i = 0; i < image.colormap_entries; ++i)
+      out.palette.push_back(colour(&map[i * rgb_size]));
+    out.pixels.reserve(data.size());
+    for (uint8_t index : data) out.pixels.push_back(out.palette[index]);
+  } else {
+    out.pixels.reserve(data.size() / rgb_size);
+    for (size_t at = 0; at + rgb_size <= data.size(); at += rgb_size)
+      out.pixels.push_back(colour(&data[at]));
   }
   png_image_free(&image);
   return out;

@@ -18,6 +18,8 @@ struct PngImage {
   int width = 0;
   int height = 0;
   std::vector<uint32_t> pixels;  // 0xRRGGBB, row by row from the top, as in Frame
+  // A palette PNG's colours in the file's order, as read_png finds them; else empty.
+  std::vector<uint32_t> palette;
 };
 
 // A palette PNG of 16 colours (so 4 bits a pixel): one colour index a pixel, row by row from

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "host/png_writer.h"
 #include "support/temp_dir.h"
 #include "tools/image/colour_words.h"
+#include "tools/image/picture_codec.h"
 
 namespace velmo::app {
 namespace {
@@ -34,7 +37,7 @@ std::vector<uint32_t> exact_colours() {
 }
 
 PngImage pattern(int width, int height, const std::vector<uint32_t>& colours) {
-  PngImage p{width, height, {}};
+  PngImage p{width, height, {}, {}};
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       p.pixels.push_back(
@@ -59,6 +62,9 @@ TEST(ImageCommand, EncodeThenDecodeGivesThePixelsBackCroppedAndOnThePage) {
   EXPECT_EQ(crop.width, in.width);
   EXPECT_EQ(crop.height, in.height);
   EXPECT_EQ(crop.pixels, in.pixels);
+  // The palette PNG keeps the colour numbers, so it encodes to the same file again.
+  ASSERT_EQ(run_image_encode(options(dir / "crop.png", dir / "again.pic", false, 21, 30), err), 0);
+  EXPECT_EQ(dir.read("again.pic"), dir.read("p.pic"));
 
   ASSERT_EQ(run_image_decode(options(dir / "p.pic", dir / "page.png", false), err), 0) << err.str();
   const PngImage page = host::read_png(dir / "page.png");
@@ -73,6 +79,24 @@ TEST(ImageCommand, EncodeThenDecodeGivesThePixelsBackCroppedAndOnThePage) {
       ASSERT_EQ(page.pixels[static_cast<size_t>(y * 640 + x)], want) << x << "," << y;
     }
   }
+}
+
+TEST(ImageCommand, APalettePngKeepsItsColourNumbers) {
+  test::TempDir dir;
+  std::vector<uint8_t> indexes;
+  for (int y = 0; y < 6; ++y) {
+    for (int x = 0; x < 16; ++x) indexes.push_back(static_cast<uint8_t>((7 + x * 3 + y) % 16));
+  }
+  std::array<uint32_t, 16> colours{};
+  std::copy_n(exact_colours().begin(), 16, colours.begin());
+  host::write_palette_png(dir / "in.png", 16, 6, indexes, colours);
+  std::ostringstream err;
+  ASSERT_EQ(run_image_encode(options(dir / "in.png", dir / "p.pic"), err), 0) << err.str();
+  const std::vector<unsigned char> file = dir.read("p.pic");
+  const tools::image::DecodedPicture d = tools::image::decode_picture(file);
+  EXPECT_EQ(d.image.pixels, indexes);
+  for (size_t i = 0; i < 16; ++i)
+    EXPECT_EQ(tools::image::word_rgb(d.header.colours[i]), colours[i]) << i;
 }
 
 TEST(ImageCommand, ColoursAreRoundedToFiveBitsWithAWarning) {
