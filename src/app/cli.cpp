@@ -106,7 +106,8 @@ CLI::App* add_run_command(CLI::App& app, RunOptions& o) {
              "Headless: stop after N interpreter turns (exit 3)");
   add_number(*run, "--turns-per-tick", o.turns_per_tick, {},
              "Headless: a tick after N turns without one, so busy loops go on; 0 never "
-             "(default 100000)");
+             "(default " +
+                 std::to_string(host::default_turns_per_tick) + ")");
   run->add_option("--dump-state", o.dump_state, "At the end, write the 3,072-byte state block");
   run->add_option("--dump-segment", o.dump_segment,
                   "At the end, write the 64 KiB engine data segment");

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "host/host.h"
+
 namespace velmo::app {
 
 // At most this many pages of expanded memory: the most an expanded-memory manager offers.
@@ -27,7 +29,7 @@ struct RunOptions {
   std::optional<std::filesystem::path> events;
   std::optional<uint64_t> max_ticks;
   std::optional<uint64_t> max_steps;
-  uint64_t turns_per_tick = 100000;
+  uint64_t turns_per_tick = host::default_turns_per_tick;
   std::optional<std::filesystem::path> dump_state;
   std::optional<std::filesystem::path> dump_segment;
   std::optional<std::filesystem::path> dump_planes;

@@ -32,7 +32,7 @@ struct SessionOptions {
   std::optional<uint64_t> max_steps;
   std::optional<uint64_t> max_work;  // see EngineOptions
   // A tick after this many turns without one (0: never), so that busy loops go on.
-  uint64_t turns_per_tick = host::HeadlessHost::default_turns_per_tick;
+  uint64_t turns_per_tick = host::default_turns_per_tick;
 
   std::optional<std::filesystem::path> dump_state;
   std::optional<std::filesystem::path> dump_segment;

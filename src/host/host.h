@@ -35,6 +35,10 @@ class Machine {
 
 class DumpWriter;
 
+// Headless runs: after this many interpreter turns without a tick, the next poll brings one, so
+// that a script polling the tick counters in a loop goes on (--turns-per-tick).
+inline constexpr uint64_t default_turns_per_tick = 100'000;
+
 // Why a host wants the run to end.
 enum class HostRequest : uint8_t { none, quit, limit };
 

@@ -24,7 +24,6 @@ class HeadlessHost : public Host {
 
   // Once this many turns (gate.turns) have passed since the clock last moved, the next poll
   // advances it one tick; 0: never.
-  static constexpr uint64_t default_turns_per_tick = 100'000;
   void set_turns_per_tick(uint64_t turns);
 
   HostRequest poll(Machine& machine) override;
