@@ -20,6 +20,9 @@ inline bool anim_due(const Engine& e) {
          e.ds.word(layout::tick_b) >= e.ds.word(layout::anim_period);
 }
 
+// Every slot idle, its program the empty one (what LOAD_IMAGE and CHAIN do to the slots).
+void anim_reset_all(Engine& e);
+
 // True when the slots were stepped.
 bool anim_service(Engine& e);
 void anim_step(Engine& e, int slot);

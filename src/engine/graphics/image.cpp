@@ -91,20 +91,9 @@ ImageRect decode_packed_image(Engine& e, std::span<const uint8_t> file,
   return rect;
 }
 
-namespace {
-
-void reset_all_slots(Engine& e) {
-  for (int slot = 0; slot < layout::anim_slot_count; ++slot) {
-    e.ds.set_byte(anim_slot(slot), 0);
-    e.ds.set_word(static_cast<uint16_t>(anim_slot(slot) + 2), layout::empty_program);
-  }
-}
-
-}  // namespace
-
 StatementResult stmt_load_image(Engine& e, uint16_t position) {
   const ArgsRead a = read_args(e, position);
-  reset_all_slots(e);
+  anim_reset_all(e);
 
   const uint16_t segment = bank_segment(e, e.ds.word(layout::sb::bank_select));
   const uint16_t at = e.ds.word(layout::sb::image_load_offset);
