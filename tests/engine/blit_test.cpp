@@ -19,6 +19,7 @@
 #include "engine/startup/startup.h"
 #include "support/assemble.h"
 #include "support/engine_harness.h"
+#include "support/page_machine.h"
 
 namespace velmo::test {
 namespace {
@@ -27,27 +28,7 @@ namespace layout = engine::layout;
 using engine::BlitRect;
 using engine::ExitStatus;
 
-constexpr size_t plane_bytes = layout::plane_bytes;
-constexpr uint32_t game_area_start = 40 * 80;
-
 // --- The model: four pages of four planes, as the plane dump lays them out ---------------------
-
-size_t place(int page, int plane, size_t offset) {
-  return (4 * static_cast<size_t>(page) + static_cast<size_t>(plane)) * plane_bytes + offset;
-}
-
-int pixel(const Bytes& pages, int page, size_t offset, int bit) {
-  int c = 0;
-  for (int k = 0; k < 4; ++k) c |= ((pages.at(place(page, k, offset)) >> bit) & 1) << k;
-  return c;
-}
-
-void set_pixel(Bytes& pages, int page, size_t offset, int bit, int colour) {
-  for (int k = 0; k < 4; ++k) {
-    uint8_t& b = pages.at(place(page, k, offset));
-    b = static_cast<uint8_t>((b & ~(1 << bit)) | (((colour >> k) & 1) << bit));
-  }
-}
 
 int model_page(int page) {
   return page <= 2 ? page : 3;
@@ -94,126 +75,21 @@ Bytes expected(const Bytes& before, Op op, const Rect& r) {
   return out;
 }
 
-// Where two dumps differ first, for a readable failure.
-std::string first_difference(const Bytes& got, const Bytes& want) {
-  for (size_t i = 0; i < want.size(); ++i) {
-    if (got.at(i) != want[i]) {
-      const size_t plane = i / plane_bytes;
-      const size_t offset = i % plane_bytes;
-      std::ostringstream s;
-      s << "page " << plane / 4 << " plane " << plane % 4 << " column " << offset % 80 << " row "
-        << offset / 80 << ": got " << int{got.at(i)} << ", want " << int{want[i]};
-      return s.str();
-    }
+void run(Machine& m, Op op, const BlitRect& r) {
+  switch (op) {
+    case Op::copy:
+      engine::blit_copy(m.e(), r);
+      break;
+    case Op::swap:
+      engine::blit_swap(m.e(), r);
+      break;
+    case Op::keyed:
+      engine::blit_keyed(m.e(), r);
+      break;
   }
-  return "";
 }
 
 // --- Direct calls on a started machine's pages --------------------------------------------------
-
-class Machine {
- public:
-  Machine() : session_(quiet_options(out_)) {
-    engine::ems_init(e());
-    engine::fill_page_table(e());
-    platform::Regs r;
-    r.ax = 0x0012;
-    pc().int86(0x10, r);
-  }
-
-  engine::Engine& e() { return session_.engine(); }
-  platform::Pc& pc() { return session_.pc(); }
-  platform::Vga& vga() { return pc().vga; }
-
-  // Every page different in every byte, with colour 8 in a quarter or more of the pixels, so
-  // that even one byte is likely to hold key and opaque pixels.
-  void scribble(uint32_t seed) {
-    std::mt19937 rng(seed);
-    for (int page = 0; page < 4; ++page) {
-      for (uint32_t i = 0; i < plane_bytes; ++i) {
-        const uint32_t bits = rng();
-        const uint32_t masks = rng();
-        const auto key = static_cast<uint8_t>(masks & (masks >> 8));
-        for (int k = 0; k < 4; ++k) {
-          const auto b = static_cast<uint8_t>(bits >> (8 * k));
-          put(page, k, i, static_cast<uint8_t>(k == 3 ? b | key : b & ~key));
-        }
-      }
-    }
-    for (int k = 0; k < 4; ++k) vga_before_.at(k) = vga().plane(k);
-  }
-
-  void put(int page, int plane, uint32_t offset, uint8_t b) {
-    if (page == 0) {
-      vga().plane(plane)[game_area_start + offset] = b;
-    } else {
-      pc().memory.write8(engine::own_plane_segment(e(), page, plane), static_cast<uint16_t>(offset),
-                         b);
-    }
-  }
-
-  Bytes pages() {
-    Bytes out(16 * plane_bytes);
-    for (int page = 0; page < 4; ++page) {
-      for (int k = 0; k < 4; ++k) {
-        engine::read_own_plane(
-            e(), page, k, std::span<uint8_t, plane_bytes>(&out.at(place(page, k, 0)), plane_bytes));
-      }
-    }
-    return out;
-  }
-
-  // VGA memory outside the game area is as scribble left it.
-  bool outside_game_area_kept() {
-    for (int k = 0; k < 4; ++k) {
-      const auto& now = std::as_const(vga()).plane(k);
-      for (uint32_t i = 0; i < now.size(); ++i) {
-        const bool inside = i >= game_area_start && i < game_area_start + plane_bytes;
-        if (!inside && now[i] != vga_before_.at(k)[i]) return false;
-      }
-    }
-    return true;
-  }
-
-  // Registers as some other routine might have left them: every one a blitter relies on is
-  // wrong for it, so a blitter that does not program what it depends on draws wrongly.
-  void scramble_registers() {
-    gc(0, 0x0A);   // set/reset
-    gc(1, 0x0F);   // enable set/reset on every plane
-    gc(3, 0x1B);   // XOR, rotated by 3
-    gc(4, 3);      // read map 3
-    gc(5, 0x0A);   // write mode 2, read mode 1
-    gc(8, 0x00);   // bit mask: nothing
-    seq(2, 0x05);  // map mask: planes 0 and 2
-  }
-  void gc(uint8_t index, uint8_t value) {
-    pc().out8(0x3CE, index);
-    pc().out8(0x3CF, value);
-  }
-  void seq(uint8_t index, uint8_t value) {
-    pc().out8(0x3C4, index);
-    pc().out8(0x3C5, value);
-  }
-
-  void run(Op op, const BlitRect& r) {
-    switch (op) {
-      case Op::copy:
-        engine::blit_copy(e(), r);
-        break;
-      case Op::swap:
-        engine::blit_swap(e(), r);
-        break;
-      case Op::keyed:
-        engine::blit_keyed(e(), r);
-        break;
-    }
-  }
-
- private:
-  std::ostringstream out_;
-  app::Session session_;
-  std::array<std::array<uint8_t, platform::Vga::plane_size>, 4> vga_before_{};
-};
 
 TEST(Blitters, EveryOperationOnEveryPairOfPagesDoesWhatItMeans) {
   struct Pair {
@@ -241,7 +117,7 @@ TEST(Blitters, EveryOperationOnEveryPairOfPagesDoesWhatItMeans) {
         m.scribble(seed++);
         const Bytes before = m.pages();
         m.scramble_registers();
-        m.run(op, r.blit());
+        run(m, op, r.blit());
         EXPECT_EQ(first_difference(m.pages(), expected(before, op, r)), "");
         EXPECT_TRUE(m.outside_game_area_kept());
         // The map mask is all planes again after any routine that set it; the others leave it.

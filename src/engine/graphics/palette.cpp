@@ -1,5 +1,6 @@
 #include "engine/graphics/palette.h"
 
+#include "engine/graphics/vga_registers.h"
 #include "engine/script/arguments.h"
 #include "engine/script/statements.h"
 #include "engine/services/ticks.h"
@@ -9,10 +10,11 @@ namespace velmo::engine {
 
 namespace {
 
+using vga::input_status_port;
+using vga::vertical_retrace;
+
 constexpr uint16_t dac_write_index_port = 0x3C8;
 constexpr uint16_t dac_data_port = 0x3C9;
-constexpr uint16_t input_status_port = 0x3DA;
-constexpr uint8_t vertical_retrace = 0x08;
 constexpr int palette_entries = 16;
 constexpr uint16_t fade_steps = 16;
 constexpr uint16_t fade_step_delay = 2;

@@ -13,6 +13,9 @@ inline constexpr uint16_t seq_data_port = 0x3C5;
 inline constexpr uint8_t seq_map_mask = 2;
 inline constexpr uint16_t gc_index_port = 0x3CE;
 inline constexpr uint16_t gc_data_port = 0x3CF;
+// Input status 1: bit 3 is set while the beam is in the vertical retrace.
+inline constexpr uint16_t input_status_port = 0x3DA;
+inline constexpr uint8_t vertical_retrace = 0x08;
 
 // Graphics controller registers.
 namespace gc {

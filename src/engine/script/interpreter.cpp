@@ -43,8 +43,10 @@ class NestingGuard {
 }
 
 [[gnu::noinline]] void step_animations(Engine& e) {
-  // Eleven chances to step the animations. Ticks arrive only at poll and wait points, so once a
-  // call finds no step due, the remaining calls of this turn would find the same.
+  // Eleven chances to step the animations. Ticks arrive only at poll and wait points, and a
+  // cel step reaches neither (it draws, it never waits or polls), so once a call finds no step
+  // due, the remaining calls of this turn would find the same. With a period of 0 every call
+  // steps.
   idle_step(e);
   for (int i = 0; i < 10 && anim_service(e); ++i) {
   }

@@ -61,6 +61,10 @@ StatementResult stmt_swap_rect(Engine& e, uint16_t position);
 StatementResult stmt_keyed_rect(Engine& e, uint16_t position);
 // graphics/transition.cpp
 StatementResult stmt_transition(Engine& e, uint16_t position);
+// graphics/anim_statements.cpp
+StatementResult stmt_anim_start(Engine& e, uint16_t position);
+StatementResult stmt_wait_clear(Engine& e, uint16_t position);
+StatementResult stmt_anim(Engine& e, uint16_t position);
 
 struct HandlerEntry {
   std::string_view mnemonic;
@@ -99,6 +103,10 @@ inline constexpr HandlerEntry handlers[] = {
     {"SWAP_RECT", stmt_swap_rect},
     {"KEYED_RECT", stmt_keyed_rect},
     {"TRANSITION", stmt_transition},
+    // graphics/anim_statements.cpp
+    {"ANIM_START", stmt_anim_start},
+    {"WAIT_CLEAR", stmt_wait_clear},
+    {"ANIM", stmt_anim},
 };
 
 constexpr bool every_handler_has_an_entry() {

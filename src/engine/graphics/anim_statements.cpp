@@ -1,0 +1,33 @@
+// The animation statements: start a slot with its colour, wait and clear with a stop request,
+// and the general slot control.
+#include "engine/graphics/animation.h"
+#include "engine/script/arguments.h"
+#include "engine/script/statements.h"
+#include "engine/text/text_flow.h"
+
+namespace velmo::engine {
+
+StatementResult stmt_anim_start(Engine& e, uint16_t position) {
+  const ArgsRead a = read_args(e, position);
+  // Without its argument the slot is whatever the first argument place holds.
+  anim_start(e, arg_value(e, 0));
+  return StatementResult::next(a.position);
+}
+
+StatementResult stmt_wait_clear(Engine& e, uint16_t position) {
+  const ArgsRead a = read_args(e, position);
+  wait_key(e);
+  clear_text_window(e);
+  anim_control(e, static_cast<uint16_t>(AnimCommand::stop_all_at_yield), 0, 0, 0);
+  if (a.count != 0) anim_start(e, a.first_value);
+  return StatementResult::next(a.position);
+}
+
+StatementResult stmt_anim(Engine& e, uint16_t position) {
+  const ArgsRead a = read_args(e, position);
+  // Missing arguments are what the argument places held before.
+  anim_control(e, arg_value(e, 0), arg_value(e, 1), arg_value(e, 2), arg_value(e, 3));
+  return StatementResult::next(a.position);
+}
+
+}  // namespace velmo::engine

@@ -1,0 +1,120 @@
+#include "engine/graphics/composite.h"
+
+#include <array>
+
+#include "engine/graphics/pages.h"
+#include "engine/graphics/vga_registers.h"
+
+namespace velmo::engine {
+
+namespace {
+
+using namespace vga;
+using Planes = std::array<uint8_t, 4>;
+
+struct PagePlanes {
+  std::array<uint16_t, 4> segment{};
+  bool screen = false;
+};
+
+PagePlanes select_page(const Engine& e, uint8_t page) {
+  PagePlanes p;
+  for (int k = 0; k < 4; ++k) p.segment.at(k) = plane_segment(e, page, k);
+  p.screen = page == 0;
+  return p;
+}
+
+Planes read_planes(Engine& e, const PagePlanes& p, uint16_t at) {
+  Planes out{};
+  platform::Memory& memory = e.memory();
+  for (int k = 0; k < 4; ++k) {
+    if (p.screen) set_gc(e.pc, gc::read_map, static_cast<uint8_t>(k));
+    out.at(k) = memory.read8(p.segment.at(k), at);
+  }
+  return out;
+}
+
+void write_planes(Engine& e, const PagePlanes& p, uint16_t at, const Planes& v) {
+  platform::Memory& memory = e.memory();
+  for (int k = 0; k < 4; ++k) {
+    if (p.screen) set_map_mask(e.pc, static_cast<uint8_t>(1u << k));
+    memory.write8(p.segment.at(k), at, v.at(k));
+  }
+}
+
+// The sprite where it is not colour 8 (planes 0111 clear, plane 3 set), the background elsewhere.
+Planes lay_over(const Planes& sprite, const Planes& background) {
+  const auto key = static_cast<uint8_t>(sprite[3] & ~(sprite[0] | sprite[1] | sprite[2]));
+  const auto opaque = static_cast<uint8_t>(~key);
+  Planes out{};
+  for (size_t k = 0; k < 4; ++k) {
+    out.at(k) = static_cast<uint8_t>((sprite.at(k) & opaque) | (background.at(k) & key));
+  }
+  return out;
+}
+
+uint16_t at(uint16_t offset, uint32_t row, uint32_t column) {
+  return static_cast<uint16_t>(offset + 80 * row + column);
+}
+
+// Any pair of pages: the planes of each side are read and written byte by byte, the screen
+// through the read map and the map mask.
+void composite_general(Engine& e, const CompositeRect& r) {
+  const PagePlanes sprite = select_page(e, r.sprite_page);
+  const PagePlanes background = select_page(e, r.background_page);
+  const PagePlanes dest = select_page(e, r.dest_page);
+  for (uint32_t row = 0; row < r.height; ++row) {
+    for (uint32_t c = 0; c < r.width; ++c) {
+      const Planes s = read_planes(e, sprite, at(r.sprite_offset, row, c));
+      const Planes b = read_planes(e, background, at(r.background_offset, row, c));
+      write_planes(e, dest, at(r.dest_offset, row, c), lay_over(s, b));
+    }
+  }
+}
+
+// Sprite and background on page 1, the result on the screen: the common case, drawn once per
+// animation step, reads plain memory and only the writes go through the map mask.
+void composite_onto_screen(Engine& e, const CompositeRect& r) {
+  const PagePlanes source = select_page(e, 1);
+  const uint16_t screen = plane_segment(e, 0, 0);
+  platform::Memory& memory = e.memory();
+  for (uint32_t row = 0; row < r.height; ++row) {
+    for (uint32_t c = 0; c < r.width; ++c) {
+      const uint16_t s_at = at(r.sprite_offset, row, c);
+      const uint16_t b_at = at(r.background_offset, row, c);
+      Planes s{};
+      Planes b{};
+      for (size_t k = 0; k < 4; ++k) {
+        s.at(k) = memory.read8(source.segment.at(k), s_at);
+        b.at(k) = memory.read8(source.segment.at(k), b_at);
+      }
+      const Planes out = lay_over(s, b);
+      const uint16_t d_at = at(r.dest_offset, row, c);
+      for (size_t k = 0; k < 4; ++k) {
+        set_map_mask(e.pc, static_cast<uint8_t>(1u << k));
+        memory.write8(screen, d_at, out.at(k));
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void blit_composite(Engine& e, const CompositeRect& r) {
+  set_gc(e.pc, gc::set_reset, 0);
+  set_gc(e.pc, gc::enable_set_reset, 0);
+  set_gc(e.pc, gc::function, function_replace);
+  set_gc(e.pc, gc::mode, 0);  // write mode 0, read mode 0
+  set_gc(e.pc, gc::bit_mask, 0xFF);
+  if (r.sprite_page == 1 && r.background_page == 1 && r.dest_page == 0) {
+    // Starting on a retrace keeps the sprite from tearing as it moves.
+    while ((e.pc.in8(input_status_port) & vertical_retrace) == 0) {
+    }
+    composite_onto_screen(e, r);
+  } else {
+    composite_general(e, r);
+  }
+  set_map_mask(e.pc, 0x0F);
+}
+
+}  // namespace velmo::engine
