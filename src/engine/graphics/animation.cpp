@@ -215,6 +215,8 @@ bool anim_service(Engine& e) {
 
 void anim_step(Engine& e, int slot) {
   if (e.ds.byte(field(slot, anim_field::state)) == anim_state::idle) return;
+  // Steps count as work too: PLAY with a period of 0 steps without waiting.
+  e.spend(1);
   AnimSlot s = load_slot(e, slot);
   if (s.delay != 0) {
     e.ds.set_byte(field(slot, anim_field::delay), static_cast<uint8_t>(s.delay - 1));
