@@ -104,6 +104,8 @@ CLI::App* add_run_command(CLI::App& app, RunOptions& o) {
   add_number(*run, "--max-ticks", o.max_ticks, {}, "Headless: stop after N ticks (exit 3)");
   add_number(*run, "--max-steps", o.max_steps, {},
              "Headless: stop after N interpreter turns (exit 3)");
+  add_number(*run, "--max-work", o.max_work, {},
+             "Headless: stop after N units of drawing work (exit 3), as the fuzzer does");
   add_number(*run, "--turns-per-tick", o.turns_per_tick, {},
              "Headless: a tick after N turns without one, so busy loops go on; 0 never "
              "(default " +

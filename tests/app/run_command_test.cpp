@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "host/png_writer.h"
+#include "support/assemble.h"
 #include "support/bytes.h"
 #include "support/engine_harness.h"
 #include "support/temp_dir.h"
@@ -219,6 +220,12 @@ class RunCommand : public ::testing::Test {
 
 // ---- Exit statuses --------------------------------------------------------------------------
 
+// The code of a script assembled from `source`, without its header.
+Bytes code_of(const std::string& source) {
+  const Bytes file = assemble_script(".code\n" + source + "\nEND\n");
+  return file.size() < 258 ? Bytes{} : Bytes(file.begin() + 258, file.end());
+}
+
 TEST_F(RunCommand, ExitStatusTellsHowTheRunEnded) {
   struct Case {
     const char* what;
@@ -233,6 +240,8 @@ TEST_F(RunCommand, ExitStatusTellsHowTheRunEnded) {
       {"the script is missing", std::nullopt, {"absent.scr"}, 1, "", "absent.scr"},
       {"the step limit", forever({}), {"--max-steps", "500", "start.scr"}, 3, "", ""},
       {"the tick limit", waiting_forever(), {"--max-ticks", "30", "start.scr"}, 3, "", ""},
+      {"the drawing limit", code_of("TRANSITION 0, 0, 639, 399, 1, 0, 0, 0, 0, 0"),
+       {"--max-work", "300000", "start.scr"}, 3, "", "drawing limit of 300000"},
       {"an invalid statement byte", cat({let('A', 1), {0x05}}), {"start.scr"}, 4, "", "start.scr"},
       {"blocks nest too deep", endless_recursion(), {"start.scr"}, 4, "", "start.scr"},
       {"no expanded memory",

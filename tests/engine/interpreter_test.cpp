@@ -235,14 +235,16 @@ LET A = 1
 
 // Rectangles and transitions count what they would draw before they draw it: a limit below that
 // ends the run there, one at it lets the statement run.
-TEST(TextDecoding, TheWorkLimitCountsRectanglesAndTransitionsBeforeTheyDraw) {
+TEST(TextDecoding, TheWorkLimitCountsRectanglesBeforeAndTransitionsAsTheyDraw) {
   using engine::draw_cost::rectangle_byte;
-  using engine::draw_cost::transition_pixel;
   const char* copy = "COPY_RECT 0, 0, 9, 19, 1, 0, 0, 2\nLET A = 1";  // 10 x 20 bytes
-  // A 32 x 16-pixel reveal: 512 pixels, 32 steps over 2 blocks.
-  const char* reveal = "TRANSITION 0, 0, 32, 16, 1, 0, 0, 0, 0, 0\nLET A = 1";
   const uint64_t copy_cost = 200 * rectangle_byte;
-  const uint64_t reveal_cost = (512 + 512 * 32 / 256) * transition_pixel;
+  // A 32 x 16-pixel reveal: its 512 pixels before it starts, then every block its steps visit.
+  const char* reveal = "TRANSITION 0, 0, 32, 16, 1, 0, 0, 0, 0, 0\nLET A = 1";
+  EngineHarness unlimited;
+  ASSERT_EQ(unlimited.run(script(reveal)).status, ExitStatus::ok);
+  const uint64_t reveal_cost = unlimited.session().engine().work;
+  EXPECT_GT(reveal_cost, 512 + 32 * engine::draw_cost::transition_pixel);
   struct Case {
     const char* code;
     uint64_t limit;
@@ -251,6 +253,7 @@ TEST(TextDecoding, TheWorkLimitCountsRectanglesAndTransitionsBeforeTheyDraw) {
   const std::vector<Case> cases = {
       {copy, copy_cost - 1, ExitStatus::limit},
       {copy, copy_cost, ExitStatus::ok},
+      {reveal, 511, ExitStatus::limit},
       {reveal, reveal_cost - 1, ExitStatus::limit},
       {reveal, reveal_cost, ExitStatus::ok},
   };

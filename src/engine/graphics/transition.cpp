@@ -146,8 +146,13 @@ int circle_reveal(Engine& e, const TransitionArea& a, int max_steps) {
     for (int by = std::max(top_limit, floor16(cy - r) - 16); by <= last_row; by += 16) {
       const int hw = chord_half_width(by - cy, r);
       const int last_column = std::min(right_limit, floor16(cx + hw) + 16);
+      const int first_column = std::max(left_limit, floor16(cx - hw) - 16);
+      // Counted as it goes, so that a limited run stops part-way through the reveal.
+      if (first_column <= last_column) {
+        e.spend(uint64_t((last_column - first_column) / 16 + 1) * draw_cost::transition_pixel);
+      }
       const int py = by + oy;
-      for (int bx = std::max(left_limit, floor16(cx - hw) - 16); bx <= last_column; bx += 16) {
+      for (int bx = first_column; bx <= last_column; bx += 16) {
         const int px = bx + ox;
         if (x < px && px < x + w - 1 && y < py && py < y + h - 1) {
           reveal_pixel(e, a, px, py);
@@ -161,6 +166,7 @@ int circle_reveal(Engine& e, const TransitionArea& a, int max_steps) {
   if (max_steps < steps) return 0;
   int missed = 0;
   written.for_each_unmarked([&](int px, int py) {
+    e.spend(draw_cost::transition_pixel);
     reveal_pixel(e, a, px, py);
     ++missed;
   });
@@ -170,11 +176,9 @@ int circle_reveal(Engine& e, const TransitionArea& a, int max_steps) {
 void run_transition(Engine& e, const TransitionArea& a, uint16_t effect) {
   // Effects 1 and 2 have no effect, and neither has any other number.
   if (effect != 0 || a.width <= 0 || a.height <= 0) return;
-  // Each of max (W, H) steps visits one pixel of every 16 x 16 block; the final copy at most
-  // every pixel once more.
-  const uint64_t pixels = uint64_t(a.width) * uint64_t(a.height);
-  const uint64_t steps = uint64_t(std::max(a.width, a.height));
-  e.spend((pixels + pixels * steps / 256) * draw_cost::transition_pixel);
+  // A mark for every pixel of the area, and a look at each of them after the last step; the
+  // steps and the final copy count their pixels as they go.
+  e.spend(uint64_t(a.width) * uint64_t(a.height));
   circle_reveal(e, a);
 }
 
