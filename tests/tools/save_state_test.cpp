@@ -128,8 +128,7 @@ TEST(SaveDiff, EqualBlocksGiveNoLine) {
 bool names_field(const std::string& line, const format::StateField& f) {
   if (f.kind == format::FieldKind::flags) return line.starts_with("flag(");
   if (f.kind == format::FieldKind::vars) return line.size() > 1 && line[1] == ':';
-  return line.starts_with(std::string(f.name) + "[") ||
-         line.starts_with(std::string(f.name) + ":");
+  return line.starts_with(std::string(f.name) + "[") || line.starts_with(std::string(f.name) + ":");
 }
 
 std::string repeated(const std::string& part, int n) {
@@ -171,7 +170,8 @@ TEST(SaveDiff, NamesWhatDiffersOneLineEach) {
       "flag(7): 2 -> 0",
       "flag(500): 0 -> 3",
       "A: 300 (0x012C) -> 301 (0x012D)",
-      "mode_flags: 69 (0x45) keep_palette hotkeys_off script_40 -> 5 (0x05) keep_palette hotkeys_off",
+      "mode_flags: 69 (0x45) keep_palette hotkeys_off script_40 -> 5 (0x05) keep_palette "
+      "hotkeys_off",
       "text_x: 0 (0x0000) -> 12 (0x000C)",
       "palette[5]: 0x0123 #201031 -> 0x0FFF #F3F3F3",
       "page_table[0]: segment 0x0000, 0x0000 -> segment 0x2000, 0x0000",
