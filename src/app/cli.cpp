@@ -10,6 +10,7 @@
 #include "app/image_command.h"
 #include "app/number_option.h"
 #include "app/run_command.h"
+#include "app/save_command.h"
 #include "app/script_commands.h"
 #include "common/message_text.h"
 
@@ -166,6 +167,34 @@ ImageCommands add_image_command(CLI::App& app, ImageOptions& o) {
   return c;
 }
 
+// ---- velmo save ----
+struct SaveCommands {
+  CLI::App* show = nullptr;
+  CLI::App* diff = nullptr;
+};
+
+SaveCommands add_save_command(CLI::App& app, SaveOptions& o) {
+  CLI::App* cmd = app.add_subcommand("save", "Show and compare save files and state dumps.");
+  cmd->require_subcommand(1);
+  const std::string block_note =
+      "A file is read as a state block: one shorter than 3,072 bytes is refused, and of a\n"
+      "longer one only the first 3,072 bytes are the block; the rest is ignored.";
+  SaveCommands c;
+  c.show = cmd->add_subcommand("show", "Show every field of a state block by name.");
+  c.show->add_option("FILE", o.input, "A save file (flag0 to flag9) or a --dump-state file")
+      ->required();
+  c.show->add_flag("--json", o.json, "JSON for scripts: one key per field, the same keys always");
+  c.show->footer(block_note + "\nExit status: 0 shown; 1 the file could not be read or is short.");
+  c.diff = cmd->add_subcommand("diff", "Show the fields, flags and variables that differ.");
+  c.diff->add_option("A", o.input, "The first state block")->required();
+  c.diff->add_option("B", o.second, "The second state block")->required();
+  c.diff->footer(block_note +
+                 "\nExit status, as diff: 0 the blocks are the same, 1 they differ, 2 a file\n"
+                 "could not be read or is short (or a usage error).");
+  return c;
+}
+// ---- end velmo save ----
+
 }  // namespace
 
 int main_entry(int argc, char** argv) {
@@ -185,6 +214,8 @@ int main_entry(int argc, char** argv) {
   CLI::App* disasm_cmd = add_disasm_command(app, disasm_options);
   ImageOptions image_options;
   const ImageCommands image = add_image_command(app, image_options);
+  SaveOptions save_options;
+  const SaveCommands save = add_save_command(app, save_options);
 
   try {
     app.parse(argc, argv);
@@ -205,6 +236,8 @@ int main_entry(int argc, char** argv) {
   if (image.info->parsed()) return run_image_info(image_options, std::cout, std::cerr);
   if (image.decode->parsed()) return run_image_decode(image_options, std::cerr);
   if (image.encode->parsed()) return run_image_encode(image_options, std::cerr);
+  if (save.show->parsed()) return run_save_show(save_options, std::cout, std::cerr);
+  if (save.diff->parsed()) return run_save_diff(save_options, std::cout, std::cerr);
   return run_game(run, std::cout, std::cerr);
 }
 

@@ -1,65 +1,64 @@
 #pragma once
-// The places of the engine data segment that scripts address: the state block with its fields
-// and system words, and the documented engine variables outside it, as data-space offsets in
-// bank 0. A script file is loaded at offset 0, below the state block.
+// The places of the engine data segment that scripts address: the fields of the state block
+// (state_block.h) and its system words, and the documented engine variables outside it, as
+// data-space offsets in bank 0. A script file is loaded at offset 0, below the state block.
 
 #include <cstdint>
 
+#include "format/state_block.h"
+
 namespace velmo::format {
 
-inline constexpr uint16_t state_block = 0xE000;
-inline constexpr uint16_t state_block_size = 3072;
-
-// State block fields.
+// State block fields, at their data-space offsets.
 namespace sb {
-inline constexpr uint16_t script_name = state_block + 0x000;
-inline constexpr uint16_t flags = state_block + 0x020;
-inline constexpr uint16_t vars = state_block + 0x220;
-inline constexpr uint16_t var_s = state_block + 0x246;
-inline constexpr uint16_t system_words = state_block + 0x256;
-inline constexpr uint16_t user_area_ptr = state_block + 0x256;
-inline constexpr uint16_t image_load_offset = state_block + 0x258;
-inline constexpr uint16_t anim_base = state_block + 0x25A;
-inline constexpr uint16_t music_data_offset = state_block + 0x25C;
-inline constexpr uint16_t song_table_offset = state_block + 0x25E;
-inline constexpr uint16_t active_page = state_block + 0x262;
-inline constexpr uint16_t bank_select = state_block + 0x264;
-inline constexpr uint16_t text_delay = state_block + 0x266;
-inline constexpr uint16_t mode_flags = state_block + 0x268;
-inline constexpr uint16_t event_mask = state_block + 0x269;
-inline constexpr uint16_t pointer_x = state_block + 0x26A;
-inline constexpr uint16_t pointer_y = state_block + 0x26C;
-inline constexpr uint16_t reload_countdown = state_block + 0x26E;
-inline constexpr uint16_t text_left = state_block + 0x270;
-inline constexpr uint16_t text_top = state_block + 0x272;
-inline constexpr uint16_t text_right = state_block + 0x274;
-inline constexpr uint16_t text_bottom = state_block + 0x276;
-inline constexpr uint16_t text_x = state_block + 0x278;
-inline constexpr uint16_t text_y = state_block + 0x27A;
-inline constexpr uint16_t text_colour = state_block + 0x27C;
-inline constexpr uint16_t glyph_style = state_block + 0x27E;
-inline constexpr uint16_t number_format = state_block + 0x27F;
-inline constexpr uint16_t line_height = state_block + 0x280;
-inline constexpr uint16_t char_advance = state_block + 0x281;
-inline constexpr uint16_t menu_table = state_block + 0x282;
-inline constexpr uint16_t menu_skip = state_block + 0x286;
-inline constexpr uint16_t menu_slots = state_block + 0x288;
-inline constexpr uint16_t menu_count = state_block + 0x28A;
-inline constexpr uint16_t menu_running = state_block + 0x28C;
-inline constexpr uint16_t origin_offset = state_block + 0x28E;
-inline constexpr uint16_t unused_ffff = state_block + 0x290;
-inline constexpr uint16_t palette = state_block + 0x294;
-inline constexpr uint16_t anim_colour_table = state_block + 0x2B4;
-inline constexpr uint16_t page_table = state_block + 0x2C4;
-inline constexpr uint16_t slot_archive = state_block + 0x310;
-inline constexpr uint16_t image_x = state_block + 0x312;
-inline constexpr uint16_t image_y = state_block + 0x314;
-inline constexpr uint16_t image_width = state_block + 0x316;
-inline constexpr uint16_t image_height = state_block + 0x318;
-inline constexpr uint16_t loaded_size = state_block + 0x31A;
-inline constexpr uint16_t script_base = state_block + 0x31C;
-inline constexpr uint16_t user_area = state_block + 0x31E;
-inline constexpr uint16_t tag = state_block + 0xBF9;
+inline constexpr uint16_t script_name = state::at("script_name");
+inline constexpr uint16_t flags = state::at("flags");
+inline constexpr uint16_t vars = state::at("vars");
+inline constexpr uint16_t var_s = state::at("vars") + 2 * ('S' - '@');
+inline constexpr uint16_t system_words = state_block + state::system_words_offset;
+inline constexpr uint16_t user_area_ptr = state::at("user_area_ptr");
+inline constexpr uint16_t image_load_offset = state::at("image_load_offset");
+inline constexpr uint16_t anim_base = state::at("anim_base");
+inline constexpr uint16_t music_data_offset = state::at("music_data_offset");
+inline constexpr uint16_t song_table_offset = state::at("song_table_offset");
+inline constexpr uint16_t active_page = state::at("active_page");
+inline constexpr uint16_t bank_select = state::at("bank_select");
+inline constexpr uint16_t text_delay = state::at("text_delay");
+inline constexpr uint16_t mode_flags = state::at("mode_flags");
+inline constexpr uint16_t event_mask = state::at("event_mask");
+inline constexpr uint16_t pointer_x = state::at("pointer_x");
+inline constexpr uint16_t pointer_y = state::at("pointer_y");
+inline constexpr uint16_t reload_countdown = state::at("reload_countdown");
+inline constexpr uint16_t text_left = state::at("text_left");
+inline constexpr uint16_t text_top = state::at("text_top");
+inline constexpr uint16_t text_right = state::at("text_right");
+inline constexpr uint16_t text_bottom = state::at("text_bottom");
+inline constexpr uint16_t text_x = state::at("text_x");
+inline constexpr uint16_t text_y = state::at("text_y");
+inline constexpr uint16_t text_colour = state::at("text_colour");
+inline constexpr uint16_t glyph_style = state::at("glyph_style");
+inline constexpr uint16_t number_format = state::at("number_format");
+inline constexpr uint16_t line_height = state::at("line_height");
+inline constexpr uint16_t char_advance = state::at("char_advance");
+inline constexpr uint16_t menu_table = state::at("menu_table");
+inline constexpr uint16_t menu_skip = state::at("menu_skip");
+inline constexpr uint16_t menu_slots = state::at("menu_slots");
+inline constexpr uint16_t menu_count = state::at("menu_count");
+inline constexpr uint16_t menu_running = state::at("menu_running");
+inline constexpr uint16_t origin_offset = state::at("origin_offset");
+inline constexpr uint16_t unused_ffff = state::at("unused_ffff");
+inline constexpr uint16_t palette = state::at("palette");
+inline constexpr uint16_t anim_colour_table = state::at("anim_colour_table");
+inline constexpr uint16_t page_table = state::at("page_table");
+inline constexpr uint16_t slot_archive = state::at("slot_archive");
+inline constexpr uint16_t image_x = state::at("image_x");
+inline constexpr uint16_t image_y = state::at("image_y");
+inline constexpr uint16_t image_width = state::at("image_width");
+inline constexpr uint16_t image_height = state::at("image_height");
+inline constexpr uint16_t loaded_size = state::at("loaded_size");
+inline constexpr uint16_t script_base = state::at("script_base");
+inline constexpr uint16_t user_area = state::at("user_area");
+inline constexpr uint16_t tag = state::at("tag");
 }  // namespace sb
 
 // System word k is the word at sb::system_words + 2k; LET names it by 5Bh + k.
