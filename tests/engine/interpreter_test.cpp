@@ -251,10 +251,8 @@ TEST(TextDecoding, TheWorkLimitCountsRectanglesBeforeAndTransitionsAsTheyDraw) {
     ExitStatus status;
   };
   const std::vector<Case> cases = {
-      {copy, copy_cost - 1, ExitStatus::limit},
-      {copy, copy_cost, ExitStatus::ok},
-      {reveal, 511, ExitStatus::limit},
-      {reveal, reveal_cost - 1, ExitStatus::limit},
+      {copy, copy_cost - 1, ExitStatus::limit}, {copy, copy_cost, ExitStatus::ok},
+      {reveal, 511, ExitStatus::limit},         {reveal, reveal_cost - 1, ExitStatus::limit},
       {reveal, reveal_cost, ExitStatus::ok},
   };
   for (const Case& c : cases) {
