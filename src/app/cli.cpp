@@ -90,10 +90,8 @@ CLI::App* add_run_command(CLI::App& app, RunOptions& o) {
   run->add_flag("--no-mouse", o.no_mouse, "Run without a mouse driver");
   add_number(*run, "--ems-pages", o.ems_pages, {.min = 0, .max = max_ems_pages},
              "Free expanded-memory pages, 0 to " + std::to_string(max_ems_pages) + " (default 16)");
-  refuse(run->add_option("--archive-key", "Archive directory key (not in this build yet)")
-             ->type_name("HEX")
-             ->check(number_check({.min = 0, .max = 0xFF, .hex = true})),
-         "archive files");
+  add_number(*run, "--archive-key", o.archive_key, {.min = 0, .max = 0xFF, .hex = true},
+             "The archive directory key, a byte in hex (default 00)");
   refuse(run->add_option("--scale", "Window scale factor (not in this build yet)")->type_name("N"),
          "the window player");
   refuse(run->add_flag("--fullscreen")->description("Full-screen window (not in this build yet)"),

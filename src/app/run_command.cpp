@@ -161,6 +161,7 @@ int run_game(const RunOptions& o, std::ostream& out, std::ostream& err) {
   s.pc.ems.free_pages = o.ems_pages;
   s.command_tail = p->tail;
   s.max_steps = o.max_steps;
+  s.directory_key = o.archive_key;
   s.dump_state = o.dump_state;
   s.dump_segment = o.dump_segment;
   s.dump_planes = o.dump_planes;

@@ -61,6 +61,10 @@ StatementResult stmt_swap_rect(Engine& e, uint16_t position);
 StatementResult stmt_keyed_rect(Engine& e, uint16_t position);
 // graphics/transition.cpp
 StatementResult stmt_transition(Engine& e, uint16_t position);
+// resources/data_statements.cpp, services/music.cpp
+StatementResult stmt_load_data(Engine& e, uint16_t position);
+StatementResult stmt_set_archive(Engine& e, uint16_t position);
+StatementResult stmt_music(Engine& e, uint16_t position);
 
 struct HandlerEntry {
   std::string_view mnemonic;
@@ -99,6 +103,10 @@ inline constexpr HandlerEntry handlers[] = {
     {"SWAP_RECT", stmt_swap_rect},
     {"KEYED_RECT", stmt_keyed_rect},
     {"TRANSITION", stmt_transition},
+    // resources/data_statements.cpp, services/music.cpp
+    {"LOAD_DATA", stmt_load_data},
+    {"SET_ARCHIVE", stmt_set_archive},
+    {"MUSIC", stmt_music},
 };
 
 constexpr bool every_handler_has_an_entry() {
