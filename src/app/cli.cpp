@@ -7,6 +7,7 @@
 #include <iostream>
 #include <type_traits>
 
+#include "app/archive_command.h"
 #include "app/image_command.h"
 #include "app/number_option.h"
 #include "app/run_command.h"
@@ -162,6 +163,33 @@ ImageCommands add_image_command(CLI::App& app, ImageOptions& o) {
   return c;
 }
 
+struct ArchiveCommands {
+  CLI::App* list = nullptr;
+  CLI::App* pack = nullptr;
+  CLI::App* unpack = nullptr;
+};
+
+ArchiveCommands add_archive_command(CLI::App& app, ArchiveOptions& o) {
+  CLI::App* cmd = app.add_subcommand("archive", "List, pack and unpack archive files.");
+  cmd->require_subcommand(1);
+  add_number(*cmd, "--key", o.key, {.min = 0, .max = 0xFF, .hex = true},
+             "The directory key, a byte in hex (default 00), as velmo run --archive-key");
+  ArchiveCommands c;
+  c.list = cmd->add_subcommand("list", "Show an archive's members.");
+  c.list->add_option("FILE", o.archive, "The archive file")->required();
+  c.pack = cmd->add_subcommand("pack", "Make an archive of files, named by their file names.");
+  c.pack->add_option("OUT", o.archive, "The archive file to write")->required();
+  c.pack->add_option("FILES", o.files, "The members, in this order (at most 140)")->required();
+  c.unpack = cmd->add_subcommand("unpack", "Write every member of an archive into a directory.");
+  c.unpack->add_option("FILE", o.archive, "The archive file")->required();
+  c.unpack->add_option("-d,--directory", o.directory, "Where the members go")->required();
+  for (CLI::App* sub : {c.list, c.pack, c.unpack}) {
+    add_number(*sub, "--key", o.key, {.min = 0, .max = 0xFF, .hex = true},
+               "The directory key, a byte in hex (default 00)");
+  }
+  return c;
+}
+
 }  // namespace
 
 int main_entry(int argc, char** argv) {
@@ -181,6 +209,8 @@ int main_entry(int argc, char** argv) {
   CLI::App* disasm_cmd = add_disasm_command(app, disasm_options);
   ImageOptions image_options;
   const ImageCommands image = add_image_command(app, image_options);
+  ArchiveOptions archive_options;
+  const ArchiveCommands archive = add_archive_command(app, archive_options);
 
   try {
     app.parse(argc, argv);
@@ -201,6 +231,9 @@ int main_entry(int argc, char** argv) {
   if (image.info->parsed()) return run_image_info(image_options, std::cout, std::cerr);
   if (image.decode->parsed()) return run_image_decode(image_options, std::cerr);
   if (image.encode->parsed()) return run_image_encode(image_options, std::cerr);
+  if (archive.list->parsed()) return run_archive_list(archive_options, std::cout, std::cerr);
+  if (archive.pack->parsed()) return run_archive_pack(archive_options, std::cerr);
+  if (archive.unpack->parsed()) return run_archive_unpack(archive_options, std::cerr);
   return run_game(run, std::cout, std::cerr);
 }
 

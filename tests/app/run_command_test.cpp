@@ -344,7 +344,6 @@ TEST_F(RunCommand, UsageErrorsExitWithTwoAndSayWhatIsWrong) {
        {"--save-dir", file("plain-file"), "start.scr"},
        "is no directory"},
       // Options of parts that come later are refused, not ignored.
-      {"an archive key", {"--archive-key", "7", "start.scr"}, "archive files"},
       {"a tick rate", {"--tick-hz", "70", "start.scr"}, "window player"},
       {"a window scale", {"--scale", "3", "start.scr"}, "window player"},
       {"full screen", {"--fullscreen", "start.scr"}, "window player"},
