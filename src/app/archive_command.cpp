@@ -58,8 +58,8 @@ bool write_bytes(const std::filesystem::path& path, std::span<const uint8_t> byt
   return ok;
 }
 
-std::optional<ta::Listing> read_listing(const std::vector<uint8_t>& file,
-                                        const ArchiveOptions& o, std::ostream& err) {
+std::optional<ta::Listing> read_listing(const std::vector<uint8_t>& file, const ArchiveOptions& o,
+                                        std::ostream& err) {
   try {
     ta::Listing l = ta::list(file, o.key);
     for (const std::string& w : l.warnings) {
@@ -83,8 +83,8 @@ int run_archive_list(const ArchiveOptions& o, std::ostream& out, std::ostream& e
       << ", data from offset " << l->data_base << ", key " << hex(o.key, 2) << '\n';
   out << "name              offset    size\n";
   for (const ar::Entry& e : l->entries) {
-    out << std::left << std::setw(16) << printable(e.name) << std::right << std::setw(8)
-        << e.offset << std::setw(8) << e.size << '\n';
+    out << std::left << std::setw(16) << printable(e.name) << std::right << std::setw(8) << e.offset
+        << std::setw(8) << e.size << '\n';
   }
   return 0;
 }

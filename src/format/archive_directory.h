@@ -29,7 +29,7 @@ inline constexpr uint32_t max_member_size = 0xFFFF;
 // The reader's buffer holds 141 entries: at most 140 of the directory and the zero entry behind
 // them (the reader zeroes 15 bytes past the directory before reading it).
 inline constexpr uint32_t max_entries = 140;
-inline constexpr uint32_t max_directory_bytes = max_entries * entry_size;  // 3,360
+inline constexpr uint32_t max_directory_bytes = max_entries * entry_size;          // 3,360
 inline constexpr uint32_t directory_buffer_size = (max_entries + 1) * entry_size;  // 3,384
 
 // "velm0.dat" for archive 0; the names carry no drive or directory.

@@ -109,7 +109,8 @@ Bytes archive_named(const std::vector<std::string>& names) {
   }
   ar::scramble(dir, 0);
   Bytes out(ar::directory_start + dir.size() + names.size(), 0x41);
-  for (int i = 0; i < 4; ++i) out[ar::length_field + i] = static_cast<uint8_t>(dir.size() >> (8 * i));
+  for (int i = 0; i < 4; ++i)
+    out[ar::length_field + i] = static_cast<uint8_t>(dir.size() >> (8 * i));
   std::copy(dir.begin(), dir.end(), out.begin() + ar::directory_start);
   return out;
 }
@@ -147,7 +148,8 @@ TEST(ArchiveCommand, AGameRunsFromItsPackedArchiveWithTheEOption) {
   tools::image::IndexedImage image{16, 2, {}};
   for (int i = 0; i < 32; ++i) image.pixels.push_back(static_cast<uint8_t>(i % 16));
   std::array<uint16_t, 16> colours{};
-  for (size_t i = 0; i < colours.size(); ++i) colours[i] = static_cast<uint16_t>(0x1111 * (i % 8) + 2);
+  for (size_t i = 0; i < colours.size(); ++i)
+    colours[i] = static_cast<uint16_t>(0x1111 * (i % 8) + 2);
   const Bytes picture = tools::image::encode_picture(image, 8, 3, colours);
   const Bytes data = pattern(100, 7);
   dir.write("src/start.scr", test::assemble_script(R"(.code

@@ -70,7 +70,8 @@ Bytes raw_archive(const std::vector<ar::Entry>& entries, uint32_t length, const 
   Bytes out(base + data.size(), 0);
   for (int i = 0; i < 4; ++i) out[ar::length_field + i] = static_cast<uint8_t>(length >> (8 * i));
   std::copy(dir.begin(), dir.end(), out.begin() + ar::directory_start);
-  std::copy(data.begin(), data.end(), out.begin() + static_cast<std::ptrdiff_t>(ar::data_base(length)));
+  std::copy(data.begin(), data.end(),
+            out.begin() + static_cast<std::ptrdiff_t>(ar::data_base(length)));
   return out;
 }
 
@@ -118,8 +119,9 @@ TEST(Archive, SlotZeroWinsAndTheFirstOfTwoEntriesIsTaken) {
       LOAD_DATA "twice.dat", 0x9100)")},
                                   {"BOTH.DAT", {0x11}}}));
   // Two entries of one name, which the tool does not write.
-  a.h.add_file("velm1.dat", raw_archive({{"TWICE.DAT", 0, 1}, {"TWICE.DAT", 1, 1}, {"BOTH.DAT", 2, 1}},
-                                        3 * ar::entry_size, {0x21, 0x22, 0x99}));
+  a.h.add_file("velm1.dat",
+               raw_archive({{"TWICE.DAT", 0, 1}, {"TWICE.DAT", 1, 1}, {"BOTH.DAT", 2, 1}},
+                           3 * ar::entry_size, {0x21, 0x22, 0x99}));
   const ScriptRun r = a.run();
   ASSERT_EQ(r.status, ExitStatus::ok) << r.diagnostics;
   EXPECT_EQ(r.byte(0x9000), 0x11);
@@ -264,7 +266,8 @@ TEST(Archive, ADirectoryIsReadUpToItsLastWholeEntryWithin140) {
     std::string code;
     const int probe = std::max(c.last_found, 0);
     code += "LOAD_DATA \"e" + std::to_string(probe) + ".dat\", 0x9000\nLET A = sys(loaded_size)\n";
-    code += "LOAD_DATA \"e" + std::to_string(c.last_found + 1) + ".dat\", 0x9001\nLET B = sys(loaded_size)\n";
+    code += "LOAD_DATA \"e" + std::to_string(c.last_found + 1) +
+            ".dat\", 0x9001\nLET B = sys(loaded_size)\n";
     a.h.add_file("velm0.dat", pack({{"start.scr", script_of(code)}}));
     const ScriptRun r = a.run();
     ASSERT_EQ(r.status, ExitStatus::ok) << r.diagnostics;
@@ -294,7 +297,8 @@ TEST(Archive, TheKeyDescramblesOnlyTheFirstDirectoryByte) {
       ArchiveRun a;
       a.h.options.directory_key = used;
       a.h.add_file("velm0.dat", pack({{"A.DAT", {0x41}}, {"B.DAT", {0x42}}}, key));
-      a.h.add_file("start.scr", script_of("LOAD_DATA \"a.dat\", 0x9000\nLOAD_DATA \"b.dat\", 0x9001"));
+      a.h.add_file("start.scr",
+                   script_of("LOAD_DATA \"a.dat\", 0x9000\nLOAD_DATA \"b.dat\", 0x9001"));
       const ScriptRun r = a.run();
       ASSERT_EQ(r.status, ExitStatus::ok) << r.diagnostics;
       EXPECT_EQ(r.byte(0x9000), key == used ? 0x41 : 0x00);

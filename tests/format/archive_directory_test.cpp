@@ -38,15 +38,15 @@ TEST(ArchiveDirectory, TheReaderTakesWholeEntriesWithin140OfTheLowLengthWord) {
     uint32_t length, read;
   };
   for (const Case& c : std::vector<Case>{{0, 0},
-                                          {23, 0},
-                                          {24, 24},
-                                          {77, 72},
-                                          {3360, 3360},
-                                          {3384, 3360},
-                                          {3383, 3360},
-                                          {65535, 3360},
-                                          {0x10000, 0},
-                                          {0x10000 + 48, 48}}) {
+                                         {23, 0},
+                                         {24, 24},
+                                         {77, 72},
+                                         {3360, 3360},
+                                         {3384, 3360},
+                                         {3383, 3360},
+                                         {65535, 3360},
+                                         {0x10000, 0},
+                                         {0x10000 + 48, 48}}) {
     EXPECT_EQ(directory_bytes_read(c.length), c.read) << c.length;
   }
   EXPECT_EQ(max_directory_bytes + entry_size, directory_buffer_size);

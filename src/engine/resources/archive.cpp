@@ -145,14 +145,15 @@ void archive_open(Engine& e, uint8_t slot, uint8_t archive) {
   e.memory().write_block(segment, dir_at, directory);
   if (wanted != (length & 0xFFFF) || whole != wanted) {
     e.message("archive " + std::string(ar::file_names[archive]) + ": its directory of " +
-              std::to_string(length) + " bytes is read as " + std::to_string(whole / ar::entry_size) +
-              " whole entries");
+              std::to_string(length) + " bytes is read as " +
+              std::to_string(whole / ar::entry_size) + " whole entries");
   }
 
   const uint32_t base = ar::data_base(length);
   const auto base_at = static_cast<uint16_t>(slot_at + archive_slot::data_base);
   e.memory().write16(segment, base_at, static_cast<uint16_t>(base));
-  e.memory().write16(segment, static_cast<uint16_t>(base_at + 2), static_cast<uint16_t>(base >> 16));
+  e.memory().write16(segment, static_cast<uint16_t>(base_at + 2),
+                     static_cast<uint16_t>(base >> 16));
 }
 
 std::optional<ar::Entry> archive_lookup(Engine& e, int slot, FarPtr name) {

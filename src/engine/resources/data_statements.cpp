@@ -27,7 +27,8 @@ StatementResult stmt_set_archive(Engine& e, uint16_t position) {
   const uint16_t slot = arg_value(e, 0);
   // Any other slot would store its number over the state block's next field.
   if (slot >= archive_slot_count) {
-    e.warn(position, "SET_ARCHIVE slot " + std::to_string(slot) + " is not 0 or 1; nothing changes");
+    e.warn(position,
+           "SET_ARCHIVE slot " + std::to_string(slot) + " is not 0 or 1; nothing changes");
     return StatementResult::next(a.position);
   }
   e.ds.set_byte(static_cast<uint16_t>(layout::sb::slot_archive + slot),

@@ -174,7 +174,8 @@ void load_current_script(Engine& e) {
       // Running on from whatever the buffer held would pass for success: a plain file of the
       // name stands in, and without one the run ends as for any script that cannot be read.
       if (!plain_file_exists(e, name)) {
-        file_fatal(e, name, "it is in neither open archive, and there is no plain file of that name");
+        file_fatal(e, name,
+                   "it is in neither open archive, and there is no plain file of that name");
       }
       e.message("warning: script " + printable(name_text(e, name)) +
                 " is in neither open archive; the plain file of that name is read");

@@ -70,8 +70,9 @@ std::vector<uint8_t> pack(const std::vector<Member>& members, uint8_t key) {
                          " bytes long; a member holds at most " +
                          std::to_string(ar::max_member_size));
     }
-    ar::write_entry({name, static_cast<uint32_t>(offset), static_cast<uint16_t>(m.data.size())},
-                    std::span<uint8_t>(directory).subspan(i * ar::entry_size).first<ar::entry_size>());
+    ar::write_entry(
+        {name, static_cast<uint32_t>(offset), static_cast<uint16_t>(m.data.size())},
+        std::span<uint8_t>(directory).subspan(i * ar::entry_size).first<ar::entry_size>());
     offset += m.data.size();
   }
   ar::scramble(directory, key);
@@ -93,7 +94,8 @@ Listing list(std::span<const uint8_t> file, uint8_t key) {
                        std::to_string(ar::length_field) + ")");
   }
   Listing l;
-  for (int i = 3; i >= 0; --i) l.directory_length = (l.directory_length << 8) | file[ar::length_field + i];
+  for (int i = 3; i >= 0; --i)
+    l.directory_length = (l.directory_length << 8) | file[ar::length_field + i];
   l.data_base = ar::data_base(l.directory_length);
 
   const uint32_t read = ar::directory_bytes_read(l.directory_length);
@@ -108,8 +110,9 @@ Listing list(std::span<const uint8_t> file, uint8_t key) {
     l.warnings.push_back("the file ends inside the directory; " +
                          std::to_string(whole / ar::entry_size) + " whole entries are in it");
   }
-  std::vector<uint8_t> directory(file.begin() + ar::directory_start,
-                                 file.begin() + static_cast<std::ptrdiff_t>(ar::directory_start + whole));
+  std::vector<uint8_t> directory(
+      file.begin() + ar::directory_start,
+      file.begin() + static_cast<std::ptrdiff_t>(ar::directory_start + whole));
   ar::descramble(directory, key);
   l.entries = ar::read_entries(directory);
   if (l.entries.size() * ar::entry_size < whole) {
@@ -120,7 +123,8 @@ Listing list(std::span<const uint8_t> file, uint8_t key) {
   if (!l.entries.empty() && !ar::is_findable_name(l.entries.front().name)) {
     l.warnings.push_back("the first member's name " + quoted(l.entries.front().name) +
                          " does not look like a name: the archive may have been built with a "
-                         "different key than " + hex(key, 2) + " (--key)");
+                         "different key than " +
+                         hex(key, 2) + " (--key)");
   }
   std::set<std::string> seen;
   for (const ar::Entry& e : l.entries) {
@@ -138,7 +142,8 @@ Listing list(std::span<const uint8_t> file, uint8_t key) {
 
 std::vector<uint8_t> member_data(std::span<const uint8_t> file, const Listing& listing,
                                  const format::archive::Entry& entry) {
-  const uint64_t begin = std::min<uint64_t>(uint64_t{listing.data_base} + entry.offset, file.size());
+  const uint64_t begin =
+      std::min<uint64_t>(uint64_t{listing.data_base} + entry.offset, file.size());
   const uint64_t end = std::min<uint64_t>(begin + entry.size, file.size());
   return {file.begin() + static_cast<std::ptrdiff_t>(begin),
           file.begin() + static_cast<std::ptrdiff_t>(end)};
