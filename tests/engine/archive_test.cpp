@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "app/session.h"
 #include "engine/layout.h"
 #include "engine/resources/archive.h"
 #include "format/archive_directory.h"
+#include "platform/dos_files.h"
 #include "support/assemble.h"
 #include "support/bytes.h"
 #include "support/engine_harness.h"
@@ -304,6 +306,33 @@ TEST(Archive, TheKeyDescramblesOnlyTheFirstDirectoryByte) {
       EXPECT_EQ(r.byte(0x9000), key == used ? 0x41 : 0x00);
       EXPECT_EQ(r.byte(0x9001), 0x42);
     }
+  }
+}
+
+TEST(Archive, AResetSessionStartsWithBothSlotsClosed) {
+  auto files = std::make_shared<platform::MemoryDirectory>();
+  files->game["velm0.dat"] = pack({{"start.scr", script_of("LET A = 1")}});
+  files->game["velm1.dat"] = pack({});
+  std::ostringstream out;
+  app::SessionOptions o = quiet_options(out);
+  o.pc.dos.directory = files;
+  o.command_tail = " start.scr E";
+  o.reusable = true;
+  app::Session session(std::move(o));
+  engine::Engine& e = session.engine();
+  EXPECT_EQ(engine::archive_handle(e, 0), -1);
+  EXPECT_EQ(engine::archive_handle(e, 1), -1);
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    ASSERT_EQ(session.run(), ExitStatus::ok) << out.str();
+    // Nothing closes the archives at the end, as before; the reset does.
+    EXPECT_GE(engine::archive_handle(e, 0), 0);
+    EXPECT_GE(engine::archive_handle(e, 1), 0);
+    EXPECT_EQ(engine::archive_data_base(e, 0), 504u + 24u);
+    session.reset();
+    EXPECT_EQ(engine::archive_handle(e, 0), -1);
+    EXPECT_EQ(engine::archive_handle(e, 1), -1);
+    EXPECT_EQ(session.pc().dos.open_files(), 0);
   }
 }
 
