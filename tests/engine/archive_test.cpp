@@ -234,6 +234,21 @@ TEST(Archive, SetArchiveReopensBothSlotsFromTheirNumbers) {
   EXPECT_EQ(a.h.session().pc().dos.open_files(), 1);
 }
 
+TEST(Archive, BothSlotsMayHoldOneArchive) {
+  ArchiveRun a;
+  a.h.add_file("velm0.dat", pack({{"start.scr", script_of(R"(
+      SET_ARCHIVE 1, 0
+      LOAD_DATA "x.dat", 0x9000
+      LOAD_DATA "y.dat", 0x9001)")},
+                                  {"X.DAT", {0x10}}}));
+  a.h.add_file("velm1.dat", pack({{"Y.DAT", {0x21}}}));
+  const ScriptRun r = a.run();
+  ASSERT_EQ(r.status, ExitStatus::ok) << r.diagnostics;
+  EXPECT_EQ(r.byte(0x9000), 0x10);
+  EXPECT_EQ(r.byte(0x9001), 0x00);  // archive 1 is in neither slot now
+  EXPECT_EQ(a.h.session().pc().dos.open_files(), 2);
+}
+
 TEST(Archive, WithArchivesOffOnlyTheNumbersAreRecorded) {
   EngineHarness h;
   h.add_file("velm0.dat", pack({{"X.DAT", {0x10}}}));
