@@ -7,6 +7,7 @@
 #include <iostream>
 #include <type_traits>
 
+#include "app/archive_command.h"
 #include "app/image_command.h"
 #include "app/number_option.h"
 #include "app/run_command.h"
@@ -91,10 +92,8 @@ CLI::App* add_run_command(CLI::App& app, RunOptions& o) {
   run->add_flag("--no-mouse", o.no_mouse, "Run without a mouse driver");
   add_number(*run, "--ems-pages", o.ems_pages, {.min = 0, .max = max_ems_pages},
              "Free expanded-memory pages, 0 to " + std::to_string(max_ems_pages) + " (default 16)");
-  refuse(run->add_option("--archive-key", "Archive directory key (not in this build yet)")
-             ->type_name("HEX")
-             ->check(number_check({.min = 0, .max = 0xFF, .hex = true})),
-         "archive files");
+  add_number(*run, "--archive-key", o.archive_key, {.min = 0, .max = 0xFF, .hex = true},
+             "The archive directory key, a byte in hex (default 00)");
   refuse(run->add_option("--scale", "Window scale factor (not in this build yet)")->type_name("N"),
          "the window player");
   refuse(run->add_flag("--fullscreen")->description("Full-screen window (not in this build yet)"),
@@ -194,6 +193,32 @@ SaveCommands add_save_command(CLI::App& app, SaveOptions& o) {
   return c;
 }
 // ---- end velmo save ----
+struct ArchiveCommands {
+  CLI::App* list = nullptr;
+  CLI::App* pack = nullptr;
+  CLI::App* unpack = nullptr;
+};
+
+ArchiveCommands add_archive_command(CLI::App& app, ArchiveOptions& o) {
+  CLI::App* cmd = app.add_subcommand("archive", "List, pack and unpack archive files.");
+  cmd->require_subcommand(1);
+  add_number(*cmd, "--key", o.key, {.min = 0, .max = 0xFF, .hex = true},
+             "The directory key, a byte in hex (default 00), as velmo run --archive-key");
+  ArchiveCommands c;
+  c.list = cmd->add_subcommand("list", "Show an archive's members.");
+  c.list->add_option("FILE", o.archive, "The archive file")->required();
+  c.pack = cmd->add_subcommand("pack", "Make an archive of files, named by their file names.");
+  c.pack->add_option("OUT", o.archive, "The archive file to write")->required();
+  c.pack->add_option("FILES", o.files, "The members, in this order (at most 140)")->required();
+  c.unpack = cmd->add_subcommand("unpack", "Write every member of an archive into a directory.");
+  c.unpack->add_option("FILE", o.archive, "The archive file")->required();
+  c.unpack->add_option("-d,--directory", o.directory, "Where the members go")->required();
+  for (CLI::App* sub : {c.list, c.pack, c.unpack}) {
+    add_number(*sub, "--key", o.key, {.min = 0, .max = 0xFF, .hex = true},
+               "The directory key, a byte in hex (default 00)");
+  }
+  return c;
+}
 
 }  // namespace
 
@@ -216,6 +241,8 @@ int main_entry(int argc, char** argv) {
   const ImageCommands image = add_image_command(app, image_options);
   SaveOptions save_options;
   const SaveCommands save = add_save_command(app, save_options);
+  ArchiveOptions archive_options;
+  const ArchiveCommands archive = add_archive_command(app, archive_options);
 
   try {
     app.parse(argc, argv);
@@ -238,6 +265,9 @@ int main_entry(int argc, char** argv) {
   if (image.encode->parsed()) return run_image_encode(image_options, std::cerr);
   if (save.show->parsed()) return run_save_show(save_options, std::cout, std::cerr);
   if (save.diff->parsed()) return run_save_diff(save_options, std::cout, std::cerr);
+  if (archive.list->parsed()) return run_archive_list(archive_options, std::cout, std::cerr);
+  if (archive.pack->parsed()) return run_archive_pack(archive_options, std::cerr);
+  if (archive.unpack->parsed()) return run_archive_unpack(archive_options, std::cerr);
   return run_game(run, std::cout, std::cerr);
 }
 

@@ -162,6 +162,7 @@ int run_game(const RunOptions& o, std::ostream& out, std::ostream& err) {
   s.command_tail = p->tail;
   s.max_steps = o.max_steps;
   s.max_work = o.max_work;
+  s.directory_key = o.archive_key;
   s.dump_state = o.dump_state;
   s.dump_segment = o.dump_segment;
   s.dump_planes = o.dump_planes;

@@ -25,6 +25,7 @@ struct RunOptions {
   std::optional<std::filesystem::path> font8;
   bool no_mouse = false;
   uint16_t ems_pages = 16;
+  uint8_t archive_key = 0x00;  // the archive directory key
   bool headless = false;
   std::optional<std::filesystem::path> events;
   std::optional<uint64_t> max_ticks;

@@ -25,6 +25,7 @@ engine::EngineOptions engine_options(const SessionOptions& o) {
   engine::EngineOptions e;
   e.max_steps = o.max_steps;
   e.max_work = o.max_work;
+  e.directory_key = o.directory_key;
   e.diagnostics = o.diagnostics;
   return e;
 }

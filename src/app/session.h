@@ -31,6 +31,7 @@ struct SessionOptions {
   std::optional<uint64_t> max_ticks;
   std::optional<uint64_t> max_steps;
   std::optional<uint64_t> max_work;  // see EngineOptions
+  uint8_t directory_key = 0x00;      // the archive directory key, see EngineOptions
   // A tick after this many turns without one (0: never), so that busy loops go on.
   uint64_t turns_per_tick = host::default_turns_per_tick;
 

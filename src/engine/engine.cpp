@@ -4,6 +4,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "engine/resources/archive.h"
 #include "engine/services/input.h"
 #include "engine/services/ticks.h"
 #include "engine/startup/startup.h"
@@ -29,6 +30,7 @@ Engine::Engine(platform::Pc& pc_in, EngineOptions options_in)
       work_limit(options.max_work.value_or(UINT64_MAX)) {
   install_input_routines(*this);
   install_tick_routine(*this);
+  install_archive_reader(*this);
   load_initial_image();
 }
 

@@ -37,6 +37,8 @@ struct EngineOptions {
   // VGA registers (draw_cost). The fuzzer's bound on the work of one input: one turn can draw
   // round the whole segment (an unclosed text run, a huge rectangle or transition).
   std::optional<uint64_t> max_work;
+  // The archive reader's directory key (--archive-key): it descrambles the first directory byte.
+  uint8_t directory_key = 0x00;
   // Where messages go (standard error).
   std::ostream* diagnostics = nullptr;
   // Called once when the run ends, before the video mode is reset: the dumps.

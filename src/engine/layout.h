@@ -23,6 +23,9 @@ inline constexpr uint16_t first_plane_segment = 0x2D00;
 inline constexpr uint16_t plane_paragraphs = 0x7D0;  // 32,000 bytes
 inline constexpr uint16_t plane_bytes = 32000;
 inline constexpr uint16_t screen_page_segment = 0xA0C8;  // A000h plus screen row 40
+// The archive reader's own memory (resources/archive.h), behind the last plane buffer.
+inline constexpr uint16_t archive_reader_segment = 0x7C00;
+static_assert(archive_reader_segment >= first_plane_segment + 10 * 0x7D0);
 
 inline constexpr uint16_t data_bank_size = 45056;
 inline constexpr uint16_t music_bank_size = 8192;

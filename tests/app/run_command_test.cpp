@@ -357,7 +357,6 @@ TEST_F(RunCommand, UsageErrorsExitWithTwoAndSayWhatIsWrong) {
        {"--save-dir", file("plain-file"), "start.scr"},
        "is no directory"},
       // Options of parts that come later are refused, not ignored.
-      {"an archive key", {"--archive-key", "7", "start.scr"}, "archive files"},
       {"a tick rate", {"--tick-hz", "70", "start.scr"}, "window player"},
       {"a window scale", {"--scale", "3", "start.scr"}, "window player"},
       {"full screen", {"--fullscreen", "start.scr"}, "window player"},
@@ -569,6 +568,28 @@ TEST_F(RunCommand, MusicLogIsEmptyWhileNothingCallsTheDriver) {
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_TRUE(fs::exists(file("music.log")));
   EXPECT_EQ(fs::file_size(file("music.log")), 0u);
+}
+
+TEST_F(RunCommand, ArchivesPackedWithAKeyRunWithThatKeyAndTheEOption) {
+  script(cat({let('A', 3), {0x00}}), "src.scr");
+  const Outcome packed = velmo({"archive", "pack", "--key", "A5", (game / "velm0.dat").string(),
+                                (game / "src.scr").string()});
+  ASSERT_EQ(packed.status, 0) << packed.err;
+  fs::remove(game / "src.scr");
+  const Outcome listed = velmo({"archive", "list", "--key", "0xa5", (game / "velm0.dat").string()});
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  EXPECT_NE(listed.out.find("SRC.SCR"), std::string::npos) << listed.out;
+
+  const Outcome r =
+      run({"--archive-key", "a5", "--dump-segment", file("segment")}, {"src.scr", "E"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Bytes segment = read_bytes(file("segment"));
+  ASSERT_EQ(segment.size(), segment_size);
+  EXPECT_EQ(segment[layout::sb::vars + 2], 3);
+  // Under the default key the archive's first name is another name: the script is not found.
+  const Outcome wrong = run({}, {"src.scr", "E"});
+  EXPECT_EQ(wrong.status, 1);
+  EXPECT_NE(wrong.err.find("neither open archive"), std::string::npos) << wrong.err;
 }
 
 // ---- Events ---------------------------------------------------------------------------------

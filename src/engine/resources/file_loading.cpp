@@ -45,6 +45,20 @@ std::string name_text(Engine& e, FarPtr name) {
   return s;
 }
 
+bool plain_file_exists(Engine& e, FarPtr name) {
+  Regs open;
+  open.ax = 0x3D00;
+  open.ds = name.segment;
+  open.dx = name.offset;
+  open = dos(e, open);
+  if (open.carry) return false;
+  Regs close;
+  close.ax = 0x3E00;
+  close.bx = open.ax;
+  dos(e, close);
+  return true;
+}
+
 }  // namespace
 
 void load_file(Engine& e, FarPtr name, FarPtr destination, uint32_t room) {
@@ -135,14 +149,43 @@ void file_fatal(Engine& e, FarPtr name, const std::string& why) {
 }
 
 void load_named(Engine& e, FarPtr name, FarPtr destination, uint32_t room) {
-  if (!archive_read(e, name, destination)) load_file(e, name, destination, room);
+  const ArchiveRead r = archive_read(e, name, destination, room);
+  if (r.status == ArchiveRead::Status::declined) {
+    load_file(e, name, destination, room);
+  } else if (r.status == ArchiveRead::Status::missing) {
+    // As the old engine did, nothing is loaded; but the author hears of it.
+    e.message(printable(name_text(e, name)) + " is in neither open archive; nothing is loaded");
+  }
 }
 
 void load_current_script(Engine& e) {
   const uint16_t base = e.ds.word(layout::sb::script_base);
   const uint32_t room = base < layout::script_buffer_size ? layout::script_buffer_size - base : 0;
-  load_named(e, {layout::sb::script_name, layout::data_segment}, {base, layout::data_segment},
-             room);
+  const FarPtr name{layout::sb::script_name, layout::data_segment};
+  const FarPtr destination{base, layout::data_segment};
+  const ArchiveRead r = archive_read(e, name, destination, room);
+  switch (r.status) {
+    case ArchiveRead::Status::declined:
+      load_file(e, name, destination, room);
+      break;
+    case ArchiveRead::Status::loaded:
+      break;
+    case ArchiveRead::Status::missing:
+      // Running on from whatever the buffer held would pass for success: a plain file of the
+      // name stands in, and without one the run ends as for any script that cannot be read.
+      if (!plain_file_exists(e, name)) {
+        file_fatal(e, name,
+                   "it is in neither open archive, and there is no plain file of that name");
+      }
+      e.message("warning: script " + printable(name_text(e, name)) +
+                " is in neither open archive; the plain file of that name is read");
+      load_file(e, name, destination, room);
+      break;
+    case ArchiveRead::Status::too_large:
+      file_fatal(e, name,
+                 "the archive member is " + std::to_string(r.member_size) +
+                     " bytes long, but the script buffer holds " + std::to_string(room));
+  }
   // It still runs, from whatever its missing header leaves in the buffer, as the old engine did.
   const uint16_t size = e.ds.word(layout::sb::loaded_size);
   if (size < script_header_size) {

@@ -65,6 +65,10 @@ StatementResult stmt_transition(Engine& e, uint16_t position);
 StatementResult stmt_anim_start(Engine& e, uint16_t position);
 StatementResult stmt_wait_clear(Engine& e, uint16_t position);
 StatementResult stmt_anim(Engine& e, uint16_t position);
+// resources/data_statements.cpp, services/music.cpp
+StatementResult stmt_load_data(Engine& e, uint16_t position);
+StatementResult stmt_set_archive(Engine& e, uint16_t position);
+StatementResult stmt_music(Engine& e, uint16_t position);
 
 struct HandlerEntry {
   std::string_view mnemonic;
@@ -107,6 +111,10 @@ inline constexpr HandlerEntry handlers[] = {
     {"ANIM_START", stmt_anim_start},
     {"WAIT_CLEAR", stmt_wait_clear},
     {"ANIM", stmt_anim},
+    // resources/data_statements.cpp, services/music.cpp
+    {"LOAD_DATA", stmt_load_data},
+    {"SET_ARCHIVE", stmt_set_archive},
+    {"MUSIC", stmt_music},
 };
 
 constexpr bool every_handler_has_an_entry() {
