@@ -184,7 +184,7 @@ def village():
     # Far roofs in silhouette.
     for x in range(0, W, 46):
         h = rng.randrange(30, 70)
-        p.rect(x, 260 - h, x + 40, 260, 5)
+        p.rect(x, 260 - h, x + 40, 300, 5)
         p.polygon([(x - 4, 260 - h), (x + 20, 260 - h - 18), (x + 44, 260 - h)], 7)
     house(p, 40, 190, 170, 110, 6, 7, 9, 0, 5)
     house(p, 300, 180, 210, 120, 6, 7, 9, 0, 5)
@@ -283,7 +283,7 @@ HILL_PALETTE = [
 def hill():
     rng = random.Random(11)
     p = Picture(HILL_PALETTE)
-    p.gradient(0, 300, [0, 1, 2, 3, 14])
+    p.gradient(0, 400, [0, 1, 2, 3, 14, 14])
     stars(p, rng, 900, [4, 5, 6, 6], 260)
     p.ridge(lambda x: 250 + 120 * ((x - 420) / 420.0) ** 2, 7)
     p.ridge(lambda x: 330 + 20 * math.sin(x / 40.0), 9)
@@ -321,7 +321,7 @@ ENDING_PALETTE = [
 def ending():
     rng = random.Random(13)
     p = Picture(ENDING_PALETTE)
-    p.gradient(0, 340, [0, 1, 2, 3, 4])
+    p.gradient(0, 400, [0, 1, 2, 3, 4, 4])
     stars(p, rng, 500, [5, 6, 6], 250)
     # The star back in the sky: a glow and rays.
     p.disc(320, 110, 40, 13)
