@@ -8,6 +8,7 @@
 #include "common/message_text.h"
 #include "tools/script/assembler.h"
 #include "tools/script/disassembler.h"
+#include "tools/script/includes.h"
 
 namespace velmo::app {
 
@@ -44,12 +45,21 @@ bool write_file(const std::filesystem::path& path, std::string_view bytes) {
 int run_asm(const AsmOptions& o, std::ostream& err) {
   const std::optional<std::string> source = read_file(o.source, err);
   if (!source) return 1;
-  const tools::AssemblyResult r = tools::assemble(*source);
+  std::ostringstream unread;  // an include that cannot be read is reported as a source error
+  const tools::ExpandedSource x = tools::expand_includes(
+      o.source, *source, [&](const std::filesystem::path& p) { return read_file(p, unread); });
+  for (const std::string& e : x.errors) err << e << '\n';
+  if (!x.ok()) return 1;
+  const tools::AssemblyResult r = tools::assemble(x.text);
   if (!r.ok()) {
-    const std::string file = printable(o.source.string());
     for (tools::SourceError e : r.errors) {
+      // Lines count in the file the line came from.
+      const bool known = e.line >= 1 && static_cast<size_t>(e.line) <= x.lines.size();
+      const std::filesystem::path file =
+          known ? x.lines[static_cast<size_t>(e.line - 1)].file : o.source;
+      if (known) e.line = x.lines[static_cast<size_t>(e.line - 1)].line;
       e.message = printable(e.message);
-      err << tools::format_error(file, e) << '\n';
+      err << tools::format_error(printable(file.string()), e) << '\n';
     }
     return 1;
   }

@@ -465,6 +465,19 @@ TEST_F(RunCommand, AsmAndDisasmCannotReadADirectory) {
   }
 }
 
+TEST_F(RunCommand, AsmReadsIncludesBesideTheSourceAndPlacesErrorsInThem) {
+  game.write("lib/menu.vsi", "LET M = 1\nLET = 2\n");
+  game.write("start.vs", ".code\n.include \"lib/menu.vsi\"\nEND\n");
+  const Outcome bad = velmo({"asm", (game.path() / "start.vs").string(), "-o", file("s.scr")});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.err.find("menu.vsi:2:"), std::string::npos) << bad.err;
+  EXPECT_FALSE(fs::exists(file("s.scr")));
+  game.write("lib/menu.vsi", "LET M = 1\n");
+  const Outcome good = velmo({"asm", (game.path() / "start.vs").string(), "-o", file("s.scr")});
+  EXPECT_EQ(good.status, 0) << good.err;
+  EXPECT_TRUE(fs::exists(file("s.scr")));
+}
+
 TEST_F(RunCommand, BadEventLineIsReportedWithItsPlace) {
   script({0x00});
   const std::string list = events({"# fine", "3 quit", "5 jump"});

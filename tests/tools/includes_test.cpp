@@ -1,0 +1,97 @@
+// `.include` lines: the included file's lines in place, names relative to the including file,
+// every line traced back to its file, and the errors of includes that cannot be expanded.
+#include "tools/script/includes.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+namespace velmo::tools {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Files {
+  std::map<fs::path, std::string> files;
+  SourceReader reader() const {
+    return [this](const fs::path& p) -> std::optional<std::string> {
+      const auto it = files.find(p.lexically_normal());
+      if (it == files.end()) return std::nullopt;
+      return it->second;
+    };
+  }
+};
+
+TEST(Includes, IncludedLinesStandInPlaceAndKeepTheirOrigin) {
+  Files f;
+  f.files["game/lib/menu.vsi"] = "DEFPROC 38, { }\n.include \"../common.vsi\" ; shared\nLET M = 1";
+  f.files["game/common.vsi"] = "LET C = 2\n";
+  const ExpandedSource x = expand_includes(
+      "game/start.vs", "  .include \"lib/menu.vsi\"\n.code\n\nLET A = 1\n", f.reader());
+  ASSERT_TRUE(x.ok()) << x.errors.front();
+  EXPECT_EQ(x.text, "DEFPROC 38, { }\nLET C = 2\nLET M = 1\n.code\n\nLET A = 1\n");
+  const std::vector<std::pair<std::string, int>> want = {
+      {"game/lib/menu.vsi", 1}, {"game/lib/../common.vsi", 1}, {"game/lib/menu.vsi", 3},
+      {"game/start.vs", 2},     {"game/start.vs", 3},          {"game/start.vs", 4}};
+  ASSERT_EQ(x.lines.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(x.lines[i].file, fs::path(want[i].first)) << i;
+    EXPECT_EQ(x.lines[i].line, want[i].second) << i;
+  }
+}
+
+TEST(Includes, LinesThatOnlyLookLikeIncludesAreLeftAlone) {
+  Files f;
+  const std::string text = ".includes \"x\"\n\".include \\\"x\\\"\"\n; .include \"x\"\n";
+  const ExpandedSource x = expand_includes("a.vs", text, f.reader());
+  ASSERT_TRUE(x.ok());
+  EXPECT_EQ(x.text, text);
+}
+
+TEST(Includes, ErrorsNameTheLineOfTheInclude) {
+  struct Case {
+    std::string name;
+    std::map<fs::path, std::string> files;
+    std::string text;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"a file that is missing",
+       {},
+       "\n.include \"gone.vsi\"\n",
+       "a.vs:2: error: cannot read \"gone.vsi\""},
+      {"a file that includes itself",
+       {{"b.vsi", ".include \"a.vs\"\n"}},
+       ".include \"b.vsi\"\n",
+       "b.vsi:1: error: \"a.vs\" includes itself"},
+      {"no name", {}, ".include\n", "a.vs:1: error: .include takes one file name in double quotes"},
+      {"an empty name", {}, ".include \"\"\n", "a.vs:1: error: .include takes one file name"},
+      {"more after the name",
+       {{"b.vsi", ""}},
+       ".include \"b.vsi\" LET A = 1\n",
+       "a.vs:1: error: .include takes one file name"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Files f{c.files};
+    const ExpandedSource x = expand_includes("a.vs", c.text, f.reader());
+    ASSERT_EQ(x.errors.size(), 1u);
+    EXPECT_EQ(x.errors[0].substr(0, c.error.size()), c.error);
+  }
+}
+
+TEST(Includes, NestingIsBounded) {
+  Files f;
+  f.files["deep.vsi"] = "";
+  // Each file includes the next under another name, so no file includes itself.
+  for (int i = 0; i < 20; ++i) {
+    f.files["f" + std::to_string(i) + ".vsi"] = ".include \"f" + std::to_string(i + 1) + ".vsi\"\n";
+  }
+  const ExpandedSource x = expand_includes("a.vs", ".include \"f0.vsi\"\n", f.reader());
+  ASSERT_EQ(x.errors.size(), 1u);
+  EXPECT_NE(x.errors[0].find("nest more than 16 deep"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace velmo::tools
