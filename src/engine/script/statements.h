@@ -61,6 +61,13 @@ StatementResult stmt_swap_rect(Engine& e, uint16_t position);
 StatementResult stmt_keyed_rect(Engine& e, uint16_t position);
 // graphics/transition.cpp
 StatementResult stmt_transition(Engine& e, uint16_t position);
+// script/chaining.cpp
+StatementResult stmt_chain(Engine& e, uint16_t position);
+StatementResult stmt_call_script(Engine& e, uint16_t position);
+StatementResult stmt_set_hotkey(Engine& e, uint16_t position);
+StatementResult stmt_query(Engine& e, uint16_t position);
+// resources/saves.cpp
+StatementResult stmt_save_load(Engine& e, uint16_t position);
 
 struct HandlerEntry {
   std::string_view mnemonic;
@@ -99,6 +106,12 @@ inline constexpr HandlerEntry handlers[] = {
     {"SWAP_RECT", stmt_swap_rect},
     {"KEYED_RECT", stmt_keyed_rect},
     {"TRANSITION", stmt_transition},
+    // Chaining, calls, hot keys, queries (script/chaining.cpp) and saves (resources/saves.cpp).
+    {"CHAIN", stmt_chain},
+    {"CALL_SCRIPT", stmt_call_script},
+    {"SET_HOTKEY", stmt_set_hotkey},
+    {"QUERY", stmt_query},
+    {"SAVE_LOAD", stmt_save_load},
 };
 
 constexpr bool every_handler_has_an_entry() {
