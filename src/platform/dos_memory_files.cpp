@@ -93,11 +93,18 @@ Lookup look_up(MemoryDirectory::Files& files, const std::vector<std::string>& pa
   return result;
 }
 
-// The key a new file of these parts gets: the parts as written.
-std::string new_key(const std::vector<std::string>& parts) {
+// The key a new file of these parts gets: its directories spelt as they exist, as on the host,
+// and its own name as written.
+std::string new_key(const MemoryDirectory::Files& files, const std::vector<std::string>& parts) {
+  std::vector<std::string> parent(parts.begin(), parts.end() - 1);
   std::string key;
-  for (const std::string& part : parts) key += (key.empty() ? "" : "/") + part;
-  return key;
+  for (const auto& entry : files) {
+    if (parent.empty() || match(entry.first, parent) != Match::directory) continue;
+    const std::vector<std::string_view> spelt = split_key(entry.first);
+    for (std::size_t i = 0; i < parent.size(); ++i) key += std::string(spelt[i]) + "/";
+    break;
+  }
+  return key + parts.back();
 }
 
 uint16_t missing_error(const Lookup& l) {
@@ -129,7 +136,7 @@ DosOpenResult MemoryDirectory::create(std::string_view name) {
     return {std::make_unique<MemoryFile>(l.found->second), 0};
   }
   if (l.is_directory || !l.parent_exists) return {nullptr, missing_error(l)};
-  return {std::make_unique<MemoryFile>(files[new_key(parsed->parts)]), 0};
+  return {std::make_unique<MemoryFile>(files[new_key(files, parsed->parts)]), 0};
 }
 
 uint16_t MemoryDirectory::rename(std::string_view from, std::string_view to) {
@@ -145,7 +152,7 @@ uint16_t MemoryDirectory::rename(std::string_view from, std::string_view to) {
     return missing_error(target);
   }
   std::vector<uint8_t> bytes = std::move(old_file.found->second);
-  const std::string key = target.exists ? target.found->first : new_key(new_name->parts);
+  const std::string key = target.exists ? target.found->first : new_key(files, new_name->parts);
   files.erase(old_file.found);
   files[key] = std::move(bytes);
   return 0;
