@@ -78,8 +78,7 @@ std::string match_entry(const std::filesystem::path& dir, std::string_view compo
 std::optional<DosName> parse_dos_name(std::string_view name) {
   const std::vector<std::string_view> parts = split(clip(name));
   DosName result;
-  result.in_save_dir =
-      parts.size() == 1 && (is_flag_name(parts[0]) || is_flag_temp_name(parts[0]));
+  result.in_save_dir = parts.size() == 1 && (is_flag_name(parts[0]) || is_flag_temp_name(parts[0]));
   // The walk keeps its own list of components, so ".." never reaches the host's file system
   // and cannot climb out of the base directory.
   for (std::string_view part : parts) {

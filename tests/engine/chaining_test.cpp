@@ -39,8 +39,8 @@ void set_events(EngineHarness& h, const std::string& events) {
 // program ends; nothing of the old loop or procedure runs again. The procedure table is kept.
 TEST(Chain, FromAProcedureInsideALoopTheNewScriptRunsAndTheProgramEnds) {
   EngineHarness h;
-  h.add_file("next.scr", script("LET E = C + 10\nLET P = word(" + offset(layout::proc_table) +
-                                ", 3)"));
+  h.add_file("next.scr",
+             script("LET E = C + 10\nLET P = word(" + offset(layout::proc_table) + ", 3)"));
   const ScriptRun r = h.run(script(R"(
     DEFPROC 3, {
       CHAIN "next.scr"
@@ -67,7 +67,8 @@ TEST(Chain, FromAHotKeyBlockLeavesHotKeysWorkingInTheNewScript) {
   EngineHarness h;
   set_events(h, "2 press enter\n30 press esc\n");
   h.add_file("next.scr", script("LET H = byte(" + offset(layout::hotkey_busy) + R"(, 0)
-    LET W = word()" + offset(layout::hotkey_block) + R"(, 0)
+    LET W = word()" + offset(layout::hotkey_block) +
+                                R"(, 0)
     SET_HOTKEY 1, { LET K = K + 1 }
     WHILE K == 0 { WAIT 1 })"));
   const ScriptRun r = h.run(script(R"(
@@ -105,11 +106,14 @@ TEST(CallScript, TheCallerGetsItsBindingsAndProceduresBack) {
   const ScriptRun r = h.run(script(R"(
     DEFPROC 1, { LET P = P + 1 }
     SET_HOTKEY 0, { LET H = 1 }
-    LET V = word()" + offset(layout::hotkey_block) + R"(, 0)
+    LET V = word()" + offset(layout::hotkey_block) +
+                                   R"(, 0)
     CALL_SCRIPT "sub.scr"
     CALLPROC 1
-    LET B = word()" + offset(layout::hotkey_block) + R"(, 0)
-    LET C = word()" + offset(layout::hotkey_block) + R"(, 1))"));
+    LET B = word()" + offset(layout::hotkey_block) +
+                                   R"(, 0)
+    LET C = word()" + offset(layout::hotkey_block) +
+                                   R"(, 1))"));
   EXPECT_EQ(r.status, ExitStatus::ok) << r.diagnostics;
   EXPECT_EQ(r.var('R'), 0);  // no binding inside the call
   EXPECT_EQ(r.var('P'), 1);
@@ -129,12 +133,13 @@ TEST(CallScript, NestedCallsReturnInOrder) {
   EngineHarness h;
   h.add_file("mid.scr", script(R"(
     DEFPROC 2, { LET M = M + 1 }
-    LET D = byte()" + offset(layout::call_depth) + R"(, 0)
+    LET D = byte()" + offset(layout::call_depth) +
+                               R"(, 0)
     CALL_SCRIPT "leaf.scr"
     CALLPROC 2
     LET X = X * 10 + 2)"));
-  h.add_file("leaf.scr", script("LET E = byte(" + offset(layout::call_depth) +
-                                ", 0)\nLET X = X * 10 + 3"));
+  h.add_file("leaf.scr",
+             script("LET E = byte(" + offset(layout::call_depth) + ", 0)\nLET X = X * 10 + 3"));
   const ScriptRun r = h.run(script(R"(
     DEFPROC 2, { LET S = S + 1 }
     LET X = 1
@@ -178,11 +183,15 @@ TEST(HotKeys, WhichBlockRunsAndWhen) {
   };
   const Case cases[] = {
       {"cancel alone", "5 press esc\n", true, 0, 1},
-      {"both held: only confirm", "5 key esc down\n5 key enter down\n9 key enter up\n"
-                                  "9 key esc up\n", true, 1, 0},
+      {"both held: only confirm",
+       "5 key esc down\n5 key enter down\n9 key enter up\n"
+       "9 key esc up\n",
+       true, 1, 0},
       // With confirm held and no block for it, cancel is not looked at, until confirm goes up.
-      {"confirm unbound", "5 key esc down\n5 key enter down\n9 key enter up\n"
-                          "12 key esc up\n", false, 0, 1},
+      {"confirm unbound",
+       "5 key esc down\n5 key enter down\n9 key enter up\n"
+       "12 key esc up\n",
+       false, 0, 1},
       // Pressed again while its block runs: not started inside it, nor again afterwards.
       {"busy", "5 press esc\n12 press esc\n", true, 0, 1},
       {"two presses", "5 press esc\n40 press esc\n", true, 0, 2},
@@ -195,7 +204,8 @@ TEST(HotKeys, WhichBlockRunsAndWhen) {
     const ScriptRun r = h.run(script(confirm + R"(
       SET_HOTKEY 1, {
         LET K = K + 1
-        LET S = byte()" + offset(layout::key_state) + R"(, 0)
+        LET S = byte()" + offset(layout::key_state) +
+                                     R"(, 0)
         LET W = 0
         WHILE W < 10 {
           WAIT 1
@@ -221,13 +231,17 @@ TEST(HotKeys, SetHotkeyBindsRemovesAndIgnoresOtherInputs) {
   const uint16_t binding = layout::hotkey_block;
   const ScriptRun r = h.run(script(R"(
     SET_HOTKEY 1, { LET A = 1 }
-    LET B = word()" + offset(binding) + R"(, 1)
+    LET B = word()" + offset(binding) +
+                                   R"(, 1)
     SET_HOTKEY 1, 0
-    LET C = word()" + offset(binding) + R"(, 1)
+    LET C = word()" + offset(binding) +
+                                   R"(, 1)
     SET_HOTKEY 2, { LET A = 2 }
     SET_HOTKEY 0xFFFF, 7
-    LET D = word()" + offset(binding) + R"(, 2)
-    LET E = word()" + offset(binding) + R"(, 0))"));
+    LET D = word()" + offset(binding) +
+                                   R"(, 2)
+    LET E = word()" + offset(binding) +
+                                   R"(, 0))"));
   EXPECT_EQ(r.status, ExitStatus::ok) << r.diagnostics;
   EXPECT_NE(r.var('B'), 0);
   EXPECT_EQ(r.var('C'), 0);
@@ -242,8 +256,8 @@ TEST(Query, OneGivesTheOptionFlagEveryOtherNumberItself) {
     const char* tail;
     uint16_t one;
   };
-  for (const Case& c : {Case{" start.scr H", 255}, Case{" start.scr E", 255},
-                        Case{" start.scr", 0}, Case{" start.scr X", 0}}) {
+  for (const Case& c : {Case{" start.scr H", 255}, Case{" start.scr E", 255}, Case{" start.scr", 0},
+                        Case{" start.scr X", 0}}) {
     SCOPED_TRACE(c.tail);
     EngineHarness h;
     h.options.command_tail = c.tail;

@@ -52,7 +52,8 @@ Bytes fresh_block() {
 
 std::string text_at(const ScriptRun& r, uint16_t offset) {
   std::string s;
-  for (uint16_t i = offset; r.byte(i) != 0 && s.size() < 32; ++i) s.push_back(static_cast<char>(r.byte(i)));
+  for (uint16_t i = offset; r.byte(i) != 0 && s.size() < 32; ++i)
+    s.push_back(static_cast<char>(r.byte(i)));
   return s;
 }
 
@@ -105,8 +106,8 @@ TEST(Save, AFullLoadStartsTheScriptTheFileNames) {
     SCOPED_TRACE(sub);
     EngineHarness h;
     h.add_file("flag2", block);
-    h.add_file("saved.scr",
-               script("LET B = A + 1\nLET D = byte(" + std::to_string(layout::call_depth) + ", 0)"));
+    h.add_file("saved.scr", script("LET B = A + 1\nLET D = byte(" +
+                                   std::to_string(layout::call_depth) + ", 0)"));
     h.add_file("sub.scr", script("SAVE_LOAD " + std::to_string(sub) + ", 2\nLET Z = 1"));
     const ScriptRun r = h.run(script("CALL_SCRIPT \"sub.scr\"\nLET Y = 1"));
     EXPECT_EQ(r.status, ExitStatus::ok) << r.diagnostics;
@@ -159,9 +160,9 @@ TEST(Save, BothLoadsKeepTheScriptsOwnModeBits) {
       EngineHarness h;
       h.add_file("flag1", block);
       h.add_file("after.scr", script("LET M = byte(" + std::to_string(sb::mode_flags) + ", 0)"));
-      const ScriptRun r = h.run(script("BYTE_STORE @[18] = " + std::to_string(c.running) +
-                                       "\nSAVE_LOAD " + sub + ", 1\nLET M = byte(" +
-                                       std::to_string(sb::mode_flags) + ", 0)"));
+      const ScriptRun r =
+          h.run(script("BYTE_STORE @[18] = " + std::to_string(c.running) + "\nSAVE_LOAD " + sub +
+                       ", 1\nLET M = byte(" + std::to_string(sb::mode_flags) + ", 0)"));
       EXPECT_EQ(r.status, ExitStatus::ok) << r.diagnostics;
       EXPECT_EQ(r.var('M'), (c.in_file & 0x9F) | (c.running & 0x60));
     }
@@ -235,17 +236,17 @@ TEST(SlotFile, OnlyLettersAndDigitsNameASlotFile) {
     uint16_t slot;
     const char* file;  // nullptr: refused
   };
-  const Case cases[] = {{0, "flag0"},      {9, "flag9"},    {0x11, "flagA"}, {0x2A, "flagZ"},
-                        {0x31, "flaga"},   {0x100, "flag0"}, {10, nullptr},  {0x2B, nullptr},
-                        {0xFF, nullptr},   {0xFE, nullptr}};
+  const Case cases[] = {{0, "flag0"},    {9, "flag9"},     {0x11, "flagA"}, {0x2A, "flagZ"},
+                        {0x31, "flaga"}, {0x100, "flag0"}, {10, nullptr},   {0x2B, nullptr},
+                        {0xFF, nullptr}, {0xFE, nullptr}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.slot);
     EngineHarness h;
     const std::string slot = std::to_string(c.slot);
-    const ScriptRun r = h.run(script("IF word(" + std::to_string(layout::proc_table) +
-                                     ", 5) == 0 {\nDEFPROC 5, { LET Q = 1 }\nSAVE_LOAD 1, " +
-                                     slot + "\nSAVE_LOAD 2, " + slot + "\nSAVE_LOAD 0, " + slot +
-                                     "\n}\nLET B = 1"));
+    const ScriptRun r =
+        h.run(script("IF word(" + std::to_string(layout::proc_table) +
+                     ", 5) == 0 {\nDEFPROC 5, { LET Q = 1 }\nSAVE_LOAD 1, " + slot +
+                     "\nSAVE_LOAD 2, " + slot + "\nSAVE_LOAD 0, " + slot + "\n}\nLET B = 1"));
     EXPECT_EQ(r.status, ExitStatus::ok) << r.diagnostics;
     EXPECT_EQ(r.var('B'), 1);
     if (c.file == nullptr) {
@@ -263,8 +264,8 @@ TEST(SlotFile, LoadingAMissingSlotLoadsNothingAndGoesOn) {
   for (const char* sub : {"0", "2"}) {
     SCOPED_TRACE(sub);
     EngineHarness h;
-    const ScriptRun r = h.run(script("LET A = 4\nSAVE_LOAD " + std::string(sub) +
-                                     ", 5\nLET B = A"));
+    const ScriptRun r =
+        h.run(script("LET A = 4\nSAVE_LOAD " + std::string(sub) + ", 5\nLET B = A"));
     EXPECT_EQ(r.status, ExitStatus::ok) << r.diagnostics;
     EXPECT_EQ(r.var('B'), 4);
     EXPECT_NE(r.diagnostics.find("no saved game in flag5"), std::string::npos) << r.diagnostics;

@@ -42,9 +42,9 @@ StatementResult stmt_call_script(Engine& e, uint16_t position) {
   // wrote there through the data space.
   const uint8_t depth = e.ds.byte(layout::call_depth);
   if (depth >= layout::max_call_depth) {
-    script_fault(e, position,
-                 "CALL_SCRIPT calls nest more than " + std::to_string(layout::max_call_depth) +
-                     " deep");
+    script_fault(
+        e, position,
+        "CALL_SCRIPT calls nest more than " + std::to_string(layout::max_call_depth) + " deep");
   }
   const uint16_t entry = call_entry(depth);
   e.ds.copy(entry, layout::sb::script_name, layout::cmd_word_size);
