@@ -2,7 +2,6 @@
 
 #include <array>
 #include <string>
-#include <string_view>
 
 #include "engine/resources/archive.h"
 #include "engine/resources/file_loading.h"
@@ -114,10 +113,10 @@ void save_block(Engine& e, uint16_t at) {
   const uint16_t old_handle = open.ax;
 
   // "flagN.tmp", beside the slot file (the DOS layer keeps the two in one directory).
-  static constexpr std::string_view suffix{".tmp", 5};  // with its terminating zero
-  static_assert(name_length + suffix.size() == layout::save_temp_name_size);
+  static constexpr char suffix[] = ".tmp";  // with its terminating zero
+  static_assert(name_length + sizeof suffix == layout::save_temp_name_size);
   e.ds.copy(layout::save_temp_name, layout::save_slot_name, name_length);
-  for (uint16_t i = 0; i < suffix.size(); ++i) {
+  for (size_t i = 0; i < sizeof suffix; ++i) {
     e.ds.set_byte(static_cast<uint16_t>(layout::save_temp_name + name_length + i),
                   static_cast<uint8_t>(suffix[i]));
   }
@@ -232,11 +231,11 @@ StatementResult stmt_save_load(Engine& e, uint16_t position) {
     save_block(e, position);
   } else if (command == save_command::load_keeping_script) {
     std::array<uint8_t, layout::cmd_word_size> name{};
-    for (uint16_t i = 0; i < name.size(); ++i) {
+    for (size_t i = 0; i < name.size(); ++i) {
       name[i] = e.ds.byte(static_cast<uint16_t>(layout::sb::script_name + i));
     }
     if (load_block(e, position)) {
-      for (uint16_t i = 0; i < name.size(); ++i) {
+      for (size_t i = 0; i < name.size(); ++i) {
         e.ds.set_byte(static_cast<uint16_t>(layout::sb::script_name + i), name[i]);
       }
     }
