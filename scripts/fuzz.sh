@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (clang, AddressSanitizer and UndefinedBehaviorSanitizer) in build-asan,
 # the build in which ./build.sh test runs the test suite under the sanitizers, and runs them for
-# SECONDS seconds in all (default 60): three tenths for the script interpreter, a fifth each for
-# the assembler, the disassembler round trip and the picture decoder, a tenth for the archive
-# reader. Each runs on a copy of the seed corpus, so that the
+# SECONDS seconds in all (default 60): a fifth for the script interpreter, a tenth for save
+# files loaded into a running script, a fifth each for the assembler, the disassembler round
+# trip and the picture decoder, a tenth for the archive reader. Each runs on a copy of the seed
+# corpus, so that the
 # inputs it finds never land in fuzz/corpus. A finding is kept in build-asan/findings/ and fails
 # the run.
 #   scripts/fuzz.sh [SECONDS] [extra libFuzzer options...]
@@ -16,7 +17,8 @@ jobs=${VELMO_JOBS:-$(nproc 2>/dev/null || echo 2)}
 build=build-asan
 
 cmake -S . -B "$build" -G Ninja -C cmake/sanitize.cmake >/dev/null
-cmake --build "$build" -j "$jobs" --target script_fuzzer asm_fuzzer disasm_fuzzer image_fuzzer archive_fuzzer
+cmake --build "$build" -j "$jobs" --target script_fuzzer save_fuzzer asm_fuzzer disasm_fuzzer \
+  image_fuzzer archive_fuzzer
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/velmo-corpus-XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -37,7 +39,8 @@ run() {  # TARGET SECONDS [options...]
 }
 
 extra=("$@")
-run script_fuzzer $((seconds * 3 / 10)) -dict=fuzz/script.dict
+run script_fuzzer $((seconds / 5)) -dict=fuzz/script.dict
+run save_fuzzer $((seconds / 10))
 run asm_fuzzer $((seconds / 5))
 run disasm_fuzzer $((seconds / 5)) -dict=fuzz/script.dict
 run image_fuzzer $((seconds / 5))

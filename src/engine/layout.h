@@ -25,6 +25,7 @@ inline constexpr uint16_t plane_bytes = 32000;
 inline constexpr uint16_t screen_page_segment = 0xA0C8;  // A000h plus screen row 40
 // The archive reader's own memory (resources/archive.h), behind the last plane buffer.
 inline constexpr uint16_t archive_reader_segment = 0x7C00;
+inline constexpr uint32_t archive_reader_size = 0x2000;  // 8 KiB
 static_assert(archive_reader_segment >= first_plane_segment + 10 * 0x7D0);
 
 inline constexpr uint16_t data_bank_size = 45056;
@@ -102,6 +103,23 @@ inline constexpr uint16_t plane_segs = 0xF540;    // four segment words
 inline constexpr uint16_t shown_palette = 0xF780;   // 16 words
 inline constexpr uint16_t palette_backup = 0xF7A0;  // 16 words
 
+// Script calls and saves (script/chaining.cpp, resources/saves.cpp): the callers of the
+// CALL_SCRIPT calls in progress, innermost last, each its script_name and its proc_table; the
+// name of the temporary file a save is written to before it replaces the slot file; and a
+// buffer of conventional memory, past the plane buffers, through which a save copies what the
+// old slot file held after the block.
+inline constexpr uint16_t call_depth = 0xFA00;
+inline constexpr uint16_t call_stack = 0xFA02;
+inline constexpr int max_call_depth = 8;
+inline constexpr uint16_t call_entry_size = cmd_word_size + 2 * proc_count;
+inline constexpr uint16_t save_temp_name = 0xFEC8;  // "flag0.tmp", zero-terminated
+inline constexpr uint16_t save_temp_name_size = 10;
+// Behind the archive reader's memory.
+inline constexpr uint16_t save_copy_segment = archive_reader_segment + archive_reader_size / 16;
+inline constexpr uint16_t save_copy_size = 0x1000;
+static_assert(first_plane_segment + 10 * plane_paragraphs <= save_copy_segment);
+static_assert(save_copy_segment + save_copy_size / 16 <= 0xA000, "conventional memory ends");
+
 // Every variable region of the engine data segment. No two may overlap: the check below runs at
 // compile time, so a new variable placed over an old one does not build.
 struct Region {
@@ -158,6 +176,10 @@ inline constexpr std::array regions{
     Region{"plane_segs", plane_segs, 8},
     Region{"shown_palette", shown_palette, 32},
     Region{"palette_backup", palette_backup, 32},
+    // Script calls and saves.
+    Region{"call_depth", call_depth, 1},
+    Region{"call_stack", call_stack, max_call_depth* call_entry_size},
+    Region{"save_temp_name", save_temp_name, save_temp_name_size},
 };
 
 constexpr bool regions_apart() {

@@ -100,6 +100,9 @@ void Dos::service(void* self, Regs& r) {
       r.bx = p.offset;
       break;
     }
+    case 0x3C:
+      dos.create(r);
+      break;
     case 0x3D:
       dos.open(r);
       break;
@@ -112,8 +115,14 @@ void Dos::service(void* self, Regs& r) {
     case 0x40:
       dos.write(r);
       break;
+    case 0x41:
+      dos.remove(r);
+      break;
     case 0x42:
       dos.seek(r);
+      break;
+    case 0x56:
+      dos.rename(r);
       break;
     case 0x4C:
       dos.exit_code_ = r.al();
@@ -180,21 +189,50 @@ Dos::OpenFile* Dos::file(uint16_t handle) {
   return f.file != nullptr ? &f : nullptr;
 }
 
-void Dos::open(Regs& r) {
-  // Bits 4 to 7 carry sharing and inheritance, which a single program never notices.
-  const uint8_t access = r.al() & 0x07;
-  if (access > 2) return fail(r, dos_error::invalid_access);
-
+int Dos::free_handle() const {
   int handle = first_file_handle;
   while (handle < max_handles && files_[static_cast<std::size_t>(handle)].file != nullptr) {
     ++handle;
   }
+  return handle;
+}
+
+void Dos::open(Regs& r) {
+  // Bits 4 to 7 carry sharing and inheritance, which a single program never notices.
+  const uint8_t access = r.al() & 0x07;
+  if (access > 2) return fail(r, dos_error::invalid_access);
+  const int handle = free_handle();
   if (handle == max_handles) return fail(r, dos_error::too_many_open_files);
 
   DosOpenResult opened = directory_->open(read_name(r.ds, r.dx), access);
   if (opened.file == nullptr) return fail(r, opened.error);
   files_[static_cast<std::size_t>(handle)] = {std::move(opened.file), access};
   r.ax = static_cast<uint16_t>(handle);
+  r.carry = false;
+}
+
+// The attributes in CX (read-only, hidden, system) mean nothing on the host.
+void Dos::create(Regs& r) {
+  const int handle = free_handle();
+  if (handle == max_handles) return fail(r, dos_error::too_many_open_files);
+  DosOpenResult created = directory_->create(read_name(r.ds, r.dx));
+  if (created.file == nullptr) return fail(r, created.error);
+  files_[static_cast<std::size_t>(handle)] = {std::move(created.file), 2};
+  r.ax = static_cast<uint16_t>(handle);
+  r.carry = false;
+}
+
+void Dos::remove(Regs& r) {
+  const uint16_t error = directory_->remove(read_name(r.ds, r.dx));
+  if (error != 0) return fail(r, error);
+  r.carry = false;
+}
+
+// DS:DX the old name, ES:DI the new one. Unlike the DOS of old, an existing file of the new
+// name is replaced, in one step: what a save needs to put its new file in place.
+void Dos::rename(Regs& r) {
+  const uint16_t error = directory_->rename(read_name(r.ds, r.dx), read_name(r.es, r.di));
+  if (error != 0) return fail(r, error);
   r.carry = false;
 }
 

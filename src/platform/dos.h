@@ -2,8 +2,9 @@
 // The DOS services the engine calls on INT 21h: 02h (character out), 07h (read key without
 // echo; 01h echoes, 08h is 07h, 06h with DL = FFh takes a key without waiting), 09h (print a
 // "$"-terminated string), 0Ch (flush the key buffer, then the function in AL if it is 01h,
-// 06h, 07h or 08h; 0Ah only flushes), 25h/35h (set/get vector), 30h (version), 3Dh/3Eh/
-// 3Fh/40h/42h (open, close, read, write, seek on handles), 4Ch (terminate). Errors set the
+// 06h, 07h or 08h; 0Ah only flushes), 25h/35h (set/get vector), 30h (version), 3Ch/3Dh/3Eh/
+// 3Fh/40h/42h (create, open, close, read, write, seek on handles), 41h (delete), 56h (rename,
+// replacing a file of the new name), 4Ch (terminate). Errors set the
 // carry flag with the DOS error code in AX. Handles 0 to 4 are the standard devices; 1 and 2
 // write to the host console. Files are those of the game directory (see dos_path.h), found
 // through a DosDirectory (dos_files.h): the host's directories unless the config gives one.
@@ -33,6 +34,7 @@ inline constexpr uint16_t too_many_open_files = 4;
 inline constexpr uint16_t access_denied = 5;
 inline constexpr uint16_t invalid_handle = 6;
 inline constexpr uint16_t invalid_access = 12;
+inline constexpr uint16_t not_same_device = 0x11;
 }  // namespace dos_error
 
 struct DosConfig {
@@ -71,7 +73,11 @@ class Dos {
 
  private:
   static void service(void* self, Regs& r);
+  int free_handle() const;
   void open(Regs& r);
+  void create(Regs& r);
+  void remove(Regs& r);
+  void rename(Regs& r);
   void close(Regs& r);
   void read(Regs& r);
   void write(Regs& r);

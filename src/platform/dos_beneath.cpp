@@ -18,9 +18,10 @@ namespace {
 // The kernel's own limit on links in one lookup.
 constexpr int max_links = 40;
 
-int by_kernel(int root, const std::filesystem::path& relative, int flags) {
+int by_kernel(int root, const std::filesystem::path& relative, int flags, unsigned mode) {
   open_how how{};
   how.flags = static_cast<uint64_t>(flags | O_CLOEXEC);
+  how.mode = (flags & O_CREAT) != 0 ? mode : 0;
   how.resolve = RESOLVE_BENEATH;
   const long fd = syscall(SYS_openat2, root, relative.c_str(), &how, sizeof how);
   return fd >= 0 ? static_cast<int>(fd) : -errno;
@@ -60,7 +61,7 @@ class Walk {
   std::vector<int> dirs_;
 };
 
-int by_components(int root, const std::filesystem::path& relative, int flags) {
+int by_components(int root, const std::filesystem::path& relative, int flags, unsigned mode) {
   std::deque<std::string> todo;
   push_parts(todo, relative.string());
   if (relative.is_absolute()) return -EXDEV;
@@ -77,6 +78,12 @@ int by_components(int root, const std::filesystem::path& relative, int flags) {
     }
     // O_PATH with O_NOFOLLOW opens a link itself, so that it can be read instead of followed.
     const int fd = openat(walk.current(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT && todo.empty() && (flags & O_CREAT) != 0) {
+      // A new file in the directory the walk has reached; were a link put there since,
+      // O_NOFOLLOW refuses it.
+      const int file = openat(walk.current(), part.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+      return file >= 0 ? file : -errno;
+    }
     if (fd < 0) return -errno;
     struct stat st {};
     if (fstat(fd, &st) != 0) {
@@ -98,7 +105,7 @@ int by_components(int root, const std::filesystem::path& relative, int flags) {
     if (todo.empty()) {
       close(fd);
       // Were the entry swapped for a link since, O_NOFOLLOW refuses it.
-      const int file = openat(walk.current(), part.c_str(), flags | O_NOFOLLOW | O_CLOEXEC);
+      const int file = openat(walk.current(), part.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
       return file >= 0 ? file : -errno;
     }
     if (!S_ISDIR(st.st_mode)) {
@@ -114,12 +121,13 @@ int by_components(int root, const std::filesystem::path& relative, int flags) {
 
 }  // namespace
 
-int open_beneath(int root, const std::filesystem::path& relative, int flags, BeneathWalk walk) {
+int open_beneath(int root, const std::filesystem::path& relative, int flags, BeneathWalk walk,
+                 unsigned mode) {
   if (walk == BeneathWalk::kernel_if_available) {
-    const int fd = by_kernel(root, relative, flags);
+    const int fd = by_kernel(root, relative, flags, mode);
     if (fd != -ENOSYS) return fd;
   }
-  return by_components(root, relative, flags);
+  return by_components(root, relative, flags, mode);
 }
 
 }  // namespace velmo::platform

@@ -13,10 +13,10 @@ enum class BeneathWalk : uint8_t {
   components,           // always the walk (so tests reach it on any kernel)
 };
 
-// `root` is an open directory descriptor, `relative` a relative path; `flags` as for open(2).
-// Returns a new descriptor, or -errno: -EXDEV when the path would lead out of the directory,
-// -ELOOP after too many links.
+// `root` is an open directory descriptor, `relative` a relative path; `flags` and `mode` as for
+// open(2) (with O_CREAT a missing last component is created). Returns a new descriptor, or
+// -errno: -EXDEV when the path would lead out of the directory, -ELOOP after too many links.
 int open_beneath(int root, const std::filesystem::path& relative, int flags,
-                 BeneathWalk walk = BeneathWalk::kernel_if_available);
+                 BeneathWalk walk = BeneathWalk::kernel_if_available, unsigned mode = 0);
 
 }  // namespace velmo::platform

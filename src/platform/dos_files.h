@@ -1,8 +1,9 @@
 #pragma once
 // Where the DOS layer finds the files the program names: the game and save directories on the
 // host (what a run uses), or files held in memory (the fuzzer and the tests, which then touch
-// no disk). Both follow the same naming rules (dos_path.h); neither ever creates a file, as
-// DOS open does not.
+// no disk). Both follow the same naming rules (dos_path.h); open never creates a file, as DOS
+// open does not: create does, and rename replaces its target in one step, so that a save can
+// be written aside and then put in place.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +18,9 @@
 #include <vector>
 
 namespace velmo::platform {
+
+struct DosName;
+struct DosPath;
 
 class DosFile {
  public:
@@ -40,6 +44,12 @@ class DosDirectory {
   virtual ~DosDirectory() = default;
   // The file the program's name means, opened for reading (access 0), writing (1) or both (2).
   virtual DosOpenResult open(std::string_view name, uint8_t access) = 0;
+  // A new empty file of that name opened for both, or the existing one cut to nothing.
+  virtual DosOpenResult create(std::string_view name) = 0;
+  // Renames a file; a file of the new name is replaced. Both names must lead to the same
+  // directory (the game or the save directory). 0, or a DOS error code.
+  virtual uint16_t rename(std::string_view from, std::string_view to) = 0;
+  virtual uint16_t remove(std::string_view name) = 0;
 };
 
 // The game directory and the save directory (empty: the game directory) on the host. Every
@@ -51,8 +61,14 @@ class HostDirectory final : public DosDirectory {
   HostDirectory(std::filesystem::path game_dir, std::filesystem::path save_dir,
                 std::ostream* diagnostics = nullptr);
   DosOpenResult open(std::string_view name, uint8_t access) override;
+  DosOpenResult create(std::string_view name) override;
+  uint16_t rename(std::string_view from, std::string_view to) override;
+  uint16_t remove(std::string_view name) override;
 
  private:
+  DosOpenResult open_file(std::string_view name, int flags, uint8_t access);
+  void refuse_link(const DosPath& path) const;
+
   std::filesystem::path game_dir_;
   std::filesystem::path save_dir_;
   std::ostream* diagnostics_;
@@ -68,6 +84,12 @@ class MemoryDirectory final : public DosDirectory {
   std::optional<Files> save;
 
   DosOpenResult open(std::string_view name, uint8_t access) override;
+  DosOpenResult create(std::string_view name) override;
+  uint16_t rename(std::string_view from, std::string_view to) override;
+  uint16_t remove(std::string_view name) override;
+
+ private:
+  Files& files_of(const DosName& name);
 };
 
 }  // namespace velmo::platform

@@ -18,7 +18,12 @@ namespace {
 class HostFile final : public DosFile {
  public:
   explicit HostFile(std::FILE* stream) : stream_(stream) {}
-  ~HostFile() override { std::fclose(stream_); }
+  ~HostFile() override {
+    // What was written reaches the disk before the file is closed, so that a save renamed
+    // into place afterwards is whole even if the machine goes down.
+    if (written_) fsync(fileno(stream_));
+    std::fclose(stream_);
+  }
   HostFile(const HostFile&) = delete;
   HostFile& operator=(const HostFile&) = delete;
 
@@ -30,9 +35,10 @@ class HostFile final : public DosFile {
     turn(LastOp::write);
     if (in.empty()) return 0;
     const std::size_t put = std::fwrite(in.data(), 1, in.size(), stream_);
+    written_ = true;
     // Other handles on the same file see what was written at once, as through the DOS cache.
-    std::fflush(stream_);
-    return put;
+    // A full disk may show only here: then nothing counts as written.
+    return std::fflush(stream_) == 0 ? put : 0;
   }
   bool seek(int64_t position) override {
     last_ = LastOp::none;
@@ -59,6 +65,7 @@ class HostFile final : public DosFile {
 
   std::FILE* stream_;
   LastOp last_ = LastOp::none;
+  bool written_ = false;
 };
 
 class Descriptor {
@@ -76,6 +83,16 @@ class Descriptor {
   int fd_;
 };
 
+// The directory that holds `relative`, opened beneath `root`; -errno when there is none.
+int open_parent(int root, const std::filesystem::path& relative) {
+  const std::filesystem::path parent = relative.parent_path();
+  if (parent.empty()) {
+    const int fd = ::dup(root);
+    return fd >= 0 ? fd : -errno;
+  }
+  return open_beneath(root, parent, O_PATH | O_DIRECTORY);
+}
+
 }  // namespace
 
 HostDirectory::HostDirectory(std::filesystem::path game_dir, std::filesystem::path save_dir,
@@ -83,25 +100,30 @@ HostDirectory::HostDirectory(std::filesystem::path game_dir, std::filesystem::pa
     : game_dir_(std::move(game_dir)), save_dir_(std::move(save_dir)), diagnostics_(diagnostics) {}
 
 DosOpenResult HostDirectory::open(std::string_view name, uint8_t access) {
+  // Non-blocking, so that a pipe does not stall the program before it is refused below.
+  return open_file(name, (access == 0 ? O_RDONLY : O_RDWR) | O_NOCTTY | O_NONBLOCK, access);
+}
+
+DosOpenResult HostDirectory::create(std::string_view name) {
+  return open_file(name, O_RDWR | O_CREAT | O_TRUNC | O_NOCTTY | O_NONBLOCK, 2);
+}
+
+DosOpenResult HostDirectory::open_file(std::string_view name, int flags, uint8_t access) {
   const std::optional<DosPath> path = locate_dos_name(name, game_dir_, save_dir_);
   if (!path) return {nullptr, dos_error::path_not_found};
   // The directory itself was chosen by the user, so a link there is followed.
   const Descriptor root(::open(path->base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (root.get() < 0) return {nullptr, dos_error::path_not_found};
 
-  // Non-blocking, so that a pipe does not stall the program before it is refused below.
-  const int flags = (access == 0 ? O_RDONLY : O_RDWR) | O_NOCTTY | O_NONBLOCK;
-  Descriptor fd(open_beneath(root.get(), path->relative, flags));
+  constexpr unsigned new_file_mode = 0666;  // less the user's umask
+  Descriptor fd(open_beneath(root.get(), path->relative, flags, BeneathWalk::kernel_if_available,
+                             new_file_mode));
   if (fd.get() == -EXDEV || fd.get() == -ELOOP) {
-    (diagnostics_ != nullptr ? *diagnostics_ : std::cerr)
-        << "velmo: " << path->full().string()
-        << " is not opened: a symbolic link leads out of its directory\n";
+    refuse_link(*path);
     return {nullptr, dos_error::file_not_found};
   }
   if (fd.get() == -ENOENT || fd.get() == -ENOTDIR) {
-    const std::filesystem::path parent = path->relative.parent_path();
-    const Descriptor dir(parent.empty() ? ::dup(root.get())
-                                        : open_beneath(root.get(), parent, O_PATH | O_DIRECTORY));
+    const Descriptor dir(open_parent(root.get(), path->relative));
     return {nullptr, dir.get() >= 0 ? dos_error::file_not_found : dos_error::path_not_found};
   }
   if (fd.get() < 0) return {nullptr, dos_error::access_denied};
@@ -114,6 +136,47 @@ DosOpenResult HostDirectory::open(std::string_view name, uint8_t access) {
   if (stream == nullptr) return {nullptr, dos_error::access_denied};
   fd.release();
   return {std::make_unique<HostFile>(stream), 0};
+}
+
+uint16_t HostDirectory::rename(std::string_view from, std::string_view to) {
+  const std::optional<DosPath> old_path = locate_dos_name(from, game_dir_, save_dir_);
+  const std::optional<DosPath> new_path = locate_dos_name(to, game_dir_, save_dir_);
+  if (!old_path || !new_path) return dos_error::path_not_found;
+  if (old_path->base != new_path->base) return dos_error::not_same_device;
+  const Descriptor root(::open(old_path->base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (root.get() < 0) return dos_error::path_not_found;
+  // The entries themselves are renamed (a link is not followed), in directories reached
+  // beneath the base.
+  const Descriptor old_dir(open_parent(root.get(), old_path->relative));
+  const Descriptor new_dir(open_parent(root.get(), new_path->relative));
+  if (old_dir.get() < 0 || new_dir.get() < 0) {
+    if (old_dir.get() == -EXDEV || new_dir.get() == -EXDEV) refuse_link(*old_path);
+    return dos_error::path_not_found;
+  }
+  if (renameat(old_dir.get(), old_path->relative.filename().c_str(), new_dir.get(),
+               new_path->relative.filename().c_str()) != 0) {
+    return errno == ENOENT ? dos_error::file_not_found : dos_error::access_denied;
+  }
+  return 0;
+}
+
+uint16_t HostDirectory::remove(std::string_view name) {
+  const std::optional<DosPath> path = locate_dos_name(name, game_dir_, save_dir_);
+  if (!path) return dos_error::path_not_found;
+  const Descriptor root(::open(path->base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (root.get() < 0) return dos_error::path_not_found;
+  const Descriptor dir(open_parent(root.get(), path->relative));
+  if (dir.get() < 0) return dos_error::path_not_found;
+  if (unlinkat(dir.get(), path->relative.filename().c_str(), 0) != 0) {
+    return errno == ENOENT ? dos_error::file_not_found : dos_error::access_denied;
+  }
+  return 0;
+}
+
+void HostDirectory::refuse_link(const DosPath& path) const {
+  (diagnostics_ != nullptr ? *diagnostics_ : std::cerr)
+      << "velmo: " << path.full().string()
+      << " is not opened: a symbolic link leads out of its directory\n";
 }
 
 }  // namespace velmo::platform

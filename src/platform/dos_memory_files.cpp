@@ -62,37 +62,110 @@ Match match(std::string_view key, const std::vector<std::string>& parts) {
   return key_parts.size() == parts.size() ? Match::file : Match::directory;
 }
 
+// Where a name leads among the files: the file (exact spelling first, else the smallest of
+// the case variants, as on the host), or why there is none.
+struct Lookup {
+  MemoryDirectory::Files::iterator found;
+  bool exists = false;
+  bool is_directory = false;
+  bool parent_exists = false;
+};
+
+Lookup look_up(MemoryDirectory::Files& files, const std::vector<std::string>& parts) {
+  Lookup result{files.end()};
+  bool exact = false;
+  std::string spelt;
+  for (const std::string& part : parts) spelt += (spelt.empty() ? "" : "/") + part;
+  for (auto it = files.begin(); it != files.end(); ++it) {
+    const Match m = match(it->first, parts);
+    if (m == Match::directory) result.is_directory = true;
+    if (m != Match::file || exact) continue;
+    exact = it->first == spelt;
+    if (!result.exists || exact) result.found = it;
+    result.exists = true;
+  }
+  std::vector<std::string> parent = parts;
+  parent.pop_back();
+  result.parent_exists = parent.empty();
+  for (const auto& entry : files) {
+    result.parent_exists = result.parent_exists || match(entry.first, parent) == Match::directory;
+  }
+  return result;
+}
+
+// The key a new file of these parts gets: its directories spelt as they exist, as on the host,
+// and its own name as written.
+std::string new_key(const MemoryDirectory::Files& files, const std::vector<std::string>& parts) {
+  std::vector<std::string> parent(parts.begin(), parts.end() - 1);
+  std::string key;
+  for (const auto& entry : files) {
+    if (parent.empty() || match(entry.first, parent) != Match::directory) continue;
+    const std::vector<std::string_view> spelt = split_key(entry.first);
+    for (std::size_t i = 0; i < parent.size(); ++i) key += std::string(spelt[i]) + "/";
+    break;
+  }
+  return key + parts.back();
+}
+
+uint16_t missing_error(const Lookup& l) {
+  if (l.is_directory) return dos_error::access_denied;
+  return l.parent_exists ? dos_error::file_not_found : dos_error::path_not_found;
+}
+
 }  // namespace
+
+MemoryDirectory::Files& MemoryDirectory::files_of(const DosName& name) {
+  return name.in_save_dir && save ? *save : game;
+}
 
 DosOpenResult MemoryDirectory::open(std::string_view name, uint8_t /*access*/) {
   const std::optional<DosName> parsed = parse_dos_name(name);
   if (!parsed) return {nullptr, dos_error::path_not_found};
-  Files& files = parsed->in_save_dir && save ? *save : game;
+  const Lookup l = look_up(files_of(*parsed), parsed->parts);
+  if (l.exists) return {std::make_unique<MemoryFile>(l.found->second), 0};
+  return {nullptr, missing_error(l)};
+}
 
-  // As on the host: the exact spelling wins, else the smallest of the case variants.
-  std::vector<uint8_t>* found = nullptr;
-  bool exact = false;
-  bool is_directory = false;
-  for (auto& [key, bytes] : files) {
-    const Match m = match(key, parsed->parts);
-    if (m == Match::directory) is_directory = true;
-    if (m != Match::file || exact) continue;
-    std::string spelt;
-    for (const std::string& part : parsed->parts) spelt += (spelt.empty() ? "" : "/") + part;
-    exact = key == spelt;
-    if (found == nullptr || exact) found = &bytes;
+DosOpenResult MemoryDirectory::create(std::string_view name) {
+  const std::optional<DosName> parsed = parse_dos_name(name);
+  if (!parsed) return {nullptr, dos_error::path_not_found};
+  Files& files = files_of(*parsed);
+  const Lookup l = look_up(files, parsed->parts);
+  if (l.exists) {
+    l.found->second.clear();
+    return {std::make_unique<MemoryFile>(l.found->second), 0};
   }
-  if (found != nullptr) return {std::make_unique<MemoryFile>(*found), 0};
-  if (is_directory) return {nullptr, dos_error::access_denied};
+  if (l.is_directory || !l.parent_exists) return {nullptr, missing_error(l)};
+  return {std::make_unique<MemoryFile>(files[new_key(files, parsed->parts)]), 0};
+}
 
-  // Missing: a file of an existing directory, or a directory that is not there.
-  std::vector<std::string> parent = parsed->parts;
-  parent.pop_back();
-  bool parent_exists = parent.empty();
-  for (const auto& entry : files) {
-    parent_exists = parent_exists || match(entry.first, parent) == Match::directory;
+uint16_t MemoryDirectory::rename(std::string_view from, std::string_view to) {
+  const std::optional<DosName> old_name = parse_dos_name(from);
+  const std::optional<DosName> new_name = parse_dos_name(to);
+  if (!old_name || !new_name) return dos_error::path_not_found;
+  Files& files = files_of(*old_name);
+  if (&files != &files_of(*new_name)) return dos_error::not_same_device;
+  const Lookup old_file = look_up(files, old_name->parts);
+  if (!old_file.exists) return missing_error(old_file);
+  const Lookup target = look_up(files, new_name->parts);
+  if (target.is_directory || (!target.exists && !target.parent_exists)) {
+    return missing_error(target);
   }
-  return {nullptr, parent_exists ? dos_error::file_not_found : dos_error::path_not_found};
+  std::vector<uint8_t> bytes = std::move(old_file.found->second);
+  const std::string key = target.exists ? target.found->first : new_key(files, new_name->parts);
+  files.erase(old_file.found);
+  files[key] = std::move(bytes);
+  return 0;
+}
+
+uint16_t MemoryDirectory::remove(std::string_view name) {
+  const std::optional<DosName> parsed = parse_dos_name(name);
+  if (!parsed) return dos_error::path_not_found;
+  Files& files = files_of(*parsed);
+  const Lookup l = look_up(files, parsed->parts);
+  if (!l.exists) return missing_error(l);
+  files.erase(l.found);
+  return 0;
 }
 
 }  // namespace velmo::platform

@@ -29,6 +29,12 @@ bool is_flag_name(std::string_view component) {
          component[4] >= '0' && component[4] <= '9';
 }
 
+// The temporary file a save is written to before it replaces its slot file lives beside it.
+bool is_flag_temp_name(std::string_view component) {
+  return component.size() == 9 && is_flag_name(component.substr(0, 5)) &&
+         same_name(component.substr(5), ".tmp");
+}
+
 // The program's names are up to 31 characters and end at the first NUL.
 std::string_view clip(std::string_view name) {
   name = name.substr(0, std::min(name.size(), max_dos_name));
@@ -72,7 +78,7 @@ std::string match_entry(const std::filesystem::path& dir, std::string_view compo
 std::optional<DosName> parse_dos_name(std::string_view name) {
   const std::vector<std::string_view> parts = split(clip(name));
   DosName result;
-  result.in_save_dir = parts.size() == 1 && is_flag_name(parts[0]);
+  result.in_save_dir = parts.size() == 1 && (is_flag_name(parts[0]) || is_flag_temp_name(parts[0]));
   // The walk keeps its own list of components, so ".." never reaches the host's file system
   // and cannot climb out of the base directory.
   for (std::string_view part : parts) {

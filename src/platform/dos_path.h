@@ -4,7 +4,8 @@
 // components, each component matches an existing entry case-insensitively (a new file keeps
 // the spelling it was given), "." is ignored and ".." climbs, but never above the game
 // directory: such a name cannot be opened. The names "flag0" to "flag9", alone, resolve in the
-// save directory. Names are taken at most 31 characters long.
+// save directory, and so do "flag0.tmp" to "flag9.tmp", where a save is written before it
+// replaces its slot file. Names are taken at most 31 characters long.
 
 #include <filesystem>
 #include <optional>

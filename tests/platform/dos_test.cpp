@@ -375,6 +375,133 @@ TEST_P(DosTest, SymbolicLinksOpenOnlyWhenTheyStayInside) {
   EXPECT_EQ(dos.open_files(), 0);
 }
 
+// Create, rename and delete: what a save needs to write its new file aside and put it in place.
+class DosFileNamesTest : public DosTest {
+ protected:
+  Regs named(uint8_t ah, const std::string& name, const std::string& second = {}) {
+    put_string(name_at, name + '\0');
+    put_string(0x80, second + '\0');
+    Regs r;
+    r.set_ah(ah);
+    r.ds = data_seg;
+    r.dx = name_at;
+    r.es = data_seg;
+    r.di = 0x80;
+    return int21(r);
+  }
+  Regs create(const std::string& name) { return named(0x3C, name); }
+  Regs rename(const std::string& from, const std::string& to) { return named(0x56, from, to); }
+  Regs remove(const std::string& name) { return named(0x41, name); }
+};
+
+TEST_P(DosFileNamesTest, CreateMakesAFileOrEmptiesOneAndOpensItForBoth) {
+  Regs r = create("new.bin");
+  ASSERT_FALSE(r.carry);
+  put_string(buffer_at, "abc");
+  EXPECT_EQ(io_call(0x40, r.ax, 3).ax, 3);
+  seek(r.ax, 0, 0);
+  EXPECT_EQ(io_call(0x3F, r.ax, 8, 0x200).ax, 3);
+  io_call(0x3E, r.ax, 0);
+  EXPECT_EQ(contents("game/new.bin"), (std::vector<unsigned char>{'a', 'b', 'c'}));
+
+  // An existing file, named in another case, is cut to nothing under its own spelling.
+  r = create("TEXT.TXT");
+  ASSERT_FALSE(r.carry);
+  io_call(0x3E, r.ax, 0);
+  EXPECT_EQ(contents("game/text.txt"), std::vector<unsigned char>{});
+  EXPECT_FALSE(contents("game/TEXT.TXT").has_value());
+
+  // The temporary file of a save lands beside its slot file.
+  r = create("flag3.tmp");
+  ASSERT_FALSE(r.carry);
+  io_call(0x3E, r.ax, 0);
+  EXPECT_TRUE(contents("save/flag3.tmp").has_value());
+  EXPECT_FALSE(contents("game/flag3.tmp").has_value());
+
+  const struct {
+    const char* name;
+    uint16_t error;
+  } refused[] = {
+      {"nodir\\x.bin", dos_error::path_not_found},
+      {"..\\x.bin", dos_error::path_not_found},
+      {"sub", dos_error::access_denied},
+  };
+  for (const auto& c : refused) {
+    r = create(c.name);
+    EXPECT_TRUE(r.carry) << c.name;
+    EXPECT_EQ(r.ax, c.error) << c.name;
+  }
+  EXPECT_EQ(dos.open_files(), 0);
+}
+
+TEST_P(DosFileNamesTest, RenameReplacesTheTargetWithinOneDirectory) {
+  add("save/flag3.tmp", {'n', 'e', 'w'});
+  add("save/flag3", {'o', 'l', 'd'});
+  Regs r = rename("flag3.tmp", "FLAG3");
+  ASSERT_FALSE(r.carry) << r.ax;
+  EXPECT_EQ(contents("save/flag3"), (std::vector<unsigned char>{'n', 'e', 'w'}));
+  EXPECT_FALSE(contents("save/flag3.tmp").has_value());
+
+  // To a name that does not exist yet, in a subdirectory.
+  r = rename("text.txt", "sub\\moved.txt");
+  ASSERT_FALSE(r.carry) << r.ax;
+  EXPECT_TRUE(contents("game/SUB/moved.txt").has_value());
+  EXPECT_FALSE(contents("game/text.txt").has_value());
+
+  const struct {
+    const char* from;
+    const char* to;
+    uint16_t error;
+  } refused[] = {
+      {"nothing.bin", "x.bin", dos_error::file_not_found},
+      {"DATA.BIN", "flag5", dos_error::not_same_device},  // the game and the save directory
+      {"DATA.BIN", "nodir\\x.bin", dos_error::path_not_found},
+      {"DATA.BIN", "..\\x.bin", dos_error::path_not_found},
+  };
+  for (const auto& c : refused) {
+    r = rename(c.from, c.to);
+    EXPECT_TRUE(r.carry) << c.from << " " << c.to;
+    EXPECT_EQ(r.ax, c.error) << c.from << " " << c.to;
+  }
+  EXPECT_TRUE(contents("game/DATA.BIN").has_value());
+}
+
+TEST_P(DosFileNamesTest, DeleteRemovesOneFile) {
+  EXPECT_FALSE(remove("data.bin").carry);
+  EXPECT_FALSE(contents("game/DATA.BIN").has_value());
+  const Regs r = remove("data.bin");
+  EXPECT_TRUE(r.carry);
+  EXPECT_EQ(r.ax, dos_error::file_not_found);
+  EXPECT_TRUE(remove("sub").carry);
+  EXPECT_TRUE(contents("game/SUB/inner.txt").has_value());
+}
+
+// A link inside the save directory that leads out is neither written through nor replaced
+// in a way that touches its target.
+TEST_P(DosFileNamesTest, LinksThatLeadOutAreNotWrittenThrough) {
+  if (GetParam()) GTEST_SKIP() << "files in memory have no links";
+  namespace fs = std::filesystem;
+  dir.write("outside/secret", "keep out");
+  fs::create_symlink("../outside/secret", dir / "save" / "flag4.tmp");
+  fs::create_symlink("../outside", dir / "game" / "outdir");
+  const Regs created = create("flag4.tmp");
+  EXPECT_TRUE(created.carry);
+  EXPECT_TRUE(create("outdir\\new.bin").carry);
+  EXPECT_TRUE(rename("DATA.BIN", "outdir\\secret").carry);
+  EXPECT_TRUE(remove("outdir\\secret").carry);
+  // The link itself may be renamed or deleted; its target stays.
+  EXPECT_FALSE(rename("flag4.tmp", "flag4").carry);
+  EXPECT_FALSE(remove("flag4").carry);
+  const std::vector<unsigned char> secret = dir.read("outside/secret");
+  EXPECT_EQ(std::string(secret.begin(), secret.end()), "keep out");
+  EXPECT_FALSE(fs::exists(dir / "outside" / "new.bin"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Directories, DosFileNamesTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                           return param.param ? "InMemory" : "OnTheHost";
+                         });
+
 TEST_P(DosTest, SuccessClearsACarryLeftFromBefore) {
   Regs r;
   r.carry = true;

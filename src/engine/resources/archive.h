@@ -26,6 +26,8 @@ constexpr uint16_t at(int slot) {
 // The five archive file names, zero-terminated, 10 bytes apart.
 inline constexpr uint16_t archive_names = archive_slot::at(archive_slot_count);
 inline constexpr uint16_t archive_name_stride = 10;
+static_assert(archive_names + 5 * archive_name_stride <= layout::archive_reader_size,
+              "the reader keeps to its own memory");
 
 // Both slots closed, the names in place: the reader as the program starts.
 void install_archive_reader(Engine& e);

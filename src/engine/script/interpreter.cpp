@@ -2,6 +2,7 @@
 
 #include "engine/graphics/animation.h"
 #include "engine/resources/file_loading.h"
+#include "engine/script/chaining.h"
 #include "engine/script/statements.h"
 #include "engine/services/input.h"
 #include "engine/services/ticks.h"
@@ -177,7 +178,15 @@ BlockResult run_nested_block(Engine& e, uint16_t position) {
 }
 
 void run_top_block(Engine& e, uint16_t position) {
-  run_block(e, position);
+  for (;;) {
+    try {
+      run_block(e, position);
+      return;
+    } catch (const ScriptRestart&) {
+      // Every level above this one has been left; the new script starts from its beginning.
+      position = first_statement(e);
+    }
+  }
 }
 
 uint16_t skip_block(Engine& e, uint16_t position) {

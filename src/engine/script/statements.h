@@ -69,6 +69,13 @@ StatementResult stmt_anim(Engine& e, uint16_t position);
 StatementResult stmt_load_data(Engine& e, uint16_t position);
 StatementResult stmt_set_archive(Engine& e, uint16_t position);
 StatementResult stmt_music(Engine& e, uint16_t position);
+// script/chaining.cpp
+StatementResult stmt_chain(Engine& e, uint16_t position);
+StatementResult stmt_call_script(Engine& e, uint16_t position);
+StatementResult stmt_set_hotkey(Engine& e, uint16_t position);
+StatementResult stmt_query(Engine& e, uint16_t position);
+// resources/saves.cpp
+StatementResult stmt_save_load(Engine& e, uint16_t position);
 
 struct HandlerEntry {
   std::string_view mnemonic;
@@ -115,6 +122,12 @@ inline constexpr HandlerEntry handlers[] = {
     {"LOAD_DATA", stmt_load_data},
     {"SET_ARCHIVE", stmt_set_archive},
     {"MUSIC", stmt_music},
+    // Chaining, calls, hot keys, queries (script/chaining.cpp) and saves (resources/saves.cpp).
+    {"CHAIN", stmt_chain},
+    {"CALL_SCRIPT", stmt_call_script},
+    {"SET_HOTKEY", stmt_set_hotkey},
+    {"QUERY", stmt_query},
+    {"SAVE_LOAD", stmt_save_load},
 };
 
 constexpr bool every_handler_has_an_entry() {

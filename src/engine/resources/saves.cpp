@@ -1,0 +1,250 @@
+#include "engine/resources/saves.h"
+
+#include <array>
+#include <string>
+
+#include "engine/resources/archive.h"
+#include "engine/resources/file_loading.h"
+#include "engine/script/arguments.h"
+#include "engine/script/chaining.h"
+#include "engine/script/statements.h"
+#include "engine/startup/startup.h"
+
+namespace velmo::engine {
+
+using platform::FarPtr;
+using platform::Regs;
+
+namespace {
+
+constexpr uint16_t slot_character = layout::save_slot_name + 4;
+constexpr uint16_t name_length = 5;  // "flag" and the slot character
+constexpr uint16_t block_bytes = layout::state_block_size;
+
+Regs dos(Engine& e, Regs r) {
+  e.pc.int86(0x21, r);
+  return r;
+}
+
+void close_handle(Engine& e, uint16_t handle) {
+  Regs close;
+  close.ax = 0x3E00;
+  close.bx = handle;
+  dos(e, close);
+}
+
+FarPtr slot_name() {
+  return {layout::save_slot_name, layout::data_segment};
+}
+
+std::string slot_text(const Engine& e) {
+  return read_string(e, layout::save_slot_name, name_length);
+}
+
+bool is_letter_or_digit(uint8_t c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// Seeks `handle` to `position` from the start.
+void seek_to(Engine& e, uint16_t handle, uint32_t position) {
+  Regs seek;
+  seek.ax = 0x4200;
+  seek.bx = handle;
+  seek.cx = static_cast<uint16_t>(position >> 16);
+  seek.dx = static_cast<uint16_t>(position);
+  dos(e, seek);
+}
+
+// True when all `count` bytes at `from` were written.
+bool write_all(Engine& e, uint16_t handle, FarPtr from, uint16_t count) {
+  Regs write;
+  write.ax = 0x4000;
+  write.bx = handle;
+  write.cx = count;
+  write.ds = from.segment;
+  write.dx = from.offset;
+  write = dos(e, write);
+  return !write.carry && write.ax == count;
+}
+
+// What the old slot file holds after its block goes on behind the new block, as an overwrite
+// in place would have left it.
+bool copy_tail(Engine& e, uint16_t from, uint16_t to) {
+  seek_to(e, from, block_bytes);
+  const FarPtr buffer{0, layout::save_copy_segment};
+  for (;;) {
+    Regs read;
+    read.ax = 0x3F00;
+    read.bx = from;
+    read.cx = layout::save_copy_size;
+    read.ds = buffer.segment;
+    read.dx = buffer.offset;
+    read = dos(e, read);
+    if (read.carry) return false;
+    if (read.ax == 0) return true;
+    if (!write_all(e, to, buffer, read.ax)) return false;
+  }
+}
+
+void remove_file(Engine& e, uint16_t name) {
+  Regs remove;
+  remove.ax = 0x4100;
+  remove.ds = layout::data_segment;
+  remove.dx = name;
+  dos(e, remove);
+}
+
+void save_block(Engine& e, uint16_t at) {
+  const std::string name = slot_text(e);
+  auto failed = [&](const std::string& why) {
+    e.warn(at, "the game is not saved in " + name + ": " + why);
+  };
+  Regs open;
+  open.ax = 0x3D00;
+  open.ds = layout::data_segment;
+  open.dx = layout::save_slot_name;
+  open = dos(e, open);
+  // A slot file that is not there yet is made; one that is there but cannot be read is left
+  // as it is rather than replaced without its tail.
+  if (open.carry && open.ax != platform::dos_error::file_not_found) {
+    return failed("the slot file cannot be read (DOS error " + std::to_string(open.ax) + ")");
+  }
+  const bool had_old = !open.carry;
+  const uint16_t old_handle = open.ax;
+
+  // "flagN.tmp", beside the slot file (the DOS layer keeps the two in one directory).
+  static constexpr char suffix[] = ".tmp";  // with its terminating zero
+  static_assert(name_length + sizeof suffix == layout::save_temp_name_size);
+  e.ds.copy(layout::save_temp_name, layout::save_slot_name, name_length);
+  for (size_t i = 0; i < sizeof suffix; ++i) {
+    e.ds.set_byte(static_cast<uint16_t>(layout::save_temp_name + name_length + i),
+                  static_cast<uint8_t>(suffix[i]));
+  }
+  Regs create;
+  create.ax = 0x3C00;
+  create.cx = 0;
+  create.ds = layout::data_segment;
+  create.dx = layout::save_temp_name;
+  create = dos(e, create);
+  if (create.carry) {
+    if (had_old) close_handle(e, old_handle);
+    return failed("the temporary file cannot be made (DOS error " + std::to_string(create.ax) +
+                  ")");
+  }
+  const uint16_t temp = create.ax;
+  bool written = write_all(e, temp, {layout::state_block, layout::data_segment}, block_bytes);
+  if (written && had_old) written = copy_tail(e, old_handle, temp);
+  close_handle(e, temp);
+  if (had_old) close_handle(e, old_handle);
+  if (!written) {
+    remove_file(e, layout::save_temp_name);
+    return failed("writing failed (is the disk full?)");
+  }
+
+  Regs rename;
+  rename.ax = 0x5600;
+  rename.ds = layout::data_segment;
+  rename.dx = layout::save_temp_name;
+  rename.es = layout::data_segment;
+  rename.di = layout::save_slot_name;
+  rename = dos(e, rename);
+  if (rename.carry) {
+    remove_file(e, layout::save_temp_name);
+    failed("the slot file cannot be replaced (DOS error " + std::to_string(rename.ax) + ")");
+  }
+}
+
+// Reads the slot file over the block. False, with a message, when the file does not exist;
+// every other failure is the fatal file error.
+bool read_block(Engine& e, uint16_t at) {
+  Regs open;
+  open.ax = 0x3D00;
+  open.ds = layout::data_segment;
+  open.dx = layout::save_slot_name;
+  open = dos(e, open);
+  if (open.carry) {
+    if (open.ax == platform::dos_error::file_not_found) {
+      e.warn(at, "there is no saved game in " + slot_text(e) + ": nothing is loaded");
+      return false;
+    }
+    file_fatal(e, slot_name(), "it cannot be opened (DOS error " + std::to_string(open.ax) + ")");
+  }
+  const uint16_t handle = open.ax;
+  Regs end;
+  end.ax = 0x4202;
+  end.bx = handle;
+  end = dos(e, end);
+  const uint32_t size = (uint32_t{end.dx} << 16) | end.ax;
+  // Recorded before the read, which then brings the saved value.
+  e.ds.set_word(layout::sb::loaded_size, end.ax);
+  if (size < block_bytes) {
+    close_handle(e, handle);
+    file_fatal(e, slot_name(),
+               "the file is " + std::to_string(size) + " bytes long; a saved game holds " +
+                   std::to_string(block_bytes));
+  }
+  seek_to(e, handle, 0);
+  // Never more than the block, whatever follows it in the file.
+  Regs read;
+  read.ax = 0x3F00;
+  read.bx = handle;
+  read.cx = block_bytes;
+  read.ds = layout::data_segment;
+  read.dx = layout::state_block;
+  read = dos(e, read);
+  close_handle(e, handle);
+  if (read.carry || read.ax != block_bytes) file_fatal(e, slot_name(), "reading failed");
+  return true;
+}
+
+// Reads the block, keeping the script's own bits of mode_flags, and gives the page table this
+// run's buffers again.
+bool load_block(Engine& e, uint16_t at) {
+  const uint8_t own = e.ds.byte(layout::sb::mode_flags) & format::mode_flag::script_own;
+  if (!read_block(e, at)) return false;
+  const uint8_t loaded = e.ds.byte(layout::sb::mode_flags);
+  e.ds.set_byte(layout::sb::mode_flags,
+                static_cast<uint8_t>((loaded & ~format::mode_flag::script_own) | own));
+  fill_page_table(e);
+  return true;
+}
+
+}  // namespace
+
+void set_save_slot(Engine& e, uint16_t slot) {
+  e.ds.set_byte(slot_character, static_cast<uint8_t>(0x30 + (slot & 0xFF)));
+}
+
+StatementResult stmt_save_load(Engine& e, uint16_t position) {
+  const ArgsRead a = read_args(e, position);
+  const uint16_t command = a.first_value;
+  set_save_slot(e, arg_value(e, 1));
+  const uint8_t c = e.ds.byte(slot_character);
+  // Other characters would make names such as "flag/" or "flag.".
+  if (!is_letter_or_digit(c)) {
+    e.warn(position, "slot " + std::to_string(arg_value(e, 1)) + " gives the file name character " +
+                         hex(c, 2) + ", not a letter or digit: nothing is saved or loaded");
+    return StatementResult::next(a.position);
+  }
+
+  if (command == save_command::save) {
+    save_block(e, position);
+  } else if (command == save_command::load_keeping_script) {
+    std::array<uint8_t, layout::cmd_word_size> name{};
+    for (size_t i = 0; i < name.size(); ++i) {
+      name[i] = e.ds.byte(static_cast<uint16_t>(layout::sb::script_name + i));
+    }
+    if (load_block(e, position)) {
+      for (size_t i = 0; i < name.size(); ++i) {
+        e.ds.set_byte(static_cast<uint16_t>(layout::sb::script_name + i), name[i]);
+      }
+    }
+  } else if (load_block(e, position)) {
+    archive_open(e, 0, e.ds.byte(layout::sb::slot_archive));
+    archive_open(e, 1, e.ds.byte(static_cast<uint16_t>(layout::sb::slot_archive + 1)));
+    restart_with_current_script(e);
+  }
+  return StatementResult::next(a.position);
+}
+
+}  // namespace velmo::engine
