@@ -234,6 +234,28 @@ TEST(Archive, SetArchiveReopensBothSlotsFromTheirNumbers) {
   EXPECT_EQ(a.h.session().pc().dos.open_files(), 1);
 }
 
+TEST(Archive, AFullLoadReopensTheArchivesTheSaveFileNames) {
+  // The save is made with archive 3 in slot 0; the load happens with archive 0 there, and the
+  // restarted script reads from archive 3 again.
+  const Bytes start = script_of(R"(
+      IF flag(1) == 0 {
+        SET_FLAGS 1, 1
+        SET_ARCHIVE 0, 3
+        SAVE_LOAD 1, 0
+        SET_ARCHIVE 0, 0
+        SAVE_LOAD 0, 0
+      } ELSE {
+        LOAD_DATA "x.dat", 0x9000
+      })");
+  ArchiveRun a;
+  a.h.add_file("velm0.dat", pack({{"start.scr", start}, {"X.DAT", {0x10}}}));
+  a.h.add_file("velm3.dat", pack({{"start.scr", start}, {"X.DAT", {0x30}}}));
+  const ScriptRun r = a.run();
+  ASSERT_EQ(r.status, ExitStatus::ok) << r.diagnostics;
+  EXPECT_EQ(r.byte(0x9000), 0x30);
+  EXPECT_EQ(r.byte(sb::slot_archive), 3);
+}
+
 TEST(Archive, BothSlotsMayHoldOneArchive) {
   ArchiveRun a;
   a.h.add_file("velm0.dat", pack({{"start.scr", script_of(R"(
