@@ -1,0 +1,4 @@
+; BYE.SCR: quitting from the system menu chains here; the game ends with this script.
+.code
+        PALETTE 3, 0x0000
+END

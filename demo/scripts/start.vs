@@ -1,0 +1,87 @@
+; START.SCR: the title over a starry sky, the choice of language, the opening lines; then the
+; village (CHAIN). The first script of the demo.
+twinkle:
+.anim {
+  cel colour index=4 value=0x0FFF  ; 0, 1: one set of stars bright and dim
+  cel colour index=4 value=0x0668
+  cel colour index=5 value=0x0EF9  ; 2, 3: the other set, out of step
+  cel colour index=5 value=0x0554
+  program stars {
+    CEL 0
+    DELAY 14
+    CEL 1
+    DELAY 10
+    RESTART
+  }
+  program more_stars {
+    CEL 3
+    DELAY 8
+    CEL 2
+    DELAY 17
+    RESTART
+  }
+}
+.code
+        .include "lib/ui.vsi"
+        .include "lib/language.vsi"
+        ; Pictures are read behind the scripts, below the state block: the scripts keep bank 0
+        ; for their own tables (menus, flags), and no picture is larger than 8 KiB.
+        LET image_load_offset = 0xC000
+        LET text_delay = 2
+        LET H = 0x05
+        LET T = 0
+        PALETTE 2, 0x0000
+        LET active_page = 2
+        LOAD_IMAGE "TITLE.PIC"
+        LET active_page = 0
+        PALETTE 2
+        TRANSITION 0, 0, 639, 399, 2, 0, 0, 0, 0, 0
+        LET anim_base = twinkle
+        ANIM 0, 0, 0
+        ANIM 0, 1, 1
+        ANIM 1, 0
+        ANIM 1, 1
+        ; The title in large glyphs, on the dark top of the sky.
+        SET_COLOUR 0x07
+        LET glyph_style = 0x22
+        BYTE_STORE @[43] = 4
+        LET text_x = 30
+        LET text_y = 40
+        "ほしあかり"
+        LET glyph_style = 0x80
+        SET_COLOUR 0x0F
+        BYTE_STORE @[43] = 1
+        LET text_x = 35
+        LET text_y = 104
+        "Starlight"
+        BYTE_STORE @[43] = 2
+        LET glyph_style = 0
+        CALLPROC 10
+        MENU_LOOP items { "日本語で遊ぶ" | "Ｐｌａｙ　ｉｎ　Ｅｎｇｌｉｓｈ" }
+        LET L = 0
+        IF M == 1 {
+          LET L = 1
+        }
+        CALLPROC 14
+        CALLPROC 11
+        IF L {
+          "One night the brightest star of the village sky went out. Old Tama the cat says "
+          "it fell on the hill where the observatory stands."
+        } ELSE {
+          "ある夜、村の空でいちばん明るい星が消えてしまった。\n猫のタマは言う。「星は天文台の丘に落ちたのさ」"
+        }
+        CALLPROC 13
+        ; Started with H or E as the second word? The archives are in use then.
+        QUERY 1
+        IF S {
+          SET_COLOUR 0x06
+          IF L {
+            "(This demo reads its scripts and pictures from an archive.)"
+          } ELSE {
+            "（このデモは、スクリプトと絵をアーカイブから読んでいます）"
+          }
+          CALLPROC 13
+        }
+        PALETTE 3, 0x0000
+        CHAIN "VILLAGE.SCR"
+END
