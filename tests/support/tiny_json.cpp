@@ -57,7 +57,8 @@ class Reader {
         if (peek() != '"') fail("expected a key");
         std::string key = string();
         expect(':');
-        v.members.emplace_back(std::move(key), value());
+        v.keys.push_back(std::move(key));
+        v.values.push_back(value());
         if (peek() == ',') {
           ++at_;
           continue;

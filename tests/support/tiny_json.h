@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace velmo::test {
@@ -17,11 +16,14 @@ struct Json {
   double number = 0;
   std::string text;  // a string's characters (\u00XX escapes as that byte), or true/false
   std::vector<Json> items;
-  std::vector<std::pair<std::string, Json>> members;
+  // An object's members in order: keys[i] names values[i]. (Two vectors, since a pair holding
+  // the type being defined does not compile with every standard library.)
+  std::vector<std::string> keys;
+  std::vector<Json> values;
 
   const Json* member(std::string_view key) const {
-    for (const auto& [k, v] : members) {
-      if (k == key) return &v;
+    for (size_t i = 0; i < keys.size(); ++i) {
+      if (keys[i] == key) return &values[i];
     }
     return nullptr;
   }

@@ -201,12 +201,12 @@ TEST(SaveJson, IsValidAndHasTheSameKeysForEveryBlock) {
   for (const Fixture& f : {Fixture{}, played(), odd}) {
     const Json j = json_of(f);
     ASSERT_EQ(j.type, Json::Type::object);
-    ASSERT_EQ(j.members.size(), state::fields.size());
+    ASSERT_EQ(j.keys.size(), state::fields.size());
     for (size_t i = 0; i < state::fields.size(); ++i) {
-      EXPECT_EQ(j.members[i].first, state::fields[i].name);
+      EXPECT_EQ(j.keys[i], state::fields[i].name);
     }
     EXPECT_EQ(j.member("flags")->items.size(), 1024u);
-    EXPECT_EQ(j.member("vars")->members.size(), 27u);
+    EXPECT_EQ(j.member("vars")->keys.size(), 27u);
     EXPECT_EQ(j.member("palette")->items.size(), 16u);
     EXPECT_EQ(j.member("page_table")->items.size(), 19u);
     EXPECT_EQ(j.member("user_area")->items.size(), 2267u);
