@@ -344,7 +344,9 @@ def ending():
 
 def sprites():
     """Frames on a key-coloured sheet of 640 x 64: the cat's tail in three positions (columns
-    0-2, 3-5, 6-8), a firefly glow in two (9-10, 11-12), a shooting star in four (13-20)."""
+    0-2, 3-5, 6-8), a firefly glow in two (9-10, 11-12), a shooting star in four (13-20), and
+    the lantern (columns 24-26, rows 0-31), drawn in the colours it has on the hill: 0 its
+    frame, 12 its light (the hill's palette; the sheet itself is stored in the village's)."""
     p = Picture(VILLAGE_PALETTE, W, 64, KEY)
     for f, bend in enumerate((-6, 0, 6)):
         x0 = f * 24
@@ -360,6 +362,11 @@ def sprites():
         x0 = 104 + f * 16
         p.line(x0 + 2, 4 + f * 4, x0 + 13, 12 + f * 4, 10, 2)
         p.disc(x0 + 13, 12 + f * 4, 2, 15)
+    p.rect(198, 0, 210, 3, 0)  # the handle
+    p.rect(196, 3, 212, 6, 0)
+    p.rect(194, 6, 214, 30, 0)
+    p.rect(197, 9, 211, 27, 12)
+    p.rect(203, 9, 205, 27, 0)
     return p
 
 

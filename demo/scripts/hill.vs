@@ -35,10 +35,14 @@ spots:
         DEFPROC 50, swap
         BYTE_STORE @[18] = byte(0xE256, 18) | 4
         PALETTE 2, 0x0000
+        LET active_page = 1
+        LOAD_IMAGE "SPRITES.PIC"
         LET active_page = 2
         LOAD_IMAGE "HILL.PIC"
         LET active_page = 0
         COPY_RECT 0, 0, 79, 399, 2, 0, 0, 0
+        ; The lantern on the path, its key colour letting the hill show round it.
+        KEYED_RECT 24, 336, 26, 367, 1, 43, 266, 0
         CALLPROC 10
         PALETTE 3
         LET anim_base = sparkle
