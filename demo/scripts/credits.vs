@@ -15,9 +15,9 @@
           "program, packed with velmo image, the scripts assembled with velmo asm, all of it "
           "read from an archive made with velmo archive."
         } ELSE {
-          "「ほしあかり」――velmo のツールだけで作った小さなゲーム。絵はプログラムで描き、"
-          "velmo image で圧縮し、スクリプトは velmo asm で組み立て、すべてを velmo archive の"
-          "アーカイブから読んでいます。"
+          "「ほしあかり」――ｖｅｌｍｏのツールだけで作った小さなゲーム。絵はプログラムで描き、"
+          "ｖｅｌｍｏ　ｉｍａｇｅで圧縮し、スクリプトはｖｅｌｍｏ　ａｓｍで組み立て、"
+          "すべてをｖｅｌｍｏ　ａｒｃｈｉｖｅのアーカイブから読んでいます。"
         }
         CALLPROC 13
         IF L {

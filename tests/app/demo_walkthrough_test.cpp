@@ -1,0 +1,90 @@
+// The demo played through headless along each of its routes (demo/walkthrough/*.events): every
+// screenshot a route takes must show what its golden picture in tests/golden/demo/ROUTE/ shows.
+// A picture that changed fails and is written beside the golden one as NAME-actual.png, for a
+// person to look at; a golden picture that is missing is written from this run and fails once.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "host/png_writer.h"
+#include "support/run_velmo.h"
+#include "support/temp_dir.h"
+
+namespace velmo::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path golden_root = fs::path(VELMO_TEST_DIR) / "golden" / "demo";
+
+// Where two pictures differ first, or "" when they show the same pixels.
+std::string difference(const host::PngImage& got, const host::PngImage& want) {
+  if (got.width != want.width || got.height != want.height) {
+    return std::to_string(got.width) + " x " + std::to_string(got.height) + " instead of " +
+           std::to_string(want.width) + " x " + std::to_string(want.height);
+  }
+  for (size_t i = 0; i < want.pixels.size(); ++i) {
+    if (got.pixels[i] != want.pixels[i]) {
+      const size_t x = i % static_cast<size_t>(want.width);
+      const size_t y = i / static_cast<size_t>(want.width);
+      return "first at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+    }
+  }
+  return "";
+}
+
+void check_route(const std::string& route) {
+  SCOPED_TRACE(route);
+  const TempDir work;
+  const fs::path events = fs::path(VELMO_DEMO_SOURCE_DIR) / "walkthrough" / (route + ".events");
+  const Outcome r = velmo(
+      {"run", "--headless", "--game-dir", VELMO_DEMO_GAME_DIR, "--tail", " START.SCR E", "--events",
+       events.string(), "--max-ticks", "20000", "--save-dir", work.path().string()},
+      work.path());
+  // Both routes end by quitting, through the events file or the game's own menu.
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+
+  const fs::path golden = golden_root / route;
+  fs::create_directories(golden);
+  std::set<std::string> taken;
+  for (const fs::directory_entry& shot : fs::directory_iterator(work.path())) {
+    if (shot.path().extension() != ".png") continue;
+    const std::string name = shot.path().filename().string();
+    taken.insert(name);
+    const fs::path want = golden / name;
+    const fs::path actual = golden / (shot.path().stem().string() + "-actual.png");
+    if (!fs::exists(want)) {
+      fs::copy_file(shot.path(), want);
+      ADD_FAILURE() << name << ": no golden picture yet; written as " << want
+                    << " (look at it, then commit it)";
+      continue;
+    }
+    const std::string d = difference(host::read_png(shot.path()), host::read_png(want));
+    if (d.empty()) {
+      fs::remove(actual);
+    } else {
+      fs::copy_file(shot.path(), actual, fs::copy_options::overwrite_existing);
+      ADD_FAILURE() << name << " differs from its golden picture, " << d << "; this run's is "
+                    << actual;
+    }
+  }
+  for (const fs::directory_entry& g : fs::directory_iterator(golden)) {
+    const std::string name = g.path().filename().string();
+    if (name.ends_with("-actual.png")) continue;
+    EXPECT_TRUE(taken.count(name)) << name << " has a golden picture but the route took none";
+  }
+}
+
+TEST(DemoWalkthrough, TheJapaneseRouteShowsItsGoldenScreens) {
+  check_route("japanese");
+}
+
+TEST(DemoWalkthrough, TheEnglishRouteShowsItsGoldenScreens) {
+  check_route("english");
+}
+
+}  // namespace
+}  // namespace velmo::test
