@@ -7,6 +7,7 @@
 #include <iostream>
 #include <type_traits>
 
+#include "app/font_command.h"
 #include "app/image_command.h"
 #include "app/number_option.h"
 #include "app/run_command.h"
@@ -83,8 +84,16 @@ CLI::App* add_run_command(CLI::App& app, RunOptions& o) {
   run->add_option("--game-dir", o.game_dir, "Game directory (default: the current directory)");
   run->add_option("--save-dir", o.save_dir,
                   "Where flag0 to flag9 live (default: the game directory)");
-  run->add_option("--font16", o.font16, "16-dot JIS X 0208 font (BDF or PCF)");
-  run->add_option("--font8", o.font8, "8x16 JIS X 0201 font (BDF or PCF)");
+  CLI::Option* font16 =
+      run->add_option("--font16", o.font16, "16-dot JIS X 0208 font (BDF or PCF)");
+  CLI::Option* font8 = run->add_option("--font8", o.font8, "8x16 JIS X 0201 font (BDF or PCF)");
+  // ---- velmo font: --glyphs ----
+  run->add_option("--glyphs", o.glyphs,
+                  "A glyph file (velmo font bake) that serves both fonts instead of --font16 "
+                  "and --font8")
+      ->excludes(font16)
+      ->excludes(font8);
+  // ---- end velmo font ----
   refuse(run->add_option("--tick-hz", "Ticks per second of the timer (not in this build yet)")
              ->type_name("HZ"),
          "the window player");
@@ -195,6 +204,30 @@ SaveCommands add_save_command(CLI::App& app, SaveOptions& o) {
 }
 // ---- end velmo save ----
 
+// ---- velmo font ----
+struct FontCommands {
+  CLI::App* bake = nullptr;
+  CLI::App* info = nullptr;
+};
+
+FontCommands add_font_command(CLI::App& app, FontOptions& o) {
+  CLI::App* cmd = app.add_subcommand("font", "Bake bitmap fonts into a glyph file, and show one.");
+  cmd->require_subcommand(1);
+  FontCommands c;
+  c.bake = cmd->add_subcommand(
+      "bake", "Write the 16x16 and the 8x16 font of the font service into one glyph file.");
+  c.bake->add_option("--font16", o.font16,
+                     "16-dot JIS X 0208 font, BDF or PCF (default: as velmo run finds it)");
+  c.bake->add_option("--font8", o.font8,
+                     "8x16 JIS X 0201 font, BDF or PCF (default: as velmo run finds it)");
+  c.bake->add_option("-o,--output", o.file, "The glyph file to write")->required();
+  c.bake->footer("velmo run --glyphs FILE serves the font service from the file.");
+  c.info = cmd->add_subcommand("info", "Show a glyph file's fonts, charsets and code ranges.");
+  c.info->add_option("FILE", o.file, "The glyph file")->required();
+  return c;
+}
+// ---- end velmo font ----
+
 }  // namespace
 
 int main_entry(int argc, char** argv) {
@@ -216,6 +249,8 @@ int main_entry(int argc, char** argv) {
   const ImageCommands image = add_image_command(app, image_options);
   SaveOptions save_options;
   const SaveCommands save = add_save_command(app, save_options);
+  FontOptions font_options;
+  const FontCommands font = add_font_command(app, font_options);
 
   try {
     app.parse(argc, argv);
@@ -238,6 +273,8 @@ int main_entry(int argc, char** argv) {
   if (image.encode->parsed()) return run_image_encode(image_options, std::cerr);
   if (save.show->parsed()) return run_save_show(save_options, std::cout, std::cerr);
   if (save.diff->parsed()) return run_save_diff(save_options, std::cout, std::cerr);
+  if (font.bake->parsed()) return run_font_bake(font_options, std::cerr);
+  if (font.info->parsed()) return run_font_info(font_options, std::cout, std::cerr);
   return run_game(run, std::cout, std::cerr);
 }
 
