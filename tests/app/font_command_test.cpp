@@ -122,6 +122,7 @@ TEST_F(FontCommand, CommandLine) {
   const auto velmo = [](std::vector<std::string> words) {
     words.insert(words.begin(), "velmo");
     std::vector<char*> argv;
+    argv.reserve(words.size());
     for (std::string& w : words) argv.push_back(w.data());
     std::ostringstream out;
     std::streambuf* const was = std::cout.rdbuf(out.rdbuf());

@@ -102,8 +102,9 @@ TEST_F(SjisTable, StringsConvertAsTheConverterConvertsThem) {
   // Pieces that are codes, broken codes, lead bytes at the end, characters without a code, the
   // characters the converter drops, and bytes that are no UTF-8, strung together at random.
   const std::vector<std::string> sjis_pieces = {
-      "A",        "\\",       "~",    "\x81\x40", "\x88\x9f", "\xb1",     "\x81", "\x81\x7f",
-      "\xfa\x54", "\xee\xf9", "\x80", "\xa0",     "\xfd",     "\xf0\x40", "\x82", "\x00"};
+      "A",    "\\",       "~",        "\x81\x40",          "\x88\x9f", "\xb1",
+      "\x81", "\x81\x7f", "\xfa\x54", "\xee\xf9",          "\x80",     "\xa0",
+      "\xfd", "\xf0\x40", "\x82",     std::string(1, '\0')};
   const std::vector<std::string> utf8_pieces = {"A",
                                                 "\xc2\xa5",
                                                 "\xe3\x81\x82",
