@@ -14,7 +14,9 @@
 
 namespace fg = velmo::format::glyph_file;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+// libFuzzer calls it by this name.
+extern "C" int LLVMFuzzerTestOneInput(  // NOLINT(readability-identifier-naming)
+    const uint8_t* data, size_t size) {
   const std::span<const uint8_t> bytes(data, size);
   fg::GlyphFile file;
   try {
