@@ -12,6 +12,7 @@
 
 #include "app/cli.h"
 #include "app/run_command.h"
+#include "host/fonts/jis_font_source.h"
 #include "support/temp_dir.h"
 
 namespace velmo::app {
@@ -85,6 +86,20 @@ TEST_F(FontCommand, ABakedFileShowsItsFontsAndPlays) {
   const Outcome played = run(dir / "g");
   EXPECT_EQ(played.status, 0) << played.err;
   EXPECT_EQ(played.err, "");
+}
+
+TEST_F(FontCommand, WithoutOptionsTheDefaultFontsAreBaked) {
+  using host::fonts::FontRole;
+  if (!std::filesystem::exists(host::fonts::default_font(FontRole::wide)) ||
+      !std::filesystem::exists(host::fonts::default_font(FontRole::narrow))) {
+    GTEST_SKIP() << "the default fonts are not installed (" << host::fonts::default_font_package
+                 << ")";
+  }
+  std::ostringstream err;
+  ASSERT_EQ(run_font_bake({{}, {}, dir / "g"}, err), 0) << err.str();
+  const Outcome shown = info(dir / "g");
+  EXPECT_NE(shown.out.find("16x16 JISX0208.1983-0: "), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("8x16 JISX0201.1976-0: "), std::string::npos) << shown.out;
 }
 
 TEST_F(FontCommand, WhatCannotBeUsedStopsWithTheFileNamed) {
