@@ -1,7 +1,8 @@
 #pragma once
 // The fonts of the font service as the commands open them: a file given on the command line,
 // else the default. What cannot be used is reported on `err` with the file and the option to
-// give, and the result is null.
+// give, and the result is null: the caller stops, since without its fonts a game would draw
+// every character as a blank cell.
 
 #include <filesystem>
 #include <iosfwd>
