@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (clang, AddressSanitizer and UndefinedBehaviorSanitizer) in build-asan,
 # the build in which ./build.sh test runs the test suite under the sanitizers, and runs them for
-# SECONDS seconds in all (default 60): a fifth for the script interpreter, a tenth for save
-# files loaded into a running script, a fifth each for the assembler, the disassembler round
-# trip and the picture decoder, a tenth for the archive reader. Each runs on a copy of the seed
-# corpus, so that the
-# inputs it finds never land in fuzz/corpus. A finding is kept in build-asan/findings/ and fails
-# the run.
+# SECONDS seconds in all (default 60): a fifth each for the script interpreter and the picture
+# decoder, three twentieths each for the assembler and the disassembler round trip, a tenth
+# each for save files loaded into a running script, the archive reader and the glyph file
+# reader. Each runs on a copy of the seed corpus, so that the inputs it finds never land in
+# fuzz/corpus. A finding is kept in build-asan/findings/ and fails the run.
 #   scripts/fuzz.sh [SECONDS] [extra libFuzzer options...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,7 +17,7 @@ build=build-asan
 
 cmake -S . -B "$build" -G Ninja -C cmake/sanitize.cmake >/dev/null
 cmake --build "$build" -j "$jobs" --target script_fuzzer save_fuzzer asm_fuzzer disasm_fuzzer \
-  image_fuzzer archive_fuzzer
+  image_fuzzer archive_fuzzer glyph_file_fuzzer
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/velmo-corpus-XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -41,10 +40,11 @@ run() {  # TARGET SECONDS [options...]
 extra=("$@")
 run script_fuzzer $((seconds / 5)) -dict=fuzz/script.dict
 run save_fuzzer $((seconds / 10))
-run asm_fuzzer $((seconds / 5))
-run disasm_fuzzer $((seconds / 5)) -dict=fuzz/script.dict
+run asm_fuzzer $((seconds * 3 / 20))
+run disasm_fuzzer $((seconds * 3 / 20)) -dict=fuzz/script.dict
 run image_fuzzer $((seconds / 5))
 run archive_fuzzer $((seconds / 10))
+run glyph_file_fuzzer $((seconds / 10))
 
 if [ "$status" -ne 0 ]; then
   echo "A fuzzer found a fault (exit status $status); the input is in $build/findings/" >&2

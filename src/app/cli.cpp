@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "app/archive_command.h"
+#include "app/font_command.h"
 #include "app/image_command.h"
 #include "app/number_option.h"
 #include "app/run_command.h"
@@ -84,8 +85,16 @@ CLI::App* add_run_command(CLI::App& app, RunOptions& o) {
   run->add_option("--game-dir", o.game_dir, "Game directory (default: the current directory)");
   run->add_option("--save-dir", o.save_dir,
                   "Where flag0 to flag9 live (default: the game directory)");
-  run->add_option("--font16", o.font16, "16-dot JIS X 0208 font (BDF or PCF)");
-  run->add_option("--font8", o.font8, "8x16 JIS X 0201 font (BDF or PCF)");
+  CLI::Option* font16 =
+      run->add_option("--font16", o.font16, "16-dot JIS X 0208 font (BDF or PCF)");
+  CLI::Option* font8 = run->add_option("--font8", o.font8, "8x16 JIS X 0201 font (BDF or PCF)");
+  // ---- velmo font: --glyphs ----
+  run->add_option("--glyphs", o.glyphs,
+                  "A glyph file (velmo font bake) that serves both fonts instead of --font16 "
+                  "and --font8")
+      ->excludes(font16)
+      ->excludes(font8);
+  // ---- end velmo font ----
   refuse(run->add_option("--tick-hz", "Ticks per second of the timer (not in this build yet)")
              ->type_name("HZ"),
          "the window player");
@@ -220,6 +229,30 @@ ArchiveCommands add_archive_command(CLI::App& app, ArchiveOptions& o) {
   return c;
 }
 
+// ---- velmo font ----
+struct FontCommands {
+  CLI::App* bake = nullptr;
+  CLI::App* info = nullptr;
+};
+
+FontCommands add_font_command(CLI::App& app, FontOptions& o) {
+  CLI::App* cmd = app.add_subcommand("font", "Bake bitmap fonts into a glyph file, and show one.");
+  cmd->require_subcommand(1);
+  FontCommands c;
+  c.bake = cmd->add_subcommand(
+      "bake", "Write the 16x16 and the 8x16 font of the font service into one glyph file.");
+  c.bake->add_option("--font16", o.font16,
+                     "16-dot JIS X 0208 font, BDF or PCF (default: as velmo run finds it)");
+  c.bake->add_option("--font8", o.font8,
+                     "8x16 JIS X 0201 font, BDF or PCF (default: as velmo run finds it)");
+  c.bake->add_option("-o,--output", o.file, "The glyph file to write")->required();
+  c.bake->footer("velmo run --glyphs FILE serves the font service from the file.");
+  c.info = cmd->add_subcommand("info", "Show a glyph file's fonts, charsets and code ranges.");
+  c.info->add_option("FILE", o.file, "The glyph file")->required();
+  return c;
+}
+// ---- end velmo font ----
+
 }  // namespace
 
 int main_entry(int argc, char** argv) {
@@ -243,6 +276,8 @@ int main_entry(int argc, char** argv) {
   const SaveCommands save = add_save_command(app, save_options);
   ArchiveOptions archive_options;
   const ArchiveCommands archive = add_archive_command(app, archive_options);
+  FontOptions font_options;
+  const FontCommands font = add_font_command(app, font_options);
 
   try {
     app.parse(argc, argv);
@@ -268,6 +303,8 @@ int main_entry(int argc, char** argv) {
   if (archive.list->parsed()) return run_archive_list(archive_options, std::cout, std::cerr);
   if (archive.pack->parsed()) return run_archive_pack(archive_options, std::cerr);
   if (archive.unpack->parsed()) return run_archive_unpack(archive_options, std::cerr);
+  if (font.bake->parsed()) return run_font_bake(font_options, std::cerr);
+  if (font.info->parsed()) return run_font_info(font_options, std::cout, std::cerr);
   return run_game(run, std::cout, std::cerr);
 }
 

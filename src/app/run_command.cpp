@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "app/font_open.h"
 #include "app/session.h"
 #include "common/message_text.h"
 #include "host/fonts/jis_font_source.h"
@@ -100,29 +101,6 @@ bool check_directory(const char* what, const std::filesystem::path& dir, std::os
   return false;
 }
 
-// One font of the font service: the file given on the command line, else the default. A font
-// that cannot be read stops the start: without it every character would draw as a blank cell.
-std::shared_ptr<const host::fonts::CellFont> open_font(
-    host::fonts::FontRole role, const std::optional<std::filesystem::path>& given,
-    std::ostream& err) {
-  const bool wide = role == host::fonts::FontRole::wide;
-  const std::filesystem::path file = given.value_or(host::fonts::default_font(role));
-  try {
-    return host::fonts::load_font(role, file);
-  } catch (const host::fonts::FontError& e) {
-    err << "velmo: the " << (wide ? "16-dot" : "8x16") << " font " << quoted(file) << ' '
-        << e.what() << "; ";
-    if (given) {
-      err << "give a BDF or PCF font in " << (wide ? "JIS X 0208" : "JIS X 0201") << " to "
-          << (wide ? "--font16" : "--font8") << '\n';
-    } else {
-      err << "install the Debian package " << host::fonts::default_font_package << " or give "
-          << (wide ? "--font16" : "--font8") << " FILE\n";
-    }
-    return nullptr;
-  }
-}
-
 }  // namespace
 
 int run_game(const RunOptions& o, std::ostream& out, std::ostream& err) {
@@ -135,11 +113,16 @@ int run_game(const RunOptions& o, std::ostream& out, std::ostream& err) {
     return usage_error;
   }
 
-  const auto wide = open_font(host::fonts::FontRole::wide, o.font16, err);
-  if (!wide) return static_cast<int>(engine::ExitStatus::file_error);
-  const auto narrow = open_font(host::fonts::FontRole::narrow, o.font8, err);
-  if (!narrow) return static_cast<int>(engine::ExitStatus::file_error);
-  host::fonts::JisFontSource fonts(wide, narrow);
+  // A glyph file, when given, stands for both fonts.
+  std::unique_ptr<platform::FontSource> fonts;
+  if (o.glyphs) {
+    fonts = open_glyphs(*o.glyphs, err);
+  } else {
+    const auto wide = open_font(host::fonts::FontRole::wide, o.font16, err);
+    const auto narrow = wide ? open_font(host::fonts::FontRole::narrow, o.font8, err) : nullptr;
+    if (narrow) fonts = std::make_unique<host::fonts::JisFontSource>(wide, narrow);
+  }
+  if (!fonts) return static_cast<int>(engine::ExitStatus::file_error);
 
   host::EventSchedule events;
   try {
@@ -156,7 +139,7 @@ int run_game(const RunOptions& o, std::ostream& out, std::ostream& err) {
   s.pc.dos.game_dir = p->game_dir;
   if (o.save_dir) s.pc.dos.save_dir = *o.save_dir;
   s.pc.mouse_driver = !o.no_mouse;
-  s.pc.fonts = &fonts;
+  s.pc.fonts = fonts.get();
   s.pc.ems.total_pages = std::max<uint16_t>(o.ems_pages, 16);
   s.pc.ems.free_pages = o.ems_pages;
   s.command_tail = p->tail;

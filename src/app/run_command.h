@@ -23,6 +23,7 @@ struct RunOptions {
   std::optional<std::filesystem::path> save_dir;
   std::optional<std::filesystem::path> font16;
   std::optional<std::filesystem::path> font8;
+  std::optional<std::filesystem::path> glyphs;  // instead of font16 and font8
   bool no_mouse = false;
   uint16_t ems_pages = 16;
   uint8_t archive_key = 0x00;  // the archive directory key

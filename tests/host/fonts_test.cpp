@@ -12,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "format/glyph_file.h"
 #include "host/fonts/cell_font.h"
+#include "host/fonts/glyph_bake.h"
+#include "host/fonts/glyph_font_source.h"
 #include "host/fonts/jis_font_source.h"
 #include "host/headless/headless_host.h"
 #include "platform/pc.h"
@@ -215,6 +218,69 @@ TEST_F(Fonts, ThePcHandsTheSourceToTheFontService) {
   EXPECT_EQ(pc.memory.read8(0x2000, 31), 0x01);
 }
 
+// ---- Glyph files: the fonts baked, then read back from the file's bytes ------------------
+
+GlyphFontSource baked(const std::shared_ptr<const CellFont>& wide,
+                      const std::shared_ptr<const CellFont>& narrow) {
+  return GlyphFontSource(
+      format::glyph_file::read(format::glyph_file::write(bake_glyphs(*wide, *narrow))));
+}
+
+// Every code at both cell sizes: the same answer and the same pattern from both sources.
+void expect_same_glyphs(platform::FontSource& direct, platform::FontSource& from_file) {
+  int differ = 0;
+  int found = 0;
+  for (const int width : {16, 8}) {
+    for (uint32_t code = 0; code <= 0xFFFF; ++code) {
+      std::vector<uint8_t> a(static_cast<size_t>(width / 8 * 16), 0xAA);
+      std::vector<uint8_t> b = a;
+      const bool has_a = direct.glyph(static_cast<uint16_t>(code), width, 16, a);
+      const bool has_b = from_file.glyph(static_cast<uint16_t>(code), width, 16, b);
+      found += has_a ? 1 : 0;
+      if (has_a != has_b || a != b) {
+        if (++differ <= 5) ADD_FAILURE() << "code " << std::hex << code << " at width " << width;
+      }
+    }
+  }
+  EXPECT_EQ(differ, 0);
+  EXPECT_GT(found, 0);
+  std::vector<uint8_t> big(72);
+  EXPECT_FALSE(from_file.glyph(0x8140, 24, 24, big));
+}
+
+TEST_F(Fonts, AGlyphFileServesWhatItsFontsServe) {
+  const auto wide = load_font(FontRole::wide, dir / "wide.bdf");
+  const auto narrow = load_font(FontRole::narrow, dir / "narrow.bdf");
+  JisFontSource direct(wide, narrow);
+  GlyphFontSource from_file = baked(wide, narrow);
+  expect_same_glyphs(direct, from_file);
+}
+
+TEST_F(Fonts, AGlyphFileWithoutAFontOfEachRoleIsRefused) {
+  const auto wide = load_font(FontRole::wide, dir / "wide.bdf");
+  const auto narrow = load_font(FontRole::narrow, dir / "narrow.bdf");
+  namespace fg = format::glyph_file;
+  fg::Font latin = bake_font(*narrow);
+  latin.charset = "ISO8859-1";
+  struct Case {
+    fg::GlyphFile file;
+    const char* reason;
+  };
+  for (const Case& c : {
+           Case{{{bake_font(*wide)}}, "holds no 8x16 font"},
+           Case{{{bake_font(*narrow)}}, "holds no 16x16 font"},
+           Case{{{bake_font(*wide), latin}}, "is encoded in ISO8859-1, not JIS X 0201"},
+       }) {
+    SCOPED_TRACE(c.reason);
+    try {
+      const GlyphFontSource source(c.file);
+      ADD_FAILURE() << "accepted";
+    } catch (const FontError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+    }
+  }
+}
+
 // ---- The default fonts, where they are installed ----------------------------------------
 
 std::string picture(const std::vector<uint8_t>& cell, int row_bytes) {
@@ -265,6 +331,19 @@ TEST(DefaultFonts, GiveTheKnownGlyphs) {
   out.resize(16);
   EXPECT_TRUE(source.glyph(0xB1, 8, 16, out));
   EXPECT_NE(out, std::vector<uint8_t>(16, 0));
+}
+
+TEST(DefaultFonts, BakedServeExactlyWhatTheyServeRead) {
+  const std::filesystem::path wide = default_font(FontRole::wide);
+  const std::filesystem::path narrow = default_font(FontRole::narrow);
+  if (!std::filesystem::exists(wide) || !std::filesystem::exists(narrow)) {
+    GTEST_SKIP() << "the default fonts are not installed (" << default_font_package << ")";
+  }
+  const auto wide_font = load_font(FontRole::wide, wide);
+  const auto narrow_font = load_font(FontRole::narrow, narrow);
+  JisFontSource direct(wide_font, narrow_font);
+  GlyphFontSource from_file = baked(wide_font, narrow_font);
+  expect_same_glyphs(direct, from_file);
 }
 
 }  // namespace

@@ -8,11 +8,10 @@
 #include <span>
 
 #include "host/fonts/cell_font.h"
+#include "host/fonts/font_roles.h"
 #include "platform/font_source.h"
 
 namespace velmo::host::fonts {
-
-enum class FontRole { wide, narrow };
 
 // The Debian package whose fonts are the defaults.
 inline constexpr const char* default_font_package = "xfonts-shinonome";

@@ -1,33 +1,28 @@
 #include "tools/script/sjis.h"
 
-#include <iconv.h>
-
+#include <algorithm>
 #include <array>
-#include <mutex>
+
+#include "tools/script/sjis_table.h"
 
 namespace velmo::tools {
 
 namespace {
 
-// One conversion of a whole buffer through the C library's converter.
-std::optional<std::string> convert(const char* to, const char* from, std::string_view in) {
-  iconv_t cd = iconv_open(to, from);
-  // iconv_open reports failure as (iconv_t)-1.
-  const iconv_t failed = reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr)
-  if (cd == failed) return std::nullopt;
-  std::string out(in.size() * 4 + 8, '\0');
-  char* src = const_cast<char*>(in.data());
-  size_t src_left = in.size();
-  char* dst = out.data();
-  size_t dst_left = out.size();
-  const size_t r = iconv(cd, &src, &src_left, &dst, &dst_left);
-  iconv_close(cd);
-  if (r == static_cast<size_t>(-1) || src_left != 0) return std::nullopt;
-  out.resize(out.size() - dst_left);
-  return out;
+// The character of the code at the start of `bytes` and the code's length; nullopt for a code
+// the table has no character for, or a lead byte at the end.
+std::optional<Utf8Char> next_sjis(std::span<const uint8_t> bytes) {
+  const uint8_t b = bytes[0];
+  if (!is_lead_byte(b)) {
+    const char16_t c = sjis_table::one_byte[b];
+    if (c == sjis_table::none) return std::nullopt;
+    return Utf8Char{c, 1};
+  }
+  if (bytes.size() < 2) return std::nullopt;
+  const char16_t c = sjis_table::two_byte[sjis_table::lead_index(b) * 256 + bytes[1]];
+  if (c == sjis_table::none) return std::nullopt;
+  return Utf8Char{c, 2};
 }
-
-constexpr const char* sjis_name = "CP932";
 
 }  // namespace
 
@@ -79,36 +74,51 @@ void append_utf8(std::string& out, char32_t c) {
 }
 
 std::optional<uint16_t> to_sjis(char32_t code) {
-  if (code < 0x80) return static_cast<uint16_t>(code);
-  std::string utf8;
-  append_utf8(utf8, code);
-  const std::optional<std::string> s = convert(sjis_name, "UTF-8", utf8);
-  if (!s || s->empty() || s->size() > 2) return std::nullopt;
-  if (s->size() == 1) return static_cast<uint8_t>((*s)[0]);
-  return static_cast<uint16_t>((static_cast<uint8_t>((*s)[0]) << 8) |
-                               static_cast<uint8_t>((*s)[1]));
+  const std::span<const sjis_table::FromUnicode> table = sjis_table::from_unicode();
+  if (code >= sjis_table::none) return std::nullopt;
+  const auto it =
+      std::lower_bound(table.begin(), table.end(), code,
+                       [](const sjis_table::FromUnicode& e, char32_t c) { return e.code < c; });
+  if (it == table.end() || it->code != code) return std::nullopt;
+  return it->sjis;
 }
 
 std::optional<char32_t> from_sjis(uint16_t code) {
-  std::string in;
-  if (code >= 0x100) in.push_back(static_cast<char>(code >> 8));
-  in.push_back(static_cast<char>(code));
-  const std::optional<std::string> s = convert("UTF-8", sjis_name, in);
-  if (!s) return std::nullopt;
-  const std::optional<Utf8Char> c = next_utf8(*s);
-  if (!c || c->length != s->size()) return std::nullopt;
+  const std::array<uint8_t, 2> bytes{static_cast<uint8_t>(code >> 8), static_cast<uint8_t>(code)};
+  const std::span<const uint8_t> in =
+      code >= 0x100 ? std::span<const uint8_t>(bytes) : std::span<const uint8_t>(bytes).subspan(1);
+  const std::optional<Utf8Char> c = next_sjis(in);
+  if (!c || c->length != in.size()) return std::nullopt;
   return c->code;
 }
 
 std::optional<std::vector<uint8_t>> utf8_to_sjis(std::string_view text) {
-  const std::optional<std::string> s = convert(sjis_name, "UTF-8", text);
-  if (!s) return std::nullopt;
-  return std::vector<uint8_t>(s->begin(), s->end());
+  std::vector<uint8_t> out;
+  out.reserve(text.size());
+  while (!text.empty()) {
+    const std::optional<Utf8Char> c = next_utf8(text);
+    if (!c) return std::nullopt;
+    text.remove_prefix(c->length);
+    if (c->code >= sjis_table::ignored_first && c->code <= sjis_table::ignored_last) continue;
+    const std::optional<uint16_t> code = to_sjis(c->code);
+    if (!code) return std::nullopt;
+    if (*code >= 0x100) out.push_back(static_cast<uint8_t>(*code >> 8));
+    out.push_back(static_cast<uint8_t>(*code));
+  }
+  return out;
 }
 
 std::optional<std::string> sjis_to_utf8(const std::vector<uint8_t>& bytes) {
-  return convert("UTF-8", sjis_name,
-                 std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  std::span<const uint8_t> rest(bytes);
+  while (!rest.empty()) {
+    const std::optional<Utf8Char> c = next_sjis(rest);
+    if (!c) return std::nullopt;
+    append_utf8(out, c->code);
+    rest = rest.subspan(c->length);
+  }
+  return out;
 }
 
 }  // namespace velmo::tools

@@ -1,5 +1,6 @@
 #pragma once
-// Shift-JIS (the DOS/V code page) from and to UTF-8, for the script tools.
+// Shift-JIS (the DOS/V code page, 932) from and to UTF-8, for the script tools, by the table
+// of sjis_table.h.
 
 #include <cstdint>
 #include <optional>
