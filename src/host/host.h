@@ -31,6 +31,9 @@ class Machine {
   // One tick of the music driver's timer.
   virtual void tick() = 0;
   virtual void render(Frame& frame) = 0;
+  // A count that grows whenever the picture may have changed: a window redraws only when it
+  // moved, and so costs nothing while a game waits on a still screen.
+  virtual uint64_t picture_changes() const = 0;
 };
 
 class DumpWriter;

@@ -83,6 +83,7 @@ class Pc final : public host::Machine {
   void mouse_button(host::MouseButton button, bool down) override;
   void tick() override;
   void render(host::Frame& frame) override { vga.render(frame); }
+  uint64_t picture_changes() const override { return vga.picture_changes(); }
 
  private:
   void deliver_pending();
