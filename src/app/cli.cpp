@@ -84,9 +84,9 @@ CLI::App* add_run_command(CLI::App& app, RunOptions& o) {
                   "Where flag0 to flag9 live (default: the game directory)");
   run->add_option("--font16", o.font16, "16-dot JIS X 0208 font (BDF or PCF)");
   run->add_option("--font8", o.font8, "8x16 JIS X 0201 font (BDF or PCF)");
-  refuse(run->add_option("--tick-hz", "Ticks per second of the timer (not in this build yet)")
-             ->type_name("HZ"),
-         "the window player");
+  add_number(*run, "--tick-hz", o.tick_hz, {.min = 1, .max = 1000},
+             "Ticks per second of the timer, 1 to 1000 (default 60)")
+      ->type_name("HZ");
   run->add_flag("--no-mouse", o.no_mouse, "Run without a mouse driver");
   add_number(*run, "--ems-pages", o.ems_pages, {.min = 0, .max = max_ems_pages},
              "Free expanded-memory pages, 0 to " + std::to_string(max_ems_pages) + " (default 16)");
@@ -94,10 +94,13 @@ CLI::App* add_run_command(CLI::App& app, RunOptions& o) {
              ->type_name("HEX")
              ->check(number_check({.min = 0, .max = 0xFF, .hex = true})),
          "archive files");
-  refuse(run->add_option("--scale", "Window scale factor (not in this build yet)")->type_name("N"),
-         "the window player");
-  refuse(run->add_flag("--fullscreen")->description("Full-screen window (not in this build yet)"),
-         "the window player");
+  add_number(*run, "--scale", o.scale, {.min = 1, .max = 16},
+             "Window size: 640 x 480 times N, 1 to 16 (default: the largest that fits)");
+  run->add_flag("--fullscreen", o.fullscreen,
+                "Start full screen (Alt+Enter or F11 toggles; Tab held: fast-forward; F12: "
+                "screenshot; Ctrl+Q: quit)");
+  run->add_option("--record", o.record,
+                  "Write the player's input as an events file that --headless --events replays");
   run->add_flag("--headless", o.headless, "No window, no audio, virtual time");
   run->add_option("--events", o.events, "Scheduled input for a headless run")
       ->check(CLI::ExistingFile);

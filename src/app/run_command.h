@@ -26,6 +26,11 @@ struct RunOptions {
   bool no_mouse = false;
   uint16_t ems_pages = 16;
   bool headless = false;
+  // The window player.
+  std::optional<uint32_t> scale;  // default: the largest whole factor that fits the desktop
+  bool fullscreen = false;
+  uint32_t tick_hz = 60;
+  std::optional<std::filesystem::path> record;
   std::optional<std::filesystem::path> events;
   std::optional<uint64_t> max_ticks;
   std::optional<uint64_t> max_steps;
