@@ -1,0 +1,133 @@
+// The real window player under a virtual X server: keys and the mouse sent through the X
+// server reach the engine, F12 writes what the window shows, Ctrl+Q ends the run in order,
+// and the recording of the session replays headless to the same dumps. Needs Debian's xvfb
+// and xdotool (./build.sh installs them); skipped with a message where they are missing.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/layout.h"
+#include "host/png_writer.h"
+#include "support/assemble.h"
+#include "support/temp_dir.h"
+
+namespace velmo::test {
+namespace {
+
+namespace fs = std::filesystem;
+namespace layout = engine::layout;
+namespace sb = engine::layout::sb;
+
+using Bytes = std::vector<uint8_t>;
+
+// Each confirm press fills one more box, 64 pixels wide with 16 between, on screen rows 140
+// to 179; after five it waits on.
+constexpr const char* boxes_source = R"(.code
+        LET A = 0
+        SET_COLOUR 0xF0
+        WHILE A < 5 {
+          FILL_BOX A * 10, 100, A * 10 + 7, 139
+          WAIT
+          LET A = A + 1
+        }
+        WHILE 1 {
+          WAIT
+        }
+)";
+
+bool on_path(const std::string& tool) {
+  return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string read_text(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+Bytes read_bytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+uint16_t state_word(const Bytes& state, size_t field) {
+  const size_t at = field - layout::state_block;
+  return static_cast<uint16_t>(state.at(at) | (state.at(at + 1) << 8));
+}
+
+uint16_t state_var(const Bytes& state, char v) {
+  return state_word(state, sb::vars + 2u * static_cast<unsigned>(v - 'A' + 1));
+}
+
+// How many of the five box places are filled, and that the filled ones come first.
+int filled_boxes(const host::PngImage& shot) {
+  int filled = 0;
+  for (int box = 0; box < 5; ++box) {
+    const uint32_t centre = shot.pixels.at(static_cast<size_t>(160 * shot.width + box * 80 + 32));
+    if (centre == 0) break;
+    ++filled;
+  }
+  return filled;
+}
+
+TEST(WindowPlayer, KeysMouseScreenshotQuitAndAReplayableRecording) {
+  if (!on_path("xvfb-run") || !on_path("xdotool")) {
+    GTEST_SKIP() << "the window player test needs xvfb-run and xdotool (Debian packages xvfb, "
+                    "xauth and xdotool; ./build.sh installs them)";
+  }
+  const TempDir dir;
+  fs::create_directory(dir / "game");
+  const Bytes script = assemble_script(boxes_source);
+  ASSERT_FALSE(script.empty());
+  dir.write("game/boxes.scr", script);
+
+  const std::string drive = std::string(VELMO_TEST_DIR) + "/app/window_player_drive.sh";
+  const std::string command = "timeout 120 xvfb-run -a -s '-screen 0 1280x1024x24' '" + drive +
+                              "' '" + VELMO_BINARY + "' '" + dir.path().string() +
+                              "' >'" + (dir / "xvfb.txt").string() + "' 2>&1";
+  const int ran = std::system(command.c_str());
+  const std::string err = read_text(dir / "err.txt");
+  ASSERT_EQ(ran, 0) << read_text(dir / "xvfb.txt") << read_text(dir / "drive.txt") << err;
+
+  // Ctrl+Q ran the orderly shutdown: exit 0 and the dumps of the end written.
+  EXPECT_EQ(read_text(dir / "status.txt"), "0\n") << err;
+  EXPECT_NE(read_text(dir / "geometry.txt").find("1280x960"), std::string::npos)
+      << read_text(dir / "geometry.txt");
+  const Bytes live = read_bytes(dir / "live.state");
+  ASSERT_EQ(live.size(), layout::state_block_size);
+  // Three presses ended three waits; the pointer went through the scaling to the driver.
+  EXPECT_EQ(state_var(live, 'A'), 3);
+  EXPECT_EQ(state_word(live, sb::pointer_x), 100);
+  EXPECT_EQ(state_word(live, sb::pointer_y), 150 - 40);
+
+  // F12: the picture the window showed, with one box more than presses, in the save
+  // directory, and standard error says where.
+  const fs::path shot_file = dir / "game" / "velmo-0001.png";
+  ASSERT_TRUE(fs::exists(shot_file)) << err;
+  EXPECT_NE(err.find("screenshot written to"), std::string::npos) << err;
+  EXPECT_NE(err.find("velmo-0001.png"), std::string::npos) << err;
+  const host::PngImage shot = host::read_png(shot_file);
+  ASSERT_EQ(shot.width, 640);
+  ASSERT_EQ(shot.height, 480);
+  EXPECT_EQ(filled_boxes(shot), 4);
+  EXPECT_EQ(shot.pixels.at(static_cast<size_t>(100 * 640 + 32)), 0u) << "above the boxes";
+
+  // The recording replays headless to the same end, byte for byte.
+  const std::string recording = read_text(dir / "rec.events");
+  EXPECT_NE(recording.find(" key space down"), std::string::npos) << recording;
+  EXPECT_NE(recording.find(" quit"), std::string::npos) << recording;
+  const std::string replay = std::string("cd '") + dir.path().string() + "' && '" +
+                             VELMO_BINARY +
+                             "' run --headless --game-dir game --events rec.events "
+                             "--dump-state replay.state --dump-screen replay.png boxes.scr";
+  ASSERT_EQ(std::system(replay.c_str()), 0);
+  EXPECT_EQ(read_bytes(dir / "replay.state"), live);
+  EXPECT_EQ(read_bytes(dir / "replay.png"), read_bytes(dir / "live.png"));
+}
+
+}  // namespace
+}  // namespace velmo::test
