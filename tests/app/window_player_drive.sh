@@ -29,20 +29,31 @@ xdotool getwindowgeometry "$win" >geometry.txt
 xdotool windowfocus --sync "$win"
 sleep 0.3
 
-press() {
-  xdotool keydown "$1"
-  sleep 0.1
-  xdotool keyup "$1"
-  sleep 0.15
+# Waits until the recording (written line by line) holds COUNT lines with TEXT: the input
+# has then reached the machine at a tick, however slowly a loaded machine runs the player.
+recorded() {
+  for _ in $(seq 400); do
+    [ "$(grep -c -e "$1" rec.events)" -ge "$2" ] && return 0
+    sleep 0.025
+  done
+  echo "the recording never showed $2 of '$1'" >>drive.txt
+  return 1
 }
-press space
-press space
+# A press whose release comes at a later tick than its press, as a person's does.
+press() {
+  xdotool keydown space
+  recorded " key space down" "$1"
+  xdotool keyup space
+  recorded " key space up" "$1"
+}
+press 1
+press 2
 # At scale 2, window point (200, 300) is screen pixel (100, 150); the engine takes the
 # pointer's place at its next statement, after the third press.
 xdotool mousemove --window "$win" 200 300
-sleep 0.2
-press space
-press F12
+recorded " mouse 100 150" 1
+press 3
+xdotool key F12
 for _ in $(seq 100); do
   [ -e game/velmo-0001.png ] && break
   sleep 0.05

@@ -25,14 +25,15 @@ namespace sb = engine::layout::sb;
 
 using Bytes = std::vector<uint8_t>;
 
-// Each confirm press fills one more box, 64 pixels wide with 16 between, on screen rows 140
-// to 179; after five it waits on.
+// Each of the first three confirm presses fills one more box, 64 pixels wide with 16 between,
+// on screen rows 140 to 179; then it waits on. (Held Ctrl skips a wait, so the Ctrl of Ctrl+Q
+// must find nothing left to count.)
 constexpr const char* boxes_source = R"(.code
         LET A = 0
         SET_COLOUR 0xF0
-        WHILE A < 5 {
-          FILL_BOX A * 10, 100, A * 10 + 7, 139
+        WHILE A < 3 {
           WAIT
+          FILL_BOX A * 10, 100, A * 10 + 7, 139
           LET A = A + 1
         }
         WHILE 1 {
@@ -63,10 +64,10 @@ uint16_t state_var(const Bytes& state, char v) {
   return state_word(state, sb::vars + 2u * static_cast<unsigned>(v - 'A' + 1));
 }
 
-// How many of the five box places are filled, and that the filled ones come first.
+// How many of the four box places are filled, counting from the first.
 int filled_boxes(const host::PngImage& shot) {
   int filled = 0;
-  for (int box = 0; box < 5; ++box) {
+  for (int box = 0; box < 4; ++box) {
     const uint32_t centre = shot.pixels.at(static_cast<size_t>(160 * shot.width + box * 80 + 32));
     if (centre == 0) break;
     ++filled;
@@ -104,8 +105,8 @@ TEST(WindowPlayer, KeysMouseScreenshotQuitAndAReplayableRecording) {
   EXPECT_EQ(state_word(live, sb::pointer_x), 100);
   EXPECT_EQ(state_word(live, sb::pointer_y), 150 - 40);
 
-  // F12: the picture the window showed, with one box more than presses, in the save
-  // directory, and standard error says where.
+  // F12: the picture the window showed, a box for each press, in the save directory, and
+  // standard error says where.
   const fs::path shot_file = dir / "game" / "velmo-0001.png";
   ASSERT_TRUE(fs::exists(shot_file)) << err;
   EXPECT_NE(err.find("screenshot written to"), std::string::npos) << err;
@@ -113,7 +114,7 @@ TEST(WindowPlayer, KeysMouseScreenshotQuitAndAReplayableRecording) {
   const host::PngImage shot = host::read_png(shot_file);
   ASSERT_EQ(shot.width, 640);
   ASSERT_EQ(shot.height, 480);
-  EXPECT_EQ(filled_boxes(shot), 4);
+  EXPECT_EQ(filled_boxes(shot), 3);
   EXPECT_EQ(shot.pixels.at(static_cast<size_t>(100 * 640 + 32)), 0u) << "above the boxes";
 
   // The recording replays headless to the same end, byte for byte.
