@@ -242,7 +242,7 @@ int run_game(const RunOptions& o, std::ostream& out, std::ostream& err) {
   if (status == static_cast<int>(engine::ExitStatus::file_error) &&
       (!script || !std::filesystem::is_regular_file(*script))) {
     diagnostics << "velmo: the game directory " << quoted(p->game_dir) << " holds no script \""
-        << printable(p->script) << "\"\n";
+                << printable(p->script) << "\"\n";
   }
   diagnostics.flush();
   if (window != nullptr && is_fatal(status)) window->show_error(diagnostics.text());

@@ -88,8 +88,8 @@ TEST(WindowPlayer, KeysMouseScreenshotQuitAndAReplayableRecording) {
 
   const std::string drive = std::string(VELMO_TEST_DIR) + "/app/window_player_drive.sh";
   const std::string command = "timeout 120 xvfb-run -a -s '-screen 0 1280x1024x24' '" + drive +
-                              "' '" + VELMO_BINARY + "' '" + dir.path().string() +
-                              "' >'" + (dir / "xvfb.txt").string() + "' 2>&1";
+                              "' '" + VELMO_BINARY + "' '" + dir.path().string() + "' >'" +
+                              (dir / "xvfb.txt").string() + "' 2>&1";
   const int ran = std::system(command.c_str());
   const std::string err = read_text(dir / "err.txt");
   ASSERT_EQ(ran, 0) << read_text(dir / "xvfb.txt") << read_text(dir / "drive.txt") << err;
@@ -121,8 +121,7 @@ TEST(WindowPlayer, KeysMouseScreenshotQuitAndAReplayableRecording) {
   const std::string recording = read_text(dir / "rec.events");
   EXPECT_NE(recording.find(" key space down"), std::string::npos) << recording;
   EXPECT_NE(recording.find(" quit"), std::string::npos) << recording;
-  const std::string replay = std::string("cd '") + dir.path().string() + "' && '" +
-                             VELMO_BINARY +
+  const std::string replay = std::string("cd '") + dir.path().string() + "' && '" + VELMO_BINARY +
                              "' run --headless --game-dir game --events rec.events "
                              "--dump-state replay.state --dump-screen replay.png boxes.scr";
   ASSERT_EQ(std::system(replay.c_str()), 0);

@@ -141,11 +141,10 @@ TEST(Letterbox, WindowPointsFallOnScreenPixelsClampedAtTheBars) {
     Point screen;
   };
   const std::vector<Case> cases = {
-      {320, 60, {0, 0}},       {321, 61, {0, 0}},         {322, 62, {1, 1}},
-      {1599, 1019, {639, 479}}, {960, 540, {320, 240}},
-      {0, 500, {0, 220}},       // on the left bar: the left edge
-      {1919, 0, {639, 0}},      // top right corner bar
-      {319, 59, {0, 0}},        // just outside: clamped, not rounded into the picture
+      {320, 60, {0, 0}},      {321, 61, {0, 0}},  {322, 62, {1, 1}}, {1599, 1019, {639, 479}},
+      {960, 540, {320, 240}}, {0, 500, {0, 220}},  // on the left bar: the left edge
+      {1919, 0, {639, 0}},                         // top right corner bar
+      {319, 59, {0, 0}},  // just outside: clamped, not rounded into the picture
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));

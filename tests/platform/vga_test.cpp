@@ -305,7 +305,8 @@ TEST_F(VgaTest, PictureChangesMoveWithEveryWriteAndNotWithReads) {
       {"direct plane view", [&] { vga->plane(1)[7] = 1; }},
       {"mode set", [&] { vga->program_mode(0x12); }},
       {"display", [&] { vga->set_display(Vga::Display::blank); }},
-      {"clear after a write", [&] {
+      {"clear after a write",
+       [&] {
          write(3, 1);
          const uint64_t before = vga->picture_changes();
          vga->clear_planes();

@@ -9,7 +9,7 @@ namespace {
 constexpr uint8_t break_bit = 0x80;
 
 struct Code {
-  uint8_t make = 0;   // 0: no PC key
+  uint8_t make = 0;  // 0: no PC key
   bool prefixed = false;
 };
 
@@ -30,27 +30,27 @@ constexpr std::array<Code, 232> table = [] {
   for (size_t i = 0; i < letters.size(); ++i) t[4 + i] = plain(letters[i]);
   // 1 to 9, then 0 (usages 30 to 39): make codes 02h to 0Bh.
   for (uint8_t i = 0; i < 10; ++i) t[30 + i] = plain(static_cast<uint8_t>(0x02 + i));
-  t[40] = plain(0x1C);   // Enter
-  t[41] = plain(0x01);   // Esc
-  t[42] = plain(0x0E);   // Backspace
-  t[43] = plain(0x0F);   // Tab
-  t[44] = plain(0x39);   // Space
-  t[45] = plain(0x0C);   // - =
-  t[46] = plain(0x0D);   // = ^
-  t[47] = plain(0x1A);   // [ @
-  t[48] = plain(0x1B);   // ] [
-  t[49] = plain(0x2B);   // backslash ]
-  t[50] = plain(0x2B);   // the key left of Enter on ISO boards
-  t[51] = plain(0x27);   // ; +
-  t[52] = plain(0x28);   // ' :
-  t[53] = plain(0x29);   // ` (half/full width on Japanese boards)
-  t[54] = plain(0x33);   // ,
-  t[55] = plain(0x34);   // .
-  t[56] = plain(0x35);   // /
-  t[57] = plain(0x3A);   // Caps Lock
+  t[40] = plain(0x1C);  // Enter
+  t[41] = plain(0x01);  // Esc
+  t[42] = plain(0x0E);  // Backspace
+  t[43] = plain(0x0F);  // Tab
+  t[44] = plain(0x39);  // Space
+  t[45] = plain(0x0C);  // - =
+  t[46] = plain(0x0D);  // = ^
+  t[47] = plain(0x1A);  // [ @
+  t[48] = plain(0x1B);  // ] [
+  t[49] = plain(0x2B);  // backslash ]
+  t[50] = plain(0x2B);  // the key left of Enter on ISO boards
+  t[51] = plain(0x27);  // ; +
+  t[52] = plain(0x28);  // ' :
+  t[53] = plain(0x29);  // ` (half/full width on Japanese boards)
+  t[54] = plain(0x33);  // ,
+  t[55] = plain(0x34);  // .
+  t[56] = plain(0x35);  // /
+  t[57] = plain(0x3A);  // Caps Lock
   for (uint8_t i = 0; i < 10; ++i) t[58 + i] = plain(static_cast<uint8_t>(0x3B + i));  // F1-F10
-  t[68] = plain(0x57);  // F11
-  t[69] = plain(0x58);  // F12
+  t[68] = plain(0x57);                                                                 // F11
+  t[69] = plain(0x58);                                                                 // F12
   t[70] = e0(0x37);     // Print Screen, as it sends with a modifier held
   t[71] = plain(0x46);  // Scroll Lock
   t[73] = e0(0x52);     // Insert

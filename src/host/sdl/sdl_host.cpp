@@ -268,8 +268,8 @@ void SdlHost::Impl::sleep_until_tick(Machine& machine) {
 
 void SdlHost::Impl::set_gate(PollGate& gate) const {
   const uint64_t floor = options.turns_per_tick;
-  gate.poll_from = floor == 0 || last_tick_turn > UINT64_MAX - floor ? UINT64_MAX
-                                                                     : last_tick_turn + floor;
+  gate.poll_from =
+      floor == 0 || last_tick_turn > UINT64_MAX - floor ? UINT64_MAX : last_tick_turn + floor;
 }
 
 // One tick, then what arrived during the last one: the order of a headless run, so that the

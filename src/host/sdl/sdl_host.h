@@ -17,8 +17,8 @@
 namespace velmo::host::sdl {
 
 struct SdlOptions {
-  std::string title;              // the game's script name
-  std::optional<int> scale;       // whole factor of the window; default: the largest that fits
+  std::string title;         // the game's script name
+  std::optional<int> scale;  // whole factor of the window; default: the largest that fits
   bool fullscreen = false;
   uint32_t tick_hz = 60;
   uint64_t turns_per_tick = default_turns_per_tick;
