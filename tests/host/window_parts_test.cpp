@@ -125,7 +125,7 @@ TEST(Letterbox, WholeScalesCentredFractionalOnlyBelowOne) {
       {1920, 1080, {320, 60, 1280, 960}},  // 2x, bars on all sides
       {1300, 1500, {10, 270, 1280, 960}},
       {700, 2000, {30, 760, 640, 480}},  // a tall window: still 1:1, not stretched
-      {320, 300, {0, 30, 320, 240}},     // too small for 1:1: aspect kept
+      {320, 300, {0, 30, 320, 240}},     // too small for 1:1: proportions kept
       {800, 240, {240, 0, 320, 240}},
   };
   for (const Case& c : cases) {

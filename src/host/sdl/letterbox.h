@@ -1,7 +1,7 @@
 #pragma once
 // Where the 640 x 480 picture stands in the window, and where a point of the window falls on
 // the screen: the largest whole scale that fits (a crisp picture), a smaller fractional one
-// only in a window too small for 1:1, centred with black bars, aspect kept.
+// only in a window too small for 1:1, centred with black bars, its proportions kept.
 
 namespace velmo::host::sdl {
 
