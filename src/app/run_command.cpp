@@ -245,7 +245,10 @@ int run_game(const RunOptions& o, std::ostream& out, std::ostream& err) {
                 << printable(p->script) << "\"\n";
   }
   diagnostics.flush();
-  if (window != nullptr && is_fatal(status)) window->show_error(diagnostics.text());
+  // A player who closed the window during the fatal message's key wait has seen enough.
+  if (window != nullptr && is_fatal(status) && !window->quit_requested()) {
+    window->show_error(diagnostics.text());
+  }
   return status;
 }
 

@@ -119,6 +119,8 @@ void SdlHost::Impl::open_window() {
   texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                               Frame::width, Frame::height);
   if (texture == nullptr) sdl_failure("cannot make the screen's texture");
+  // The game draws its own pointer; the desktop's would stand over it.
+  SDL_ShowCursor(SDL_DISABLE);
 }
 
 // Draws only when the machine's picture moved or the window needs its contents again.
@@ -368,6 +370,10 @@ void SdlHost::show_error(std::string_view message) {
 
 uint64_t SdlHost::clock() const {
   return impl_->clock;
+}
+
+bool SdlHost::quit_requested() const {
+  return impl_->quit_requested;
 }
 
 }  // namespace velmo::host::sdl

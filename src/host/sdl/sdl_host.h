@@ -49,6 +49,8 @@ class SdlHost final : public Host {
 
   // Ticks since the start of the run.
   uint64_t clock() const;
+  // The player asked to quit (window closed, Ctrl+Q).
+  bool quit_requested() const;
 
  private:
   struct Impl;
