@@ -99,6 +99,9 @@ CLI::App* add_run_command(CLI::App& app, RunOptions& o) {
   run->add_flag("--fullscreen", o.fullscreen,
                 "Start full screen (Alt+Enter or F11 toggles; Tab held: fast-forward; F12: "
                 "screenshot; Ctrl+Q: quit)");
+  add_number(*run, "--reveal-ms", o.reveal_ms, {.min = 0, .max = 60'000},
+             "How long a full-screen circle reveal takes in the window, 0 to 60000 ms; 0 at "
+             "once (default 1500)");
   run->add_option("--record", o.record,
                   "Write the player's input as an events file that --headless --events replays");
   run->add_flag("--headless", o.headless, "No window, no audio, virtual time");

@@ -136,6 +136,9 @@ bool check_mode(const RunOptions& o, std::ostream& err) {
     if (o.record) return refuse("--record", "records the window player's input; drop --headless");
     if (o.scale) return refuse("--scale", "sizes the window; drop --headless");
     if (o.fullscreen) return refuse("--fullscreen", "is for the window; drop --headless");
+    if (o.reveal_ms) {
+      return refuse("--reveal-ms", "paces the window's circle reveal; drop --headless");
+    }
     return true;
   }
   if (o.events) return refuse("--events", "schedules input for a --headless run");
@@ -153,6 +156,7 @@ std::unique_ptr<host::sdl::SdlHost> open_window(const RunOptions& o, const Prepa
   if (o.scale) w.scale = static_cast<int>(*o.scale);
   w.fullscreen = o.fullscreen;
   w.tick_hz = o.tick_hz;
+  if (o.reveal_ms) w.reveal_ms = *o.reveal_ms;
   w.turns_per_tick = o.turns_per_tick;
   w.screenshot_dir = o.save_dir.value_or(p.game_dir);
   w.record = record;

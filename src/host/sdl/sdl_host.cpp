@@ -27,6 +27,10 @@ using Input = std::variant<KeyBytes, MouseMove, ButtonChange>;
 constexpr uint8_t break_bit = 0x80;
 // How long the fatal message's key wait sleeps between looks at a quit request.
 constexpr int key_wait_ms = 250;
+// The steps of a full-screen reveal, which --reveal-ms times.
+constexpr int full_reveal_steps = Frame::width;
+// A drawing in progress is shown at most this often.
+constexpr auto frame_interval = std::chrono::microseconds(16'667);
 
 [[noreturn]] void sdl_failure(const char* what) {
   throw std::runtime_error(std::string(what) + ": " + printable(SDL_GetError()));
@@ -67,6 +71,7 @@ struct SdlHost::Impl {
   void set_gate(PollGate& gate) const;
   void toggle_fullscreen();
   void take_screenshot();
+  void sleep_until(Machine& machine, Clock::time_point moment);
 
   SdlOptions options;
   std::ostream& console;
@@ -92,6 +97,9 @@ struct SdlHost::Impl {
   bool fast = false;
   bool quit_requested = false;
   int next_shot = 1;
+  // The drawing in progress: when its first step was done, and the moment of the last frame.
+  Clock::time_point drawing_start;
+  Clock::time_point last_drawing_frame;
 };
 
 void SdlHost::Impl::open_window() {
@@ -255,6 +263,7 @@ void SdlHost::Impl::take_screenshot() {
 // Sleeps until the next tick's moment, taking the desktop's events as they come; a quit
 // request cuts the sleep short.
 void SdlHost::Impl::sleep_until_tick(Machine& machine) {
+  // Tab may go down or up during the sleep, which moves the moment.
   SDL_Event event;
   while (true) {
     while (SDL_PollEvent(&event) != 0) handle(event);
@@ -262,6 +271,20 @@ void SdlHost::Impl::sleep_until_tick(Machine& machine) {
     if (needs_present) present(machine);
     const Clock::time_point now = Clock::now();
     const Clock::time_point moment = pacer.next_moment(fast);
+    if (now >= moment) return;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(moment - now).count();
+    if (SDL_WaitEventTimeout(&event, static_cast<int>(left)) != 0) handle(event);
+  }
+}
+
+// Sleeps until `moment`, taking events as they come; a quit request cuts it short.
+void SdlHost::Impl::sleep_until(Machine& machine, Clock::time_point moment) {
+  SDL_Event event;
+  while (true) {
+    while (SDL_PollEvent(&event) != 0) handle(event);
+    if (quit_requested) return;
+    if (needs_present) present(machine);
+    const Clock::time_point now = Clock::now();
     if (now >= moment) return;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(moment - now).count();
     if (SDL_WaitEventTimeout(&event, static_cast<int>(left)) != 0) handle(event);
@@ -352,6 +375,28 @@ HostRequest SdlHost::wait_for_key(Machine& machine) {
     if (impl_->needs_present) impl_->present(machine);
     if (SDL_WaitEventTimeout(&event, key_wait_ms) != 0) impl_->handle(event);
   }
+}
+
+// Each step has its moment, at a steady rate of steps from the first. A frame is shown when
+// the steps since the last one are a display refresh's worth, and the drawing is held back
+// only there, until that step's moment, so the steps between two frames run at full speed.
+// Fast-forward and a quit request let it finish at once. No tick passes: the tick pacer starts
+// afresh after it rather than rushing.
+void SdlHost::drawing_progress(Machine& machine, int done, int total) {
+  Impl& w = *impl_;
+  if (w.options.reveal_ms == 0 || w.fast || w.quit_requested || total <= 0) return;
+  if (done <= 1) {
+    w.drawing_start = Clock::now();
+    w.last_drawing_frame = w.drawing_start;
+  }
+  const auto step_time =
+      std::chrono::duration_cast<Clock::duration>(std::chrono::milliseconds(w.options.reveal_ms)) /
+      full_reveal_steps;
+  const Clock::time_point moment = w.drawing_start + step_time * done;
+  if (done < total && moment - w.last_drawing_frame < frame_interval) return;
+  w.present(machine);
+  w.sleep_until(machine, moment);
+  w.last_drawing_frame = moment;
 }
 
 void SdlHost::console_write(std::string_view text) {

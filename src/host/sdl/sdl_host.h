@@ -22,6 +22,9 @@ struct SdlOptions {
   bool fullscreen = false;
   uint32_t tick_hz = 60;
   uint64_t turns_per_tick = default_turns_per_tick;
+  // How long a full-screen circle reveal is shown taking (0: at once); smaller ones in
+  // proportion to their steps.
+  uint32_t reveal_ms = 1500;
   std::filesystem::path screenshot_dir;  // where F12 writes
   std::ostream* record = nullptr;        // the events file of --record, if any
   std::ostream* console = nullptr;       // what DOS writes to the console
@@ -43,6 +46,7 @@ class SdlHost final : public Host {
   HostRequest wait_for_key(Machine& machine) override;
   void console_write(std::string_view text) override;
   void attach_dumps(DumpWriter* dumps) override;
+  void drawing_progress(Machine& machine, int done, int total) override;
 
   // A dialog over the window (a fatal error), besides what standard error shows.
   void show_error(std::string_view message);
