@@ -349,6 +349,8 @@ TEST_F(RunCommand, UsageErrorsExitWithTwoAndSayWhatIsWrong) {
       {"a window scale headless", {"--scale", "3", "start.scr"}, "drop --headless"},
       {"full screen headless", {"--fullscreen", "start.scr"}, "drop --headless"},
       {"a recording headless", {"--record", file("rec.events"), "start.scr"}, "drop --headless"},
+      {"a reveal time headless", {"--reveal-ms", "500", "start.scr"}, "drop --headless"},
+      {"a reveal time past a minute", {"--reveal-ms", "60001", "start.scr"}, "--reveal-ms"},
       {"no ticks a second", {"--tick-hz", "0", "start.scr"}, "--tick-hz"},
       {"a scale of 0", {"--scale", "0", "start.scr"}, "--scale"},
       {"a scale past 16", {"--scale", "17", "start.scr"}, "--scale"},

@@ -75,24 +75,35 @@ int filled_boxes(const host::PngImage& shot) {
   return filled;
 }
 
-TEST(WindowPlayer, KeysMouseScreenshotQuitAndAReplayableRecording) {
-  if (!on_path("xvfb-run") || !on_path("xdotool")) {
-    GTEST_SKIP() << "the window player test needs xvfb-run and xdotool (Debian packages xvfb, "
-                    "xauth and xdotool; ./build.sh installs them)";
+// Runs DRIVER (in this folder) under a virtual X server with the binary and `dir`; its
+// output, for a failure's message.
+std::string run_under_xvfb(const char* driver, const fs::path& dir, int& status) {
+  const std::string drive = std::string(VELMO_TEST_DIR) + "/app/" + driver;
+  const std::string command = "timeout 120 xvfb-run -a -s '-screen 0 1280x1024x24' '" + drive +
+                              "' '" + VELMO_BINARY + "' '" + dir.string() + "' >'" +
+                              (dir / "xvfb.txt").string() + "' 2>&1";
+  status = std::system(command.c_str());
+  return read_text(dir / "xvfb.txt") + read_text(dir / "drive.txt") + read_text(dir / "err.txt");
+}
+
+#define SKIP_WITHOUT_X_TOOLS()                                                                \
+  if (!on_path("xvfb-run") || !on_path("xdotool") || !on_path("xwininfo")) {                  \
+    GTEST_SKIP() << "the window player tests need xvfb-run, xdotool and xwininfo (Debian "    \
+                    "packages xvfb, xauth, xdotool and x11-utils; ./build.sh installs them)"; \
   }
+
+TEST(WindowPlayer, KeysMouseScreenshotQuitAndAReplayableRecording) {
+  SKIP_WITHOUT_X_TOOLS();
   const TempDir dir;
   fs::create_directory(dir / "game");
   const Bytes script = assemble_script(boxes_source);
   ASSERT_FALSE(script.empty());
   dir.write("game/boxes.scr", script);
 
-  const std::string drive = std::string(VELMO_TEST_DIR) + "/app/window_player_drive.sh";
-  const std::string command = "timeout 120 xvfb-run -a -s '-screen 0 1280x1024x24' '" + drive +
-                              "' '" + VELMO_BINARY + "' '" + dir.path().string() + "' >'" +
-                              (dir / "xvfb.txt").string() + "' 2>&1";
-  const int ran = std::system(command.c_str());
+  int ran = -1;
+  const std::string log = run_under_xvfb("window_player_drive.sh", dir.path(), ran);
+  ASSERT_EQ(ran, 0) << log;
   const std::string err = read_text(dir / "err.txt");
-  ASSERT_EQ(ran, 0) << read_text(dir / "xvfb.txt") << read_text(dir / "drive.txt") << err;
 
   // Ctrl+Q ran the orderly shutdown: exit 0 and the dumps of the end written.
   EXPECT_EQ(read_text(dir / "status.txt"), "0\n") << err;
@@ -127,6 +138,22 @@ TEST(WindowPlayer, KeysMouseScreenshotQuitAndAReplayableRecording) {
   ASSERT_EQ(std::system(replay.c_str()), 0);
   EXPECT_EQ(read_bytes(dir / "replay.state"), live);
   EXPECT_EQ(read_bytes(dir / "replay.png"), read_bytes(dir / "live.png"));
+}
+
+TEST(WindowPlayer, AFatalErrorIsShownInADialogToo) {
+  SKIP_WITHOUT_X_TOOLS();
+  const TempDir dir;
+  fs::create_directory(dir / "game");
+  dir.write("game/fatal.scr", assemble_script(".code\nLOAD_IMAGE \"missing.pic\"\nEND\n"));
+  int ran = -1;
+  const std::string log = run_under_xvfb("window_fatal_drive.sh", dir.path(), ran);
+  ASSERT_EQ(ran, 0) << log;
+  EXPECT_FALSE(read_text(dir / "dialog.txt").empty()) << log;
+  // The key ended the wait, the dialog's Return let the run end: with the file error's status.
+  EXPECT_EQ(read_text(dir / "status.txt"), "1\n") << log;
+  EXPECT_EQ(read_text(dir / "out.txt"), "missing.pic\r\n");
+  EXPECT_NE(read_text(dir / "err.txt").find("cannot load \"missing.pic\""), std::string::npos)
+      << log;
 }
 
 }  // namespace
