@@ -77,10 +77,11 @@ int filled_boxes(const host::PngImage& shot) {
 
 // Runs DRIVER (in this folder) under a virtual X server with the binary and `dir`; its
 // output, for a failure's message.
-std::string run_under_xvfb(const char* driver, const fs::path& dir, int& status) {
+std::string run_under_xvfb(const char* driver, const fs::path& dir, int& status,
+                           const std::string& more = "") {
   const std::string drive = std::string(VELMO_TEST_DIR) + "/app/" + driver;
   const std::string command = "timeout 120 xvfb-run -a -s '-screen 0 1280x1024x24' '" + drive +
-                              "' '" + VELMO_BINARY + "' '" + dir.string() + "' >'" +
+                              "' '" + VELMO_BINARY + "' '" + dir.string() + "' " + more + " >'" +
                               (dir / "xvfb.txt").string() + "' 2>&1";
   status = std::system(command.c_str());
   return read_text(dir / "xvfb.txt") + read_text(dir / "drive.txt") + read_text(dir / "err.txt");
@@ -138,6 +139,43 @@ TEST(WindowPlayer, KeysMouseScreenshotQuitAndAReplayableRecording) {
   ASSERT_EQ(std::system(replay.c_str()), 0);
   EXPECT_EQ(read_bytes(dir / "replay.state"), live);
   EXPECT_EQ(read_bytes(dir / "replay.png"), read_bytes(dir / "live.png"));
+}
+
+// Ctrl+Q ends the run in order wherever the game is: a loop that never waits (with the
+// busy-loop floor and without it), a wait, a slow circle reveal.
+TEST(WindowPlayer, CtrlQEndsTheRunInOrderWhateverTheGameDoes) {
+  SKIP_WITHOUT_X_TOOLS();
+  struct Case {
+    const char* what;
+    const char* source;
+    std::string options;
+  };
+  const std::vector<Case> cases = {
+      {"an endless loop", "LET A = 7\nWHILE 1 {\n}\n", ""},
+      {"an endless loop without the floor", "LET A = 7\nWHILE 1 {\n}\n", "--turns-per-tick 0"},
+      {"a wait", "LET A = 7\nWHILE 1 {\n WAIT\n}\n", ""},
+      {"a reveal of a minute",
+       "LET A = 7\nLET active_page = 1\nSET_COLOUR 0xF0\nFILL_BOX 0, 0, 79, 399\n"
+       "LET active_page = 0\nTRANSITION 0, 0, 639, 399, 1, 0, 0, 0, 0, 0\nWHILE 1 {\n WAIT\n}\n",
+       "--reveal-ms 60000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TempDir dir;
+    fs::create_directory(dir / "game");
+    dir.write("game/busy.scr", assemble_script(std::string(".code\n") + c.source));
+    int ran = -1;
+    const std::string log =
+        run_under_xvfb("window_quit_drive.sh", dir.path(), ran, "busy.scr " + c.options);
+    ASSERT_EQ(ran, 0) << log;
+    EXPECT_EQ(read_text(dir / "status.txt"), "0\n") << log;
+    // The shutdown wrote the end's dump, and the recording ends on the quit.
+    const Bytes state = read_bytes(dir / "live.state");
+    ASSERT_EQ(state.size(), layout::state_block_size) << log;
+    EXPECT_EQ(state_var(state, 'A'), 7);
+    const std::string recording = read_text(dir / "rec.events");
+    EXPECT_NE(recording.find(" quit\n"), std::string::npos) << recording;
+  }
 }
 
 TEST(WindowPlayer, AFatalErrorIsShownInADialogToo) {

@@ -27,6 +27,8 @@ using Input = std::variant<KeyBytes, MouseMove, ButtonChange>;
 constexpr uint8_t break_bit = 0x80;
 // How long the fatal message's key wait sleeps between looks at a quit request.
 constexpr int key_wait_ms = 250;
+// Without the busy-loop floor, how many turns pass between looks at a quit request.
+constexpr uint64_t quit_look_turns = 1 << 20;
 // The steps of a full-screen reveal, which --reveal-ms times.
 constexpr int full_reveal_steps = Frame::width;
 // A drawing in progress is shown at most this often.
@@ -293,8 +295,13 @@ void SdlHost::Impl::sleep_until(Machine& machine, Clock::time_point moment) {
 
 void SdlHost::Impl::set_gate(PollGate& gate) const {
   const uint64_t floor = options.turns_per_tick;
-  gate.poll_from =
-      floor == 0 || last_tick_turn > UINT64_MAX - floor ? UINT64_MAX : last_tick_turn + floor;
+  if (floor == 0) {
+    // No floor: the desktop is still looked at now and then, so that the player can quit.
+    gate.poll_from = gate.turns > UINT64_MAX - quit_look_turns ? UINT64_MAX
+                                                               : gate.turns + quit_look_turns;
+    return;
+  }
+  gate.poll_from = last_tick_turn > UINT64_MAX - floor ? UINT64_MAX : last_tick_turn + floor;
 }
 
 // One tick, then what arrived during the last one: the order of a headless run, so that the
@@ -348,7 +355,15 @@ HostRequest SdlHost::poll(Machine& machine) {
   const uint64_t floor = impl_->options.turns_per_tick;
   if (floor != 0 && gate.turns - impl_->last_tick_turn >= floor) return wait(machine);
   impl_->set_gate(gate);
-  return HostRequest::none;
+  if (floor != 0) return HostRequest::none;
+  // Without the floor a loop that never waits has no tick to quit at, so a quit is taken
+  // here, between ticks; a replay of the recording quits at the start of that tick instead.
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) impl_->handle(event);
+  if (impl_->needs_present) impl_->present(machine);
+  if (!impl_->quit_requested) return HostRequest::none;
+  if (impl_->recorder) impl_->recorder->quit(impl_->clock);
+  return HostRequest::quit;
 }
 
 HostRequest SdlHost::wait(Machine& machine) {
