@@ -297,8 +297,8 @@ void SdlHost::Impl::set_gate(PollGate& gate) const {
   const uint64_t floor = options.turns_per_tick;
   if (floor == 0) {
     // No floor: the desktop is still looked at now and then, so that the player can quit.
-    gate.poll_from = gate.turns > UINT64_MAX - quit_look_turns ? UINT64_MAX
-                                                               : gate.turns + quit_look_turns;
+    gate.poll_from =
+        gate.turns > UINT64_MAX - quit_look_turns ? UINT64_MAX : gate.turns + quit_look_turns;
     return;
   }
   gate.poll_from = last_tick_turn > UINT64_MAX - floor ? UINT64_MAX : last_tick_turn + floor;
