@@ -3,6 +3,7 @@
 // and the recording of the session replays headless to the same dumps. Needs Debian's xvfb
 // and xdotool (./build.sh installs them); skipped with a message where they are missing.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -80,8 +81,12 @@ int filled_boxes(const host::PngImage& shot) {
 std::string run_under_xvfb(const char* driver, const fs::path& dir, int& status,
                            const std::string& more = "") {
   const std::string drive = std::string(VELMO_TEST_DIR) + "/app/" + driver;
-  const std::string command = "timeout 120 xvfb-run -a -s '-screen 0 1280x1024x24' '" + drive +
-                              "' '" + VELMO_BINARY + "' '" + dir.string() + "' " + more + " >'" +
+  // -a looks for a free display from -n on; a start of its own keeps it off the displays that
+  // other test runs on the machine are looking at.
+  const std::string first_display = std::to_string(100 + ::getpid() % 800);
+  const std::string command = "timeout 120 xvfb-run -a -n " + first_display +
+                              " -s '-screen 0 1280x1024x24' '" + drive + "' '" + VELMO_BINARY +
+                              "' '" + dir.string() + "' " + more + " >'" +
                               (dir / "xvfb.txt").string() + "' 2>&1";
   status = std::system(command.c_str());
   return read_text(dir / "xvfb.txt") + read_text(dir / "drive.txt") + read_text(dir / "err.txt");
