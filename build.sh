@@ -12,7 +12,8 @@ cd "$(dirname "$0")"
 
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev clang-format clang-tidy libgtest-dev
           libbenchmark-dev libcli11-dev libpng-dev libfreetype-dev
-          zlib1g-dev xfonts-shinonome)
+          zlib1g-dev xfonts-shinonome
+          libsdl2-dev xvfb xauth xdotool x11-utils)
 
 ensure_packages() {
   local missing=()

@@ -56,15 +56,6 @@ CLI::Option* add_number(CLI::App& cmd, const std::string& name, Target& target, 
       ->type_name(rule.hex ? "HEX" : "N");
 }
 
-// An option of a part this build does not have yet: refused, whatever its value, so that no
-// one mistakes it for having taken effect.
-void refuse(CLI::Option* option, const std::string& why) {
-  // CLI11 puts the option's name in front of the message.
-  option->each([why](const std::string&) {
-    throw CLI::ValidationError("takes effect with " + why + ", which this build does not have yet");
-  });
-}
-
 // The contract's form of the positional words, which CLI11 cannot spell by itself.
 class RunFormatter : public CLI::Formatter {
  public:
@@ -95,18 +86,24 @@ CLI::App* add_run_command(CLI::App& app, RunOptions& o) {
       ->excludes(font16)
       ->excludes(font8);
   // ---- end velmo font ----
-  refuse(run->add_option("--tick-hz", "Ticks per second of the timer (not in this build yet)")
-             ->type_name("HZ"),
-         "the window player");
+  add_number(*run, "--tick-hz", o.tick_hz, {.min = 1, .max = 1000},
+             "Ticks per second of the timer, 1 to 1000 (default 60)")
+      ->type_name("HZ");
   run->add_flag("--no-mouse", o.no_mouse, "Run without a mouse driver");
   add_number(*run, "--ems-pages", o.ems_pages, {.min = 0, .max = max_ems_pages},
              "Free expanded-memory pages, 0 to " + std::to_string(max_ems_pages) + " (default 16)");
   add_number(*run, "--archive-key", o.archive_key, {.min = 0, .max = 0xFF, .hex = true},
              "The archive directory key, a byte in hex (default 00)");
-  refuse(run->add_option("--scale", "Window scale factor (not in this build yet)")->type_name("N"),
-         "the window player");
-  refuse(run->add_flag("--fullscreen")->description("Full-screen window (not in this build yet)"),
-         "the window player");
+  add_number(*run, "--scale", o.scale, {.min = 1, .max = 16},
+             "Window size: 640 x 480 times N, 1 to 16 (default: the largest that fits)");
+  run->add_flag("--fullscreen", o.fullscreen,
+                "Start full screen (Alt+Enter or F11 toggles; Tab held: fast-forward; F12: "
+                "screenshot; Ctrl+Q: quit)");
+  add_number(*run, "--reveal-ms", o.reveal_ms, {.min = 0, .max = 60'000},
+             "How long a full-screen circle reveal takes in the window, 0 to 60000 ms; 0 at "
+             "once (default 1500)");
+  run->add_option("--record", o.record,
+                  "Write the player's input as an events file that --headless --events replays");
   run->add_flag("--headless", o.headless, "No window, no audio, virtual time");
   run->add_option("--events", o.events, "Scheduled input for a headless run")
       ->check(CLI::ExistingFile);

@@ -1,12 +1,15 @@
 #include "app/run_command.h"
 
+#include <fstream>
 #include <iostream>
 
 #include "app/font_open.h"
 #include "app/session.h"
+#include "app/tee_stream.h"
 #include "common/message_text.h"
 #include "host/fonts/jis_font_source.h"
 #include "host/headless/headless_host.h"
+#include "host/sdl/sdl_host.h"
 #include "platform/dos_path.h"
 
 namespace velmo::app {
@@ -101,6 +104,57 @@ bool check_directory(const char* what, const std::filesystem::path& dir, std::os
   return false;
 }
 
+// Options that belong to one way of running only, so that none is mistaken for taking effect.
+bool check_mode(const RunOptions& o, std::ostream& err) {
+  const auto refuse = [&](const char* option, const char* why) {
+    err << "velmo: " << option << ' ' << why << '\n';
+    return false;
+  };
+  if (o.headless) {
+    if (o.record) return refuse("--record", "records the window player's input; drop --headless");
+    if (o.scale) return refuse("--scale", "sizes the window; drop --headless");
+    if (o.fullscreen) return refuse("--fullscreen", "is for the window; drop --headless");
+    if (o.reveal_ms) {
+      return refuse("--reveal-ms", "paces the window's circle reveal; drop --headless");
+    }
+    return true;
+  }
+  if (o.events) return refuse("--events", "schedules input for a --headless run");
+  if (o.max_ticks) return refuse("--max-ticks", "limits a --headless run");
+  if (o.max_steps) return refuse("--max-steps", "limits a --headless run");
+  if (o.max_work) return refuse("--max-work", "limits a --headless run");
+  return true;
+}
+
+// The window player's host, or nothing (and why, on `err`) when no window can be opened.
+std::unique_ptr<host::sdl::SdlHost> open_window(const RunOptions& o, const Prepared& p,
+                                                std::ostream* record, std::ostream& out,
+                                                std::ostream& err) {
+  host::sdl::SdlOptions w;
+  w.title = p.script;
+  if (o.scale) w.scale = static_cast<int>(*o.scale);
+  w.fullscreen = o.fullscreen;
+  w.tick_hz = o.tick_hz;
+  if (o.reveal_ms) w.reveal_ms = *o.reveal_ms;
+  w.turns_per_tick = o.turns_per_tick;
+  w.screenshot_dir = o.save_dir.value_or(p.game_dir);
+  w.record = record;
+  w.console = &out;
+  w.diagnostics = &err;
+  try {
+    return std::make_unique<host::sdl::SdlHost>(std::move(w));
+  } catch (const std::exception& e) {
+    err << "velmo: " << e.what() << "; without a display, run with --headless\n";
+    return nullptr;
+  }
+}
+
+bool is_fatal(int status) {
+  return status == static_cast<int>(engine::ExitStatus::file_error) ||
+         status == static_cast<int>(engine::ExitStatus::script_fault) ||
+         status == static_cast<int>(engine::ExitStatus::ems_error);
+}
+
 }  // namespace
 
 int run_game(const RunOptions& o, std::ostream& out, std::ostream& err) {
@@ -108,10 +162,7 @@ int run_game(const RunOptions& o, std::ostream& out, std::ostream& err) {
   if (!p) return usage_error;
   if (!check_directory("game", p->game_dir, err)) return usage_error;
   if (o.save_dir && !check_directory("save", *o.save_dir, err)) return usage_error;
-  if (!o.headless) {
-    err << "velmo: this build has no window player yet; run with --headless\n";
-    return usage_error;
-  }
+  if (!check_mode(o, err)) return usage_error;
 
   // A glyph file, when given, stands for both fonts.
   std::unique_ptr<platform::FontSource> fonts;
@@ -132,8 +183,28 @@ int run_game(const RunOptions& o, std::ostream& out, std::ostream& err) {
     return usage_error;
   }
   // The command line builds the host; the session runs on whichever it is given.
-  auto host = std::make_unique<host::HeadlessHost>(std::move(events), o.max_ticks, out);
-  host->set_turns_per_tick(o.turns_per_tick);
+  std::unique_ptr<host::Host> host;
+  host::sdl::SdlHost* window = nullptr;
+  std::ofstream record;
+  if (o.headless) {
+    auto headless = std::make_unique<host::HeadlessHost>(std::move(events), o.max_ticks, out);
+    headless->set_turns_per_tick(o.turns_per_tick);
+    host = std::move(headless);
+  } else {
+    if (o.record) {
+      record.open(*o.record);
+      if (!record) {
+        err << "velmo: cannot write the recording " << quoted(*o.record) << '\n';
+        return usage_error;
+      }
+    }
+    auto sdl = open_window(o, *p, o.record ? &record : nullptr, out, err);
+    if (!sdl) return usage_error;
+    window = sdl.get();
+    host = std::move(sdl);
+  }
+  // The window player also shows a fatal error's message in a dialog.
+  TeeStream diagnostics(err);
 
   SessionOptions s;
   s.pc.dos.game_dir = p->game_dir;
@@ -152,7 +223,7 @@ int run_game(const RunOptions& o, std::ostream& out, std::ostream& err) {
   s.dump_screen = o.dump_screen;
   s.music_log = o.music_log;
   s.console = &out;
-  s.diagnostics = &err;
+  s.diagnostics = &diagnostics;
   auto session = std::make_unique<Session>(std::move(s), *host);
   const int status = static_cast<int>(session->run());
   // The engine names the file as the game asked for it; say where it was looked for.
@@ -160,8 +231,13 @@ int run_game(const RunOptions& o, std::ostream& out, std::ostream& err) {
       platform::resolve_dos_name(p->script, p->game_dir, o.save_dir.value_or(""));
   if (status == static_cast<int>(engine::ExitStatus::file_error) &&
       (!script || !std::filesystem::is_regular_file(*script))) {
-    err << "velmo: the game directory " << quoted(p->game_dir) << " holds no script \""
-        << printable(p->script) << "\"\n";
+    diagnostics << "velmo: the game directory " << quoted(p->game_dir) << " holds no script \""
+                << printable(p->script) << "\"\n";
+  }
+  diagnostics.flush();
+  // A player who closed the window during the fatal message's key wait has seen enough.
+  if (window != nullptr && is_fatal(status) && !window->quit_requested()) {
+    window->show_error(diagnostics.text());
   }
   return status;
 }

@@ -28,6 +28,12 @@ struct RunOptions {
   uint16_t ems_pages = 16;
   uint8_t archive_key = 0x00;  // the archive directory key
   bool headless = false;
+  // The window player.
+  std::optional<uint32_t> scale;  // default: the largest whole factor that fits the desktop
+  bool fullscreen = false;
+  uint32_t tick_hz = 60;
+  std::optional<uint32_t> reveal_ms;  // a full-screen circle reveal; default 1500
+  std::optional<std::filesystem::path> record;
   std::optional<std::filesystem::path> events;
   std::optional<uint64_t> max_ticks;
   std::optional<uint64_t> max_steps;

@@ -31,6 +31,9 @@ class Machine {
   // One tick of the music driver's timer.
   virtual void tick() = 0;
   virtual void render(Frame& frame) = 0;
+  // A count that grows whenever the picture may have changed: a window redraws only when it
+  // moved, and so costs nothing while a game waits on a still screen.
+  virtual uint64_t picture_changes() const = 0;
 };
 
 class DumpWriter;
@@ -66,6 +69,10 @@ class Host {
   virtual HostRequest wait_for_key(Machine& machine) = 0;
   // Text that DOS writes to the console (standard output, the fatal file message).
   virtual void console_write(std::string_view text) = 0;
+  // A drawing that takes no game time but is long enough to be seen as it happens (the circle
+  // reveal) has finished `done` of its `total` steps. The window shows the picture as it
+  // stands and paces the steps; the headless host ignores it, so headless runs are not slowed.
+  virtual void drawing_progress(Machine& /*machine*/, int /*done*/, int /*total*/) {}
   // Where the dumps the host asks for during the run go (nullptr: nowhere). The session
   // attaches itself while it lives; a host that never asks for dumps ignores it.
   virtual void attach_dumps(DumpWriter* /*dumps*/) {}

@@ -76,6 +76,8 @@ class Pc final : public host::Machine {
   uint64_t count_turn() { return ++host_.gate.turns; }
   // The top of one iteration of a wait loop.
   host::HostRequest wait() { return host_.wait(*this); }
+  // A step of a long drawing done (see host::Host::drawing_progress).
+  void drawing_progress(int done, int total) { host_.drawing_progress(*this, done, total); }
 
   // host::Machine
   void key_byte(uint8_t byte) override;
@@ -83,6 +85,7 @@ class Pc final : public host::Machine {
   void mouse_button(host::MouseButton button, bool down) override;
   void tick() override;
   void render(host::Frame& frame) override { vga.render(frame); }
+  uint64_t picture_changes() const override { return vga.picture_changes(); }
 
  private:
   void deliver_pending();

@@ -126,6 +126,7 @@ uint8_t Vga::port_in(uint16_t port) {
 }
 
 void Vga::port_out(uint16_t port, uint8_t value) {
+  ++picture_changes_;
   switch (port) {
     case attr_port:
       attribute_write(value);
@@ -236,6 +237,7 @@ void Vga::window_write(uint32_t offset, uint8_t value) {
   const uint8_t bit_mask = regs_.gc[gc_bit_mask];
   const uint8_t map_mask = regs_.seq[2];
   planes_written_ = true;
+  ++picture_changes_;
   for (int k = 0; k < 4; ++k) {
     if (((map_mask >> k) & 1) == 0) continue;
     uint8_t out = 0;
@@ -261,6 +263,7 @@ void Vga::window_write(uint32_t offset, uint8_t value) {
 
 void Vga::program_mode(uint8_t mode) {
   const ModeRegisters& m = (mode & 0x7F) == 0x12 ? mode_12h : mode_text;
+  ++picture_changes_;
   regs_.seq = {};
   for (int i = 0; i < sequencer_registers; ++i) regs_.seq[i] = m.seq[i];
   regs_.seq_index = 0;
@@ -292,12 +295,14 @@ void Vga::keep_start_state() {
 
 void Vga::restart() {
   regs_ = kept_;
+  ++picture_changes_;
   clear_planes();
 }
 
 void Vga::clear_planes() {
   // Nothing written since the last clear: they are blank already.
   if (!planes_written_) return;
+  ++picture_changes_;
   for (auto& p : planes_) p.fill(0);
   planes_written_ = false;
 }

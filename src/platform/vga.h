@@ -61,7 +61,10 @@ class Vga : public PortDevice, public MemoryWindow {
   // Video BIOS side of a mode set: the register values of the mode, and the memory clear.
   void program_mode(uint8_t mode);
   void clear_planes();
-  void set_display(Display d) { regs_.display = d; }
+  void set_display(Display d) {
+    regs_.display = d;
+    ++picture_changes_;
+  }
   Display display() const { return regs_.display; }
 
   // Keeps the registers as they stand (the planes must still be blank); restart() brings them
@@ -73,12 +76,16 @@ class Vga : public PortDevice, public MemoryWindow {
   // v shown as round(v x 255 / 63). Black while a text mode is set or while the attribute
   // controller does not give the palette to the display.
   void render(host::Frame& frame) const;
+  // Grows with every write that may change the picture (plane memory, a register, a mode set),
+  // so that a window redraws only when it moved.
+  uint64_t picture_changes() const { return picture_changes_; }
 
   // Inspection, for dumps and tests. The writable view counts as a write into plane memory;
   // a reference kept across a mode set or a restart would write behind that count.
   const std::array<uint8_t, plane_size>& plane(int k) const { return planes_[k & 3]; }
   std::array<uint8_t, plane_size>& plane(int k) {
     planes_written_ = true;
+    ++picture_changes_;
     return planes_[k & 3];
   }
   uint8_t sequencer_reg(int index) const { return regs_.seq[index & 7]; }
@@ -100,6 +107,7 @@ class Vga : public PortDevice, public MemoryWindow {
   std::array<std::array<uint8_t, plane_size>, 4> planes_{};
   // Set by every write into plane memory, so that a restart clears the planes only when needed.
   bool planes_written_ = false;
+  uint64_t picture_changes_ = 0;
   Registers regs_;
   Registers kept_;
 };

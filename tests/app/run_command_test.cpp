@@ -284,9 +284,15 @@ TEST_F(RunCommand, UsageErrorsExitWithTwoAndSayWhatIsWrong) {
        {"--save-dir", file("plain-file"), "start.scr"},
        "is no directory"},
       // Options of parts that come later are refused, not ignored.
-      {"a tick rate", {"--tick-hz", "70", "start.scr"}, "window player"},
-      {"a window scale", {"--scale", "3", "start.scr"}, "window player"},
-      {"full screen", {"--fullscreen", "start.scr"}, "window player"},
+      // The window's options are refused in a headless run, and bad values anywhere.
+      {"a window scale headless", {"--scale", "3", "start.scr"}, "drop --headless"},
+      {"full screen headless", {"--fullscreen", "start.scr"}, "drop --headless"},
+      {"a recording headless", {"--record", file("rec.events"), "start.scr"}, "drop --headless"},
+      {"a reveal time headless", {"--reveal-ms", "500", "start.scr"}, "drop --headless"},
+      {"a reveal time past a minute", {"--reveal-ms", "60001", "start.scr"}, "--reveal-ms"},
+      {"no ticks a second", {"--tick-hz", "0", "start.scr"}, "--tick-hz"},
+      {"a scale of 0", {"--scale", "0", "start.scr"}, "--scale"},
+      {"a scale past 16", {"--scale", "17", "start.scr"}, "--scale"},
       {"negative turns a tick", {"--turns-per-tick", "-1", "start.scr"}, "--turns-per-tick"},
       {"turns a tick in hex", {"--turns-per-tick", "0x10", "start.scr"}, "decimal"},
       {"turns a tick past 64 bits",
@@ -296,6 +302,22 @@ TEST_F(RunCommand, UsageErrorsExitWithTwoAndSayWhatIsWrong) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const Outcome r = run(c.args, {});
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+  // The headless limits and schedule are refused for the window before any window opens, so
+  // these need no display.
+  const std::vector<Case> window_cases = {
+      {"an events file", {"--events", file("bad.events")}, "--headless"},
+      {"a tick limit", {"--max-ticks", "5"}, "--headless"},
+      {"a step limit", {"--max-steps", "5"}, "--headless"},
+  };
+  for (const Case& c : window_cases) {
+    SCOPED_TRACE(c.what);
+    Args args{"run", "--game-dir", game.path().string()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.emplace_back("start.scr");
+    const Outcome r = velmo(args, elsewhere.path());
     EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
   }

@@ -33,6 +33,7 @@ class RecordingMachine : public Machine {
   }
   void tick() override { log_.push_back("tick"); }
   void render(Frame& /*frame*/) override { log_.push_back("render"); }
+  uint64_t picture_changes() const override { return 0; }
 
  private:
   Log& log_;

@@ -4,8 +4,11 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "host/host.h"
 #include "platform/io_bus.h"
@@ -285,6 +288,42 @@ TEST_F(VgaTest, RenderGoesThroughPaletteRegistersAndDac) {
   dac(0x6A, 0, 63, 0);
   vga->render(*frame);
   EXPECT_EQ(pixel(9, 2), 0x00FF00u);
+}
+
+// A window redraws only when this count moved: every path that changes the picture must move
+// it, and reading the screen back must not.
+TEST_F(VgaTest, PictureChangesMoveWithEveryWriteAndNotWithReads) {
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+  };
+  const std::vector<Case> changes{
+      {"window write", [&] { write(100, 0xFF); }},
+      {"DAC entry", [&] { dac(5, 1, 2, 3); }},
+      {"palette register", [&] { palette(2, 0x07); }},
+      {"pel mask", [&] { io.out8(0x3C6, 0x0F); }},
+      {"direct plane view", [&] { vga->plane(1)[7] = 1; }},
+      {"mode set", [&] { vga->program_mode(0x12); }},
+      {"display", [&] { vga->set_display(Vga::Display::blank); }},
+      {"clear after a write",
+       [&] {
+         write(3, 1);
+         const uint64_t before = vga->picture_changes();
+         vga->clear_planes();
+         EXPECT_GT(vga->picture_changes(), before);
+       }},
+  };
+  for (const Case& c : changes) {
+    const uint64_t before = vga->picture_changes();
+    c.act();
+    EXPECT_GT(vga->picture_changes(), before) << c.what;
+  }
+  const uint64_t still = vga->picture_changes();
+  read(100);
+  io.in8(0x3DA);
+  vga->render(*frame);
+  std::as_const(*vga).plane(0);
+  EXPECT_EQ(vga->picture_changes(), still);
 }
 
 TEST_F(VgaTest, RenderRoundsSixBitComponents) {

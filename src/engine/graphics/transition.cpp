@@ -160,6 +160,8 @@ int circle_reveal(Engine& e, const TransitionArea& a, int max_steps) {
         }
       }
     }
+    // So that a window shows the circle opening rather than a jump to the end.
+    e.pc.drawing_progress(r + 1, steps);
   }
   // The steps end after max (W, H) of them, which is too few for every block of a rectangle
   // smaller than the screen to have been visited at all 256 of its offsets.

@@ -1,0 +1,49 @@
+#include "host/sdl/letterbox.h"
+
+#include <algorithm>
+
+#include "host/host.h"
+
+namespace velmo::host::sdl {
+
+namespace {
+constexpr int screen_w = Frame::width;
+constexpr int screen_h = Frame::height;
+}  // namespace
+
+Rect fit_picture(int out_w, int out_h) {
+  out_w = std::max(out_w, 1);
+  out_h = std::max(out_h, 1);
+  int w = 0;
+  int h = 0;
+  const int whole = std::min(out_w / screen_w, out_h / screen_h);
+  if (whole >= 1) {
+    w = screen_w * whole;
+    h = screen_h * whole;
+  } else if (out_w * screen_h <= out_h * screen_w) {
+    w = out_w;
+    h = std::max(out_w * screen_h / screen_w, 1);
+  } else {
+    w = std::max(out_h * screen_w / screen_h, 1);
+    h = out_h;
+  }
+  return {(out_w - w) / 2, (out_h - h) / 2, w, h};
+}
+
+Point to_screen(const Rect& picture, int x, int y) {
+  const int w = std::max(picture.w, 1);
+  const int h = std::max(picture.h, 1);
+  // Floor division, so that a point left of or above the picture stays outside it.
+  const auto scaled = [](int offset, int size, int span) {
+    const long long n = static_cast<long long>(offset) * size;
+    return static_cast<int>(n >= 0 ? n / span : -((-n + span - 1) / span));
+  };
+  return {std::clamp(scaled(x - picture.x, screen_w, w), 0, screen_w - 1),
+          std::clamp(scaled(y - picture.y, screen_h, h), 0, screen_h - 1)};
+}
+
+int fitting_scale(int desktop_w, int desktop_h) {
+  return std::max(1, std::min(desktop_w / screen_w, desktop_h / screen_h));
+}
+
+}  // namespace velmo::host::sdl

@@ -1,0 +1,34 @@
+#pragma once
+// The window player's input as an events file, in the headless host's language: each line
+// carries the tick at which the input reached the machine, so `velmo run --headless --events`
+// delivers it at the same point of the run.
+
+#include <cstdint>
+#include <filesystem>
+#include <ostream>
+#include <span>
+#include <string_view>
+
+#include "host/host.h"
+
+namespace velmo::host::sdl {
+
+class Recorder {
+ public:
+  // Writes the file's heading; `script` names what was played, for whoever replays it.
+  Recorder(std::ostream& out, std::string_view script);
+
+  // The bytes of one key press or release, by the key's name where it has one (the name's
+  // bytes are exactly these), else as raw bytes.
+  void key(uint64_t tick, std::span<const uint8_t> bytes, bool down);
+  void mouse(uint64_t tick, int x, int y);
+  void button(uint64_t tick, MouseButton button, bool down);
+  void quit(uint64_t tick);
+  // A note for the reader (a screenshot taken), as a comment the replay skips.
+  void note(uint64_t tick, std::string_view text);
+
+ private:
+  std::ostream& out_;
+};
+
+}  // namespace velmo::host::sdl

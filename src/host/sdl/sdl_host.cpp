@@ -1,0 +1,439 @@
+#include "host/sdl/sdl_host.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <iostream>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "common/message_text.h"
+#include "host/headless/event_schedule.h"
+#include "host/sdl/letterbox.h"
+#include "host/sdl/recorder.h"
+#include "host/sdl/scancodes.h"
+#include "host/sdl/tick_pacer.h"
+
+namespace velmo::host::sdl {
+
+namespace {
+
+using Clock = TickPacer::Clock;
+using Input = std::variant<KeyBytes, MouseMove, ButtonChange>;
+
+constexpr uint8_t break_bit = 0x80;
+// How long the fatal message's key wait sleeps between looks at a quit request.
+constexpr int key_wait_ms = 250;
+// Without the busy-loop floor, how many turns pass between looks at a quit request.
+constexpr uint64_t quit_look_turns = 1 << 20;
+// The steps of a full-screen reveal, which --reveal-ms times.
+constexpr int full_reveal_steps = Frame::width;
+// A drawing in progress is shown at most this often.
+constexpr auto frame_interval = std::chrono::microseconds(16'667);
+
+[[noreturn]] void sdl_failure(const char* what) {
+  throw std::runtime_error(std::string(what) + ": " + printable(SDL_GetError()));
+}
+
+std::ostream& or_default(std::ostream* s, std::ostream& fallback) {
+  return s != nullptr ? *s : fallback;
+}
+
+}  // namespace
+
+struct SdlHost::Impl {
+  explicit Impl(SdlOptions o)
+      : options(std::move(o)),
+        console(or_default(options.console, std::cout)),
+        diagnostics(or_default(options.diagnostics, std::cerr)),
+        pacer(options.tick_hz, Clock::now()) {}
+
+  ~Impl() {
+    if (texture != nullptr) SDL_DestroyTexture(texture);
+    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+    if (window != nullptr) SDL_DestroyWindow(window);
+    if (video_started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
+  Impl(Impl&&) = delete;
+  Impl& operator=(Impl&&) = delete;
+
+  void open_window();
+  void present(Machine& machine);
+  void handle(const SDL_Event& event);
+  void handle_key(const SDL_KeyboardEvent& key);
+  void queue_mouse(int window_x, int window_y);
+  void sleep_until_tick(Machine& machine);
+  HostRequest advance(Machine& machine, PollGate& gate);
+  void deliver(Machine& machine, const Input& input, bool record);
+  void set_gate(PollGate& gate) const;
+  void toggle_fullscreen();
+  void take_screenshot();
+  void sleep_until(Machine& machine, Clock::time_point moment);
+
+  SdlOptions options;
+  std::ostream& console;
+  std::ostream& diagnostics;
+  std::optional<Recorder> recorder;
+  DumpWriter* dumps = nullptr;
+
+  bool video_started = false;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  std::unique_ptr<Frame> frame = std::make_unique<Frame>();
+  std::optional<uint64_t> shown_changes;  // the picture the texture holds
+  bool needs_present = true;
+  bool fullscreen = false;
+
+  TickPacer pacer;
+  uint64_t clock = 0;
+  uint64_t last_tick_turn = 0;
+  std::vector<Input> pending;  // arrived since the last tick, in order
+  std::optional<MouseMove> last_mouse;
+  std::set<int> swallowed;  // keys the player took for itself: their release is not sent
+  bool fast = false;
+  bool quit_requested = false;
+  int next_shot = 1;
+  // The drawing in progress: when its first step was done, and the moment of the last frame.
+  Clock::time_point drawing_start;
+  Clock::time_point last_drawing_frame;
+};
+
+void SdlHost::Impl::open_window() {
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) sdl_failure("cannot start SDL's video");
+  video_started = true;
+  int scale = 1;
+  if (options.scale) {
+    scale = *options.scale;
+  } else {
+    SDL_Rect desktop{};
+    if (SDL_GetDisplayUsableBounds(0, &desktop) == 0) scale = fitting_scale(desktop.w, desktop.h);
+  }
+  fullscreen = options.fullscreen;
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                            Frame::width * scale, Frame::height * scale, flags);
+  if (window == nullptr) sdl_failure("cannot open a window");
+  SDL_SetWindowMinimumSize(window, Frame::width / 4, Frame::height / 4);
+  // In step with the display where the driver can; a renderer without it still works.
+  renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
+  if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, 0);
+  if (renderer == nullptr) sdl_failure("cannot draw into the window");
+  texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                              Frame::width, Frame::height);
+  if (texture == nullptr) sdl_failure("cannot make the screen's texture");
+  // The game draws its own pointer; the desktop's would stand over it.
+  SDL_ShowCursor(SDL_DISABLE);
+}
+
+// Draws only when the machine's picture moved or the window needs its contents again.
+void SdlHost::Impl::present(Machine& machine) {
+  const uint64_t changes = machine.picture_changes();
+  if (shown_changes != changes) {
+    machine.render(*frame);
+    SDL_UpdateTexture(texture, nullptr, frame->pixels.data(),
+                      static_cast<int>(Frame::width * sizeof(uint32_t)));
+    shown_changes = changes;
+    needs_present = true;
+  }
+  if (!needs_present) return;
+  int out_w = 0;
+  int out_h = 0;
+  SDL_GetRendererOutputSize(renderer, &out_w, &out_h);
+  const Rect r = fit_picture(out_w, out_h);
+  const SDL_Rect dst{r.x, r.y, r.w, r.h};
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, SDL_ALPHA_OPAQUE);
+  SDL_RenderClear(renderer);
+  SDL_RenderCopy(renderer, texture, nullptr, &dst);
+  SDL_RenderPresent(renderer);
+  needs_present = false;
+}
+
+void SdlHost::Impl::handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      quit_requested = true;
+      break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) quit_requested = true;
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+          event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        needs_present = true;
+      }
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      handle_key(event.key);
+      break;
+    case SDL_MOUSEMOTION:
+      queue_mouse(event.motion.x, event.motion.y);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      if (event.button.button != SDL_BUTTON_LEFT && event.button.button != SDL_BUTTON_RIGHT) break;
+      queue_mouse(event.button.x, event.button.y);
+      const MouseButton b =
+          event.button.button == SDL_BUTTON_LEFT ? MouseButton::left : MouseButton::right;
+      pending.emplace_back(ButtonChange{b, event.type == SDL_MOUSEBUTTONDOWN});
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void SdlHost::Impl::handle_key(const SDL_KeyboardEvent& key) {
+  const int code = key.keysym.scancode;
+  const bool down = key.type == SDL_KEYDOWN;
+  const Uint16 mod = key.keysym.mod;
+  // Tab belongs to the player: held, it runs the clock fast.
+  if (code == SDL_SCANCODE_TAB) {
+    fast = down;
+    return;
+  }
+  if (down) {
+    const bool hotkey = (code == SDL_SCANCODE_Q && (mod & KMOD_CTRL) != 0) ||
+                        (code == SDL_SCANCODE_RETURN && (mod & KMOD_ALT) != 0) ||
+                        code == SDL_SCANCODE_F11 || code == SDL_SCANCODE_F12;
+    if (hotkey) {
+      swallowed.insert(code);
+      if (key.repeat != 0) return;
+      if (code == SDL_SCANCODE_Q) {
+        quit_requested = true;
+      } else if (code == SDL_SCANCODE_F12) {
+        take_screenshot();
+      } else {
+        toggle_fullscreen();
+      }
+      return;
+    }
+  } else if (swallowed.erase(code) != 0) {
+    return;
+  }
+  // A held key repeats its make code, as the PC keyboard's typematic does.
+  std::vector<uint8_t> bytes = set1_bytes(code, down);
+  if (!bytes.empty()) pending.emplace_back(KeyBytes{std::move(bytes)});
+}
+
+// The window point through the letterbox to a screen pixel; moves within one tick merge.
+void SdlHost::Impl::queue_mouse(int window_x, int window_y) {
+  int win_w = 0;
+  int win_h = 0;
+  int out_w = 0;
+  int out_h = 0;
+  SDL_GetWindowSize(window, &win_w, &win_h);
+  SDL_GetRendererOutputSize(renderer, &out_w, &out_h);
+  // Window points and output pixels differ on a high-density display.
+  const int x = win_w > 0 ? window_x * out_w / win_w : window_x;
+  const int y = win_h > 0 ? window_y * out_h / win_h : window_y;
+  const Point p = to_screen(fit_picture(out_w, out_h), x, y);
+  const MouseMove move{p.x, p.y};
+  if (!pending.empty() && std::holds_alternative<MouseMove>(pending.back())) {
+    pending.back() = move;
+  } else {
+    pending.emplace_back(move);
+  }
+}
+
+void SdlHost::Impl::toggle_fullscreen() {
+  fullscreen = !fullscreen;
+  SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  needs_present = true;
+}
+
+void SdlHost::Impl::take_screenshot() {
+  if (dumps == nullptr) return;
+  std::filesystem::path file;
+  std::error_code ec;
+  do {
+    char name[32];
+    std::snprintf(name, sizeof name, "velmo-%04d.png", next_shot++);
+    file = options.screenshot_dir / name;
+  } while (std::filesystem::exists(file, ec));
+  dumps->screenshot(file);
+  diagnostics << "velmo: screenshot written to " << printable(file.string()) << '\n';
+  if (recorder) recorder->note(clock, "screenshot " + file.filename().string());
+}
+
+// Sleeps until the next tick's moment, taking the desktop's events as they come; a quit
+// request cuts the sleep short.
+void SdlHost::Impl::sleep_until_tick(Machine& machine) {
+  // Tab may go down or up during the sleep, which moves the moment.
+  SDL_Event event;
+  while (true) {
+    while (SDL_PollEvent(&event) != 0) handle(event);
+    if (quit_requested) return;
+    if (needs_present) present(machine);
+    const Clock::time_point now = Clock::now();
+    const Clock::time_point moment = pacer.next_moment(fast);
+    if (now >= moment) return;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(moment - now).count();
+    if (SDL_WaitEventTimeout(&event, static_cast<int>(left)) != 0) handle(event);
+  }
+}
+
+// Sleeps until `moment`, taking events as they come; a quit request cuts it short.
+void SdlHost::Impl::sleep_until(Machine& machine, Clock::time_point moment) {
+  SDL_Event event;
+  while (true) {
+    while (SDL_PollEvent(&event) != 0) handle(event);
+    if (quit_requested) return;
+    if (needs_present) present(machine);
+    const Clock::time_point now = Clock::now();
+    if (now >= moment) return;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(moment - now).count();
+    if (SDL_WaitEventTimeout(&event, static_cast<int>(left)) != 0) handle(event);
+  }
+}
+
+void SdlHost::Impl::set_gate(PollGate& gate) const {
+  const uint64_t floor = options.turns_per_tick;
+  if (floor == 0) {
+    // No floor: the desktop is still looked at now and then, so that the player can quit.
+    gate.poll_from =
+        gate.turns > UINT64_MAX - quit_look_turns ? UINT64_MAX : gate.turns + quit_look_turns;
+    return;
+  }
+  gate.poll_from = last_tick_turn > UINT64_MAX - floor ? UINT64_MAX : last_tick_turn + floor;
+}
+
+// One tick, then what arrived during the last one: the order of a headless run, so that the
+// recording replays to the same state.
+HostRequest SdlHost::Impl::advance(Machine& machine, PollGate& gate) {
+  pacer.ticked(Clock::now(), fast);
+  ++clock;
+  last_tick_turn = gate.turns;
+  set_gate(gate);
+  machine.tick();
+  std::vector<Input> inputs;
+  inputs.swap(pending);
+  for (const Input& input : inputs) deliver(machine, input, true);
+  if (quit_requested) {
+    if (recorder) recorder->quit(clock);
+    return HostRequest::quit;
+  }
+  return HostRequest::none;
+}
+
+void SdlHost::Impl::deliver(Machine& machine, const Input& input, bool record) {
+  if (const auto* key = std::get_if<KeyBytes>(&input)) {
+    for (const uint8_t byte : key->bytes) machine.key_byte(byte);
+    if (record && recorder) {
+      recorder->key(clock, key->bytes, (key->bytes.back() & break_bit) == 0);
+    }
+  } else if (const auto* move = std::get_if<MouseMove>(&input)) {
+    if (last_mouse == *move) return;
+    last_mouse = *move;
+    machine.mouse_position(move->x, move->y);
+    if (record && recorder) recorder->mouse(clock, move->x, move->y);
+  } else if (const auto* change = std::get_if<ButtonChange>(&input)) {
+    machine.mouse_button(change->button, change->down);
+    if (record && recorder) recorder->button(clock, change->button, change->down);
+  }
+}
+
+SdlHost::SdlHost(SdlOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {
+  impl_->open_window();
+  if (impl_->options.record != nullptr) {
+    impl_->recorder.emplace(*impl_->options.record, impl_->options.title);
+  }
+  impl_->set_gate(gate);
+}
+
+SdlHost::~SdlHost() = default;
+
+HostRequest SdlHost::poll(Machine& machine) {
+  // The busy-loop floor, as headless: a script that polls in a loop still sees time pass,
+  // and each of these ticks waits for its moment too.
+  const uint64_t floor = impl_->options.turns_per_tick;
+  if (floor != 0 && gate.turns - impl_->last_tick_turn >= floor) return wait(machine);
+  impl_->set_gate(gate);
+  if (floor != 0) return HostRequest::none;
+  // Without the floor a loop that never waits has no tick to quit at, so a quit is taken
+  // here, between ticks; a replay of the recording quits at the start of that tick instead.
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) impl_->handle(event);
+  if (impl_->needs_present) impl_->present(machine);
+  if (!impl_->quit_requested) return HostRequest::none;
+  if (impl_->recorder) impl_->recorder->quit(impl_->clock);
+  return HostRequest::quit;
+}
+
+HostRequest SdlHost::wait(Machine& machine) {
+  impl_->present(machine);
+  impl_->sleep_until_tick(machine);
+  return impl_->advance(machine, gate);
+}
+
+// The fatal message's key wait takes no game time, and headless runs skip it: its key is
+// delivered at once and left out of the recording.
+HostRequest SdlHost::wait_for_key(Machine& machine) {
+  impl_->present(machine);
+  SDL_Event event;
+  while (true) {
+    while (SDL_PollEvent(&event) != 0) impl_->handle(event);
+    if (impl_->quit_requested) return HostRequest::quit;
+    bool key = false;
+    for (const Input& input : impl_->pending) {
+      key = key || std::holds_alternative<KeyBytes>(input);
+      impl_->deliver(machine, input, false);
+    }
+    impl_->pending.clear();
+    if (key) return HostRequest::none;
+    if (impl_->needs_present) impl_->present(machine);
+    if (SDL_WaitEventTimeout(&event, key_wait_ms) != 0) impl_->handle(event);
+  }
+}
+
+// Each step has its moment, at a steady rate of steps from the first. A frame is shown when
+// the steps since the last one are a display refresh's worth, and the drawing is held back
+// only there, until that step's moment, so the steps between two frames run at full speed.
+// Fast-forward and a quit request let it finish at once. No tick passes: the tick pacer starts
+// afresh after it rather than rushing.
+void SdlHost::drawing_progress(Machine& machine, int done, int total) {
+  Impl& w = *impl_;
+  if (w.options.reveal_ms == 0 || w.fast || w.quit_requested || total <= 0) return;
+  if (done <= 1) {
+    w.drawing_start = Clock::now();
+    w.last_drawing_frame = w.drawing_start;
+  }
+  const auto step_time =
+      std::chrono::duration_cast<Clock::duration>(std::chrono::milliseconds(w.options.reveal_ms)) /
+      full_reveal_steps;
+  const Clock::time_point moment = w.drawing_start + step_time * done;
+  if (done < total && moment - w.last_drawing_frame < frame_interval) return;
+  w.present(machine);
+  w.sleep_until(machine, moment);
+  w.last_drawing_frame = moment;
+}
+
+void SdlHost::console_write(std::string_view text) {
+  impl_->console << text;
+  impl_->console.flush();
+}
+
+void SdlHost::attach_dumps(DumpWriter* dumps) {
+  impl_->dumps = dumps;
+}
+
+void SdlHost::show_error(std::string_view message) {
+  const std::string text(message);
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "velmo", text.c_str(), impl_->window);
+}
+
+uint64_t SdlHost::clock() const {
+  return impl_->clock;
+}
+
+bool SdlHost::quit_requested() const {
+  return impl_->quit_requested;
+}
+
+}  // namespace velmo::host::sdl

@@ -1,0 +1,64 @@
+#pragma once
+// The window player's host: the whole screen in an SDL window, the keyboard and mouse of the
+// desktop, and the headless clock paced to real time. SDL itself stays inside sdl_host.cpp;
+// the app sees only this class.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "host/dump_writer.h"
+#include "host/host.h"
+
+namespace velmo::host::sdl {
+
+struct SdlOptions {
+  std::string title;         // the game's script name
+  std::optional<int> scale;  // whole factor of the window; default: the largest that fits
+  bool fullscreen = false;
+  uint32_t tick_hz = 60;
+  uint64_t turns_per_tick = default_turns_per_tick;
+  // How long a full-screen circle reveal is shown taking (0: at once); smaller ones in
+  // proportion to their steps.
+  uint32_t reveal_ms = 1500;
+  std::filesystem::path screenshot_dir;  // where F12 writes
+  std::ostream* record = nullptr;        // the events file of --record, if any
+  std::ostream* console = nullptr;       // what DOS writes to the console
+  std::ostream* diagnostics = nullptr;   // where screenshots are announced
+};
+
+class SdlHost final : public Host {
+ public:
+  // Opens the window; throws std::runtime_error with SDL's reason when it cannot.
+  explicit SdlHost(SdlOptions options);
+  ~SdlHost() override;
+  SdlHost(const SdlHost&) = delete;
+  SdlHost& operator=(const SdlHost&) = delete;
+  SdlHost(SdlHost&&) = delete;
+  SdlHost& operator=(SdlHost&&) = delete;
+
+  HostRequest poll(Machine& machine) override;
+  HostRequest wait(Machine& machine) override;
+  HostRequest wait_for_key(Machine& machine) override;
+  void console_write(std::string_view text) override;
+  void attach_dumps(DumpWriter* dumps) override;
+  void drawing_progress(Machine& machine, int done, int total) override;
+
+  // A dialog over the window (a fatal error), besides what standard error shows.
+  void show_error(std::string_view message);
+
+  // Ticks since the start of the run.
+  uint64_t clock() const;
+  // The player asked to quit (window closed, Ctrl+Q).
+  bool quit_requested() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace velmo::host::sdl

@@ -1,0 +1,203 @@
+// The real window player under a virtual X server: keys and the mouse sent through the X
+// server reach the engine, F12 writes what the window shows, Ctrl+Q ends the run in order,
+// and the recording of the session replays headless to the same dumps. Needs Debian's xvfb
+// and xdotool (./build.sh installs them); skipped with a message where they are missing.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/layout.h"
+#include "host/png_writer.h"
+#include "support/assemble.h"
+#include "support/temp_dir.h"
+
+namespace velmo::test {
+namespace {
+
+namespace fs = std::filesystem;
+namespace layout = engine::layout;
+namespace sb = engine::layout::sb;
+
+using Bytes = std::vector<uint8_t>;
+
+// Each of the first three confirm presses fills one more box, 64 pixels wide with 16 between,
+// on screen rows 140 to 179; then it waits on. (Held Ctrl skips a wait, so the Ctrl of Ctrl+Q
+// must find nothing left to count.)
+constexpr const char* boxes_source = R"(.code
+        LET A = 0
+        SET_COLOUR 0xF0
+        WHILE A < 3 {
+          WAIT
+          FILL_BOX A * 10, 100, A * 10 + 7, 139
+          LET A = A + 1
+        }
+        WHILE 1 {
+          WAIT
+        }
+)";
+
+bool on_path(const std::string& tool) {
+  return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string read_text(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+Bytes read_bytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+uint16_t state_word(const Bytes& state, size_t field) {
+  const size_t at = field - layout::state_block;
+  return static_cast<uint16_t>(state.at(at) | (state.at(at + 1) << 8));
+}
+
+uint16_t state_var(const Bytes& state, char v) {
+  return state_word(state, sb::vars + 2u * static_cast<unsigned>(v - 'A' + 1));
+}
+
+// How many of the four box places are filled, counting from the first.
+int filled_boxes(const host::PngImage& shot) {
+  int filled = 0;
+  for (int box = 0; box < 4; ++box) {
+    const uint32_t centre = shot.pixels.at(static_cast<size_t>(160 * shot.width + box * 80 + 32));
+    if (centre == 0) break;
+    ++filled;
+  }
+  return filled;
+}
+
+// Runs DRIVER (in this folder) under a virtual X server with the binary and `dir`; its
+// output, for a failure's message.
+std::string run_under_xvfb(const char* driver, const fs::path& dir, int& status,
+                           const std::string& more = "") {
+  const std::string drive = std::string(VELMO_TEST_DIR) + "/app/" + driver;
+  // -a looks for a free display from -n on; a start of its own keeps it off the displays that
+  // other test runs on the machine are looking at.
+  const std::string first_display = std::to_string(100 + ::getpid() % 800);
+  const std::string command = "timeout 120 xvfb-run -a -n " + first_display +
+                              " -s '-screen 0 1280x1024x24' '" + drive + "' '" + VELMO_BINARY +
+                              "' '" + dir.string() + "' " + more + " >'" +
+                              (dir / "xvfb.txt").string() + "' 2>&1";
+  status = std::system(command.c_str());
+  return read_text(dir / "xvfb.txt") + read_text(dir / "drive.txt") + read_text(dir / "err.txt");
+}
+
+#define SKIP_WITHOUT_X_TOOLS()                                                                \
+  if (!on_path("xvfb-run") || !on_path("xdotool") || !on_path("xwininfo")) {                  \
+    GTEST_SKIP() << "the window player tests need xvfb-run, xdotool and xwininfo (Debian "    \
+                    "packages xvfb, xauth, xdotool and x11-utils; ./build.sh installs them)"; \
+  }
+
+TEST(WindowPlayer, KeysMouseScreenshotQuitAndAReplayableRecording) {
+  SKIP_WITHOUT_X_TOOLS();
+  const TempDir dir;
+  fs::create_directory(dir / "game");
+  const Bytes script = assemble_script(boxes_source);
+  ASSERT_FALSE(script.empty());
+  dir.write("game/boxes.scr", script);
+
+  int ran = -1;
+  const std::string log = run_under_xvfb("window_player_drive.sh", dir.path(), ran);
+  ASSERT_EQ(ran, 0) << log;
+  const std::string err = read_text(dir / "err.txt");
+
+  // Ctrl+Q ran the orderly shutdown: exit 0 and the dumps of the end written.
+  EXPECT_EQ(read_text(dir / "status.txt"), "0\n") << err;
+  EXPECT_NE(read_text(dir / "geometry.txt").find("1280x960"), std::string::npos)
+      << read_text(dir / "geometry.txt");
+  const Bytes live = read_bytes(dir / "live.state");
+  ASSERT_EQ(live.size(), layout::state_block_size);
+  // Three presses ended three waits; the pointer went through the scaling to the driver.
+  EXPECT_EQ(state_var(live, 'A'), 3);
+  EXPECT_EQ(state_word(live, sb::pointer_x), 100);
+  EXPECT_EQ(state_word(live, sb::pointer_y), 150 - 40);
+
+  // F12: the picture the window showed, a box for each press, in the save directory, and
+  // standard error says where.
+  const fs::path shot_file = dir / "game" / "velmo-0001.png";
+  ASSERT_TRUE(fs::exists(shot_file)) << err;
+  EXPECT_NE(err.find("screenshot written to"), std::string::npos) << err;
+  EXPECT_NE(err.find("velmo-0001.png"), std::string::npos) << err;
+  const host::PngImage shot = host::read_png(shot_file);
+  ASSERT_EQ(shot.width, 640);
+  ASSERT_EQ(shot.height, 480);
+  EXPECT_EQ(filled_boxes(shot), 3);
+  EXPECT_EQ(shot.pixels.at(static_cast<size_t>(100 * 640 + 32)), 0u) << "above the boxes";
+
+  // The recording replays headless to the same end, byte for byte.
+  const std::string recording = read_text(dir / "rec.events");
+  EXPECT_NE(recording.find(" key space down"), std::string::npos) << recording;
+  EXPECT_NE(recording.find(" quit"), std::string::npos) << recording;
+  const std::string replay = std::string("cd '") + dir.path().string() + "' && '" + VELMO_BINARY +
+                             "' run --headless --game-dir game --events rec.events "
+                             "--dump-state replay.state --dump-screen replay.png boxes.scr";
+  ASSERT_EQ(std::system(replay.c_str()), 0);
+  EXPECT_EQ(read_bytes(dir / "replay.state"), live);
+  EXPECT_EQ(read_bytes(dir / "replay.png"), read_bytes(dir / "live.png"));
+}
+
+// Ctrl+Q ends the run in order wherever the game is: a loop that never waits (with the
+// busy-loop floor and without it), a wait, a slow circle reveal.
+TEST(WindowPlayer, CtrlQEndsTheRunInOrderWhateverTheGameDoes) {
+  SKIP_WITHOUT_X_TOOLS();
+  struct Case {
+    const char* what;
+    const char* source;
+    std::string options;
+  };
+  const std::vector<Case> cases = {
+      {"an endless loop", "LET A = 7\nWHILE 1 {\n}\n", ""},
+      {"an endless loop without the floor", "LET A = 7\nWHILE 1 {\n}\n", "--turns-per-tick 0"},
+      {"a wait", "LET A = 7\nWHILE 1 {\n WAIT\n}\n", ""},
+      {"a reveal of a minute",
+       "LET A = 7\nLET active_page = 1\nSET_COLOUR 0xF0\nFILL_BOX 0, 0, 79, 399\n"
+       "LET active_page = 0\nTRANSITION 0, 0, 639, 399, 1, 0, 0, 0, 0, 0\nWHILE 1 {\n WAIT\n}\n",
+       "--reveal-ms 60000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TempDir dir;
+    fs::create_directory(dir / "game");
+    dir.write("game/busy.scr", assemble_script(std::string(".code\n") + c.source));
+    int ran = -1;
+    const std::string log =
+        run_under_xvfb("window_quit_drive.sh", dir.path(), ran, "busy.scr " + c.options);
+    ASSERT_EQ(ran, 0) << log;
+    EXPECT_EQ(read_text(dir / "status.txt"), "0\n") << log;
+    // The shutdown wrote the end's dump, and the recording ends on the quit.
+    const Bytes state = read_bytes(dir / "live.state");
+    ASSERT_EQ(state.size(), layout::state_block_size) << log;
+    EXPECT_EQ(state_var(state, 'A'), 7);
+    const std::string recording = read_text(dir / "rec.events");
+    EXPECT_NE(recording.find(" quit\n"), std::string::npos) << recording;
+  }
+}
+
+TEST(WindowPlayer, AFatalErrorIsShownInADialogToo) {
+  SKIP_WITHOUT_X_TOOLS();
+  const TempDir dir;
+  fs::create_directory(dir / "game");
+  dir.write("game/fatal.scr", assemble_script(".code\nLOAD_IMAGE \"missing.pic\"\nEND\n"));
+  int ran = -1;
+  const std::string log = run_under_xvfb("window_fatal_drive.sh", dir.path(), ran);
+  ASSERT_EQ(ran, 0) << log;
+  EXPECT_FALSE(read_text(dir / "dialog.txt").empty()) << log;
+  // The key ended the wait, the dialog's Return let the run end: with the file error's status.
+  EXPECT_EQ(read_text(dir / "status.txt"), "1\n") << log;
+  EXPECT_EQ(read_text(dir / "out.txt"), "missing.pic\r\n");
+  EXPECT_NE(read_text(dir / "err.txt").find("cannot load \"missing.pic\""), std::string::npos)
+      << log;
+}
+
+}  // namespace
+}  // namespace velmo::test
