@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The commands of the README:
-#   ./build.sh play   builds velmo and runs the bundled sample script (headless until the window
-#                     player exists)
+#   ./build.sh play   builds velmo and plays the demo game in a window (without a display,
+#                     headless along its walkthrough, with screenshots)
 #   ./build.sh test   builds velmo and runs every test: warnings as errors, then again in one clang
 #                     build under AddressSanitizer and UndefinedBehaviorSanitizer that also gives
 #                     the fuzzers, the format check, clang-tidy, and the fuzzers (what CI runs)
@@ -43,15 +43,21 @@ configure_and_build() {  # DIR [cmake options...]
 
 play() {
   configure_and_build build-release -DCMAKE_BUILD_TYPE=Release -DVELMO_TESTS=OFF -DVELMO_BENCH=OFF
-  local state=build-release/demo/state.bin status=0
-  build-release/src/velmo run --headless --max-ticks 100000 --dump-state "$state" \
-    --dump-screen build-release/demo/screen.png || status=$?
+  if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+    echo "Starting the demo game in a window (Ctrl+Q quits, F11 full screen, F12 screenshot)."
+    exec build-release/src/velmo run
+  fi
+  # No display to open a window on: the demo plays along its walkthrough instead.
+  local out=build-release/demo/walkthrough status=0
+  mkdir -p "$out"
+  rm -f "$out"/*.png
+  (cd "$out" && ../../src/velmo run --headless --max-ticks 20000 --save-dir . \
+    --events "$PWD/../../../demo/walkthrough/english.events") || status=$?
   echo
-  echo "velmo played the bundled sample script headless (exit status $status)."
-  echo "The sample computed the first twelve Fibonacci numbers into its part of the state block:"
-  echo "  $(od -An -tu2 -j $((0x31E)) -N 24 "$state" | tr -s ' \n' ' ')"
-  echo "State block: $state; screen: build-release/demo/screen.png"
-  echo "The window player and the demo game come with later versions; see README.md."
+  echo "There is no display here, so velmo played its demo game headless, along"
+  echo "demo/walkthrough/english.events (exit status $status). What it showed:"
+  ls "$out"/*.png | sed 's/^/  /'
+  echo "On a desktop, ./build.sh play opens the game in a window."
   return "$status"
 }
 

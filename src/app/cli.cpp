@@ -66,7 +66,7 @@ class RunFormatter : public CLI::Formatter {
 
 CLI::App* add_run_command(CLI::App& app, RunOptions& o) {
   CLI::App* run = app.add_subcommand(
-      "run", "Play a game (a small bundled sample script when no SCRIPT is given).");
+      "run", "Play a game (the bundled demo game when no SCRIPT is given).");
   run->add_option("SCRIPT", o.words,
                   "The script to start, then up to two option words of the command tail.\n"
                   "A SCRIPT with a '/' sets the game directory to its directory.")
@@ -257,8 +257,7 @@ int main_entry(int argc, char** argv) {
   app.set_version_flag("--version", VELMO_VERSION);
   app.require_subcommand(0, 1);
   app.footer(
-      "`velmo run` with no SCRIPT runs a small bundled sample script: it computes the first\n"
-      "twelve Fibonacci numbers into its part of the state block (a demo game comes later).\n"
+      "`velmo run` with no SCRIPT plays the bundled demo game, Starlight.\n"
       "Run `velmo COMMAND --help` for the options of a command.");
 
   RunOptions run;

@@ -1,5 +1,7 @@
 #include "app/run_command.h"
 
+#include "app/demo_game.h"
+
 #include <fstream>
 #include <iostream>
 
@@ -25,6 +27,7 @@ struct Prepared {
   std::filesystem::path game_dir;
   std::string tail;
   std::string script;  // word 1 of the tail
+  bool demo = false;   // the bundled demo game, no script given
 };
 
 std::string quoted(const std::filesystem::path& p) {
@@ -80,9 +83,18 @@ std::optional<Prepared> prepare(const RunOptions& o, std::ostream& err) {
   }
   std::vector<std::string> words = o.words;
   if (words.empty()) {
-    p.game_dir = VELMO_DEMO_DIR;
-    words.emplace_back("start.scr");
-  } else if (words[0].find('/') != std::string::npos) {
+    const std::optional<std::filesystem::path> demo = find_demo_game();
+    if (!demo) {
+      err << "velmo: the demo game is neither installed nor built here; give a SCRIPT to play\n";
+      return std::nullopt;
+    }
+    p.game_dir = *demo;
+    p.tail = demo_tail;
+    p.script = "START.SCR";
+    p.demo = true;
+    return p;
+  }
+  if (words[0].find('/') != std::string::npos) {
     const std::filesystem::path script(words[0]);
     p.game_dir = script.parent_path().empty() ? std::filesystem::path("/") : script.parent_path();
     words[0] = script.filename().string();
@@ -127,9 +139,9 @@ bool check_mode(const RunOptions& o, std::ostream& err) {
 }
 
 // The window player's host, or nothing (and why, on `err`) when no window can be opened.
-std::unique_ptr<host::sdl::SdlHost> open_window(const RunOptions& o, const Prepared& p,
-                                                std::ostream* record, std::ostream& out,
-                                                std::ostream& err) {
+std::unique_ptr<host::sdl::SdlHost> open_window(
+    const RunOptions& o, const Prepared& p, const std::optional<std::filesystem::path>& save_dir,
+    std::ostream* record, std::ostream& out, std::ostream& err) {
   host::sdl::SdlOptions w;
   w.title = p.script;
   if (o.scale) w.scale = static_cast<int>(*o.scale);
@@ -137,7 +149,7 @@ std::unique_ptr<host::sdl::SdlHost> open_window(const RunOptions& o, const Prepa
   w.tick_hz = o.tick_hz;
   if (o.reveal_ms) w.reveal_ms = *o.reveal_ms;
   w.turns_per_tick = o.turns_per_tick;
-  w.screenshot_dir = o.save_dir.value_or(p.game_dir);
+  w.screenshot_dir = save_dir.value_or(p.game_dir);
   w.record = record;
   w.console = &out;
   w.diagnostics = &err;
@@ -163,6 +175,13 @@ int run_game(const RunOptions& o, std::ostream& out, std::ostream& err) {
   if (!check_directory("game", p->game_dir, err)) return usage_error;
   if (o.save_dir && !check_directory("save", *o.save_dir, err)) return usage_error;
   if (!check_mode(o, err)) return usage_error;
+  // The demo saves in the user's data directory, not in the installation.
+  std::optional<std::filesystem::path> save_dir = o.save_dir;
+  if (p->demo && !save_dir) {
+    const std::filesystem::path dir = demo_save_dir();
+    std::error_code ec;
+    if (!dir.empty() && (std::filesystem::create_directories(dir, ec), !ec)) save_dir = dir;
+  }
 
   // A glyph file, when given, stands for both fonts.
   std::unique_ptr<platform::FontSource> fonts;
@@ -198,7 +217,7 @@ int run_game(const RunOptions& o, std::ostream& out, std::ostream& err) {
         return usage_error;
       }
     }
-    auto sdl = open_window(o, *p, o.record ? &record : nullptr, out, err);
+    auto sdl = open_window(o, *p, save_dir, o.record ? &record : nullptr, out, err);
     if (!sdl) return usage_error;
     window = sdl.get();
     host = std::move(sdl);
@@ -208,7 +227,7 @@ int run_game(const RunOptions& o, std::ostream& out, std::ostream& err) {
 
   SessionOptions s;
   s.pc.dos.game_dir = p->game_dir;
-  if (o.save_dir) s.pc.dos.save_dir = *o.save_dir;
+  if (save_dir) s.pc.dos.save_dir = *save_dir;
   s.pc.mouse_driver = !o.no_mouse;
   s.pc.fonts = fonts.get();
   s.pc.ems.total_pages = std::max<uint16_t>(o.ems_pages, 16);
@@ -228,7 +247,7 @@ int run_game(const RunOptions& o, std::ostream& out, std::ostream& err) {
   const int status = static_cast<int>(session->run());
   // The engine names the file as the game asked for it; say where it was looked for.
   const std::optional<std::filesystem::path> script =
-      platform::resolve_dos_name(p->script, p->game_dir, o.save_dir.value_or(""));
+      platform::resolve_dos_name(p->script, p->game_dir, save_dir.value_or(""));
   if (status == static_cast<int>(engine::ExitStatus::file_error) &&
       (!script || !std::filesystem::is_regular_file(*script))) {
     diagnostics << "velmo: the game directory " << quoted(p->game_dir) << " holds no script \""

@@ -13,6 +13,7 @@
 #include "app/cli.h"
 #include "app/run_command.h"
 #include "host/fonts/jis_font_source.h"
+#include "support/engine_harness.h"
 #include "support/temp_dir.h"
 
 namespace velmo::app {
@@ -46,7 +47,10 @@ class FontCommand : public ::testing::Test {
     dir.write("wide.bdf", tiny_bdf(16, "JISX0208.1983", {0x2121, 0x2122, 0x2123, 0x3021}));
     dir.write("narrow.bdf", tiny_bdf(8, "JISX0201.1976", {0x41, 0x42, 0xB1}));
     dir.write("junk", "not a glyph file");
+    dir.write("end.scr", test::make_script({0x00}));  // a script that ends at once
   }
+
+  std::string end_script() const { return (dir / "end.scr").string(); }
 
   Outcome bake(const char* font16, const char* font8, const std::filesystem::path& out) const {
     FontOptions o{dir / font16, dir / font8, out};
@@ -64,6 +68,7 @@ class FontCommand : public ::testing::Test {
     o.headless = true;
     o.max_ticks = 1;
     o.glyphs = glyphs;
+    o.words = {end_script()};
     std::ostringstream out;
     std::ostringstream err;
     const int status = run_game(o, out, err);
@@ -152,7 +157,7 @@ TEST_F(FontCommand, CommandLine) {
   EXPECT_EQ(velmo({"font", "info", g}), std::make_pair(0, info(dir / "g").out));
   EXPECT_EQ(velmo({"font", "info", (dir / "junk").string()}).first, 1);
   EXPECT_EQ(velmo({"font", "bake", "--font16", wide}).first, 2);  // no -o
-  EXPECT_EQ(velmo({"run", "--headless", "--max-ticks", "1", "--glyphs", g}).first, 0);
+  EXPECT_EQ(velmo({"run", "--headless", "--max-ticks", "1", "--glyphs", g, end_script()}).first, 0);
   EXPECT_EQ(velmo({"run", "--headless", "--glyphs", g, "--font16", wide}).first, 2);
   EXPECT_EQ(velmo({"run", "--headless", "--font8", narrow, "--glyphs", g}).first, 2);
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/run_command.h"
+#include "support/engine_harness.h"
 #include "support/temp_dir.h"
 
 namespace velmo::app {
@@ -27,6 +28,7 @@ TEST(FontOptions, AFontThatCannotBeUsedStopsTheStart) {
   const test::TempDir dir;
   dir.write("wide.bdf", tiny_bdf(16, "JISX0208.1983"));
   dir.write("narrow.bdf", tiny_bdf(8, "JISX0201.1976"));
+  dir.write("end.scr", test::make_script({0x00}));  // a script that ends at once
   struct Case {
     const char* font16;
     const char* font8;
@@ -49,6 +51,7 @@ TEST(FontOptions, AFontThatCannotBeUsedStopsTheStart) {
     o.max_ticks = 1;
     o.font16 = dir / c.font16;
     o.font8 = dir / c.font8;
+    o.words = {(dir / "end.scr").string()};
     std::ostringstream out;
     std::ostringstream err;
     EXPECT_EQ(run_game(o, out, err), c.status);
