@@ -3,6 +3,8 @@
 #include <array>
 #include <vector>
 
+#include "engine/resources/dos_calls.h"
+
 namespace velmo::engine {
 
 namespace ar = format::archive;
@@ -17,37 +19,10 @@ constexpr uint16_t segment = layout::archive_reader_segment;
 constexpr size_t name_copy = 35;
 // Upper-casing stops here at the latest: the names the engine passes hold 32 bytes.
 constexpr size_t max_name_walk = 256;
-
-Regs dos(Engine& e, Regs r) {
-  e.pc.int86(0x21, r);
-  return r;
-}
-
-void close_handle(Engine& e, uint16_t handle) {
-  Regs r;
-  r.ax = 0x3E00;
-  r.bx = handle;
-  dos(e, r);
-}
-
-bool seek(Engine& e, uint16_t handle, uint32_t to) {
-  Regs r;
-  r.ax = 0x4200;
-  r.bx = handle;
-  r.cx = static_cast<uint16_t>(to >> 16);
-  r.dx = static_cast<uint16_t>(to);
-  return !dos(e, r).carry;
-}
-
+// Bytes read, 0 on an error.
 // Bytes read, 0 on an error.
 uint16_t read(Engine& e, uint16_t handle, FarPtr to, uint16_t count) {
-  Regs r;
-  r.ax = 0x3F00;
-  r.bx = handle;
-  r.cx = count;
-  r.ds = to.segment;
-  r.dx = to.offset;
-  r = dos(e, r);
+  const Regs r = dos::read(e, handle, to, count);
   return r.carry ? 0 : r.ax;
 }
 
@@ -99,7 +74,7 @@ void archive_open(Engine& e, uint8_t slot, uint8_t archive) {
   if (e.ds.byte(layout::archive_switch) != 0xFF) return;
   if (slot >= archive_slot_count) return;
   const int16_t old = archive_handle(e, slot);
-  if (old >= 0) close_handle(e, static_cast<uint16_t>(old));
+  if (old >= 0) dos::close(e, static_cast<uint16_t>(old));
   set_handle(e, slot, -1);
   if (archive >= ar::archive_count) {
     e.message("archive number " + std::to_string(archive) + " is not one of 0 to 4; slot " +
@@ -108,11 +83,7 @@ void archive_open(Engine& e, uint8_t slot, uint8_t archive) {
   }
 
   const auto name_offset = static_cast<uint16_t>(archive_names + archive * archive_name_stride);
-  Regs open;
-  open.ax = 0x3D00;
-  open.ds = segment;
-  open.dx = name_offset;
-  open = dos(e, open);
+  const Regs open = dos::open(e, {name_offset, segment});
   if (open.carry) {
     e.message("archive " + std::string(ar::file_names[archive]) + " cannot be opened; slot " +
               std::to_string(slot) + " stays closed");
@@ -125,7 +96,7 @@ void archive_open(Engine& e, uint8_t slot, uint8_t archive) {
   const auto dir_at = static_cast<uint16_t>(slot_at + archive_slot::directory);
   std::array<uint8_t, 4> length_bytes{};
   e.memory().write_block(segment, dir_at, length_bytes);
-  seek(e, handle, ar::length_field);
+  dos::seek(e, handle, ar::length_field);
   const uint16_t got_length = read(e, handle, {dir_at, segment}, 4);
   e.memory().read_block(segment, dir_at, length_bytes);
   uint32_t length = 0;
@@ -203,7 +174,7 @@ ArchiveRead archive_read(Engine& e, FarPtr name, FarPtr destination, uint32_t ro
                 "; it is not loaded");
     } else {
       const auto handle = static_cast<uint16_t>(archive_handle(e, result.slot));
-      seek(e, handle, archive_data_base(e, result.slot) + entry->offset);
+      dos::seek(e, handle, archive_data_base(e, result.slot) + entry->offset);
       size = read(e, handle, destination, entry->size);
       result.status = ArchiveRead::Status::loaded;
     }

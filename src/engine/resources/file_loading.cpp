@@ -1,6 +1,7 @@
 #include "engine/resources/file_loading.h"
 
 #include "engine/resources/archive.h"
+#include "engine/resources/dos_calls.h"
 #include "engine/startup/startup.h"
 #include "format/script_header.h"
 
@@ -14,12 +15,6 @@ namespace {
 constexpr size_t max_printed_name = 128;
 // The word of code_offset and the 256 bytes before the first statement.
 constexpr uint16_t script_header_size = 258;
-
-Regs dos(Engine& e, Regs r) {
-  e.pc.int86(0x21, r);
-  return r;
-}
-
 std::string dos_error_text(uint16_t code) {
   switch (code) {
     case platform::dos_error::file_not_found:
@@ -46,42 +41,25 @@ std::string name_text(Engine& e, FarPtr name) {
 }
 
 bool plain_file_exists(Engine& e, FarPtr name) {
-  Regs open;
-  open.ax = 0x3D00;
-  open.ds = name.segment;
-  open.dx = name.offset;
-  open = dos(e, open);
+  const Regs open = dos::open(e, name);
   if (open.carry) return false;
-  Regs close;
-  close.ax = 0x3E00;
-  close.bx = open.ax;
-  dos(e, close);
+  dos::close(e, open.ax);
   return true;
 }
 
 }  // namespace
 
 void load_file(Engine& e, FarPtr name, FarPtr destination, uint32_t room) {
-  Regs open;
-  open.ax = 0x3D00;
-  open.ds = name.segment;
-  open.dx = name.offset;
-  open = dos(e, open);
+  const Regs open = dos::open(e, name);
   if (open.carry) file_fatal(e, name, dos_error_text(open.ax));
   const uint16_t handle = open.ax;
 
-  Regs end;
-  end.ax = 0x4202;
-  end.bx = handle;
-  end = dos(e, end);
-  const uint32_t size = (uint32_t{end.dx} << 16) | end.ax;
+  const Regs end = dos::seek_end(e, handle);
+  const uint32_t size = dos::size_of(end);
   e.ds.set_word(layout::sb::loaded_size, end.ax);
 
   auto refuse = [&](const std::string& why) {
-    Regs close;
-    close.ax = 0x3E00;
-    close.bx = handle;
-    dos(e, close);
+    dos::close(e, handle);
     file_fatal(e, name, why);
   };
   // Only the low 16 bits of the size would be read, and a file running past its buffer would
@@ -94,24 +72,11 @@ void load_file(Engine& e, FarPtr name, FarPtr destination, uint32_t room) {
            std::to_string(room));
   }
 
-  Regs start;
-  start.ax = 0x4200;
-  start.bx = handle;
-  dos(e, start);
-
-  Regs read;
-  read.ax = 0x3F00;
-  read.bx = handle;
-  read.cx = static_cast<uint16_t>(size);
-  read.ds = destination.segment;
-  read.dx = destination.offset;
-  read = dos(e, read);
+  dos::seek(e, handle, 0);
+  const Regs read = dos::read(e, handle, destination, static_cast<uint16_t>(size));
   if (read.carry) refuse("reading failed: " + dos_error_text(read.ax));
 
-  Regs close;
-  close.ax = 0x3E00;
-  close.bx = handle;
-  dos(e, close);
+  dos::close(e, handle);
 }
 
 void load_file(Engine& e, FarPtr name, FarPtr destination) {
@@ -132,19 +97,19 @@ void file_fatal(Engine& e, FarPtr name, const std::string& why) {
   write.cx = static_cast<uint16_t>(printed.size());
   write.ds = name.segment;
   write.dx = name.offset;
-  dos(e, write);
+  dos::call(e, write);
   for (uint8_t c : {uint8_t{'\r'}, uint8_t{'\n'}}) {
     Regs out;
     out.ax = 0x0200;
     out.dx = c;
-    dos(e, out);
+    dos::call(e, out);
   }
   Regs flush;
   flush.ax = 0x0C00;
-  dos(e, flush);
+  dos::call(e, flush);
   Regs key;
   key.ax = 0x0700;
-  dos(e, key);
+  dos::call(e, key);
   shutdown(e, ExitStatus::file_error, "cannot load \"" + printable(printed) + "\": " + why);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/resources/archive.h"
+#include "engine/resources/dos_calls.h"
 #include "engine/resources/file_loading.h"
 #include "engine/script/arguments.h"
 #include "engine/script/chaining.h"
@@ -20,19 +21,6 @@ namespace {
 constexpr uint16_t slot_character = layout::save_slot_name + 4;
 constexpr uint16_t name_length = 5;  // "flag" and the slot character
 constexpr uint16_t block_bytes = layout::state_block_size;
-
-Regs dos(Engine& e, Regs r) {
-  e.pc.int86(0x21, r);
-  return r;
-}
-
-void close_handle(Engine& e, uint16_t handle) {
-  Regs close;
-  close.ax = 0x3E00;
-  close.bx = handle;
-  dos(e, close);
-}
-
 FarPtr slot_name() {
   return {layout::save_slot_name, layout::data_segment};
 }
@@ -47,23 +35,12 @@ bool is_letter_or_digit(uint8_t c) {
 
 // Seeks `handle` to `position` from the start.
 void seek_to(Engine& e, uint16_t handle, uint32_t position) {
-  Regs seek;
-  seek.ax = 0x4200;
-  seek.bx = handle;
-  seek.cx = static_cast<uint16_t>(position >> 16);
-  seek.dx = static_cast<uint16_t>(position);
-  dos(e, seek);
+  dos::seek(e, handle, position);
 }
 
 // True when all `count` bytes at `from` were written.
 bool write_all(Engine& e, uint16_t handle, FarPtr from, uint16_t count) {
-  Regs write;
-  write.ax = 0x4000;
-  write.bx = handle;
-  write.cx = count;
-  write.ds = from.segment;
-  write.dx = from.offset;
-  write = dos(e, write);
+  const Regs write = dos::write(e, handle, from, count);
   return !write.carry && write.ax == count;
 }
 
@@ -73,13 +50,7 @@ bool copy_tail(Engine& e, uint16_t from, uint16_t to) {
   seek_to(e, from, block_bytes);
   const FarPtr buffer{0, layout::save_copy_segment};
   for (;;) {
-    Regs read;
-    read.ax = 0x3F00;
-    read.bx = from;
-    read.cx = layout::save_copy_size;
-    read.ds = buffer.segment;
-    read.dx = buffer.offset;
-    read = dos(e, read);
+    const Regs read = dos::read(e, from, buffer, layout::save_copy_size);
     if (read.carry) return false;
     if (read.ax == 0) return true;
     if (!write_all(e, to, buffer, read.ax)) return false;
@@ -91,7 +62,7 @@ void remove_file(Engine& e, uint16_t name) {
   remove.ax = 0x4100;
   remove.ds = layout::data_segment;
   remove.dx = name;
-  dos(e, remove);
+  dos::call(e, remove);
 }
 
 void save_block(Engine& e, uint16_t at) {
@@ -99,11 +70,7 @@ void save_block(Engine& e, uint16_t at) {
   auto failed = [&](const std::string& why) {
     e.warn(at, "the game is not saved in " + name + ": " + why);
   };
-  Regs open;
-  open.ax = 0x3D00;
-  open.ds = layout::data_segment;
-  open.dx = layout::save_slot_name;
-  open = dos(e, open);
+  const Regs open = dos::open(e, slot_name());
   // A slot file that is not there yet is made; one that is there but cannot be read is left
   // as it is rather than replaced without its tail.
   if (open.carry && open.ax != platform::dos_error::file_not_found) {
@@ -125,17 +92,17 @@ void save_block(Engine& e, uint16_t at) {
   create.cx = 0;
   create.ds = layout::data_segment;
   create.dx = layout::save_temp_name;
-  create = dos(e, create);
+  create = dos::call(e, create);
   if (create.carry) {
-    if (had_old) close_handle(e, old_handle);
+    if (had_old) dos::close(e, old_handle);
     return failed("the temporary file cannot be made (DOS error " + std::to_string(create.ax) +
                   ")");
   }
   const uint16_t temp = create.ax;
   bool written = write_all(e, temp, {layout::state_block, layout::data_segment}, block_bytes);
   if (written && had_old) written = copy_tail(e, old_handle, temp);
-  close_handle(e, temp);
-  if (had_old) close_handle(e, old_handle);
+  dos::close(e, temp);
+  if (had_old) dos::close(e, old_handle);
   if (!written) {
     remove_file(e, layout::save_temp_name);
     return failed("writing failed (is the disk full?)");
@@ -147,7 +114,7 @@ void save_block(Engine& e, uint16_t at) {
   rename.dx = layout::save_temp_name;
   rename.es = layout::data_segment;
   rename.di = layout::save_slot_name;
-  rename = dos(e, rename);
+  rename = dos::call(e, rename);
   if (rename.carry) {
     remove_file(e, layout::save_temp_name);
     failed("the slot file cannot be replaced (DOS error " + std::to_string(rename.ax) + ")");
@@ -157,11 +124,7 @@ void save_block(Engine& e, uint16_t at) {
 // Reads the slot file over the block. False, with a message, when the file does not exist;
 // every other failure is the fatal file error.
 bool read_block(Engine& e, uint16_t at) {
-  Regs open;
-  open.ax = 0x3D00;
-  open.ds = layout::data_segment;
-  open.dx = layout::save_slot_name;
-  open = dos(e, open);
+  const Regs open = dos::open(e, slot_name());
   if (open.carry) {
     if (open.ax == platform::dos_error::file_not_found) {
       e.warn(at, "there is no saved game in " + slot_text(e) + ": nothing is loaded");
@@ -170,29 +133,20 @@ bool read_block(Engine& e, uint16_t at) {
     file_fatal(e, slot_name(), "it cannot be opened (DOS error " + std::to_string(open.ax) + ")");
   }
   const uint16_t handle = open.ax;
-  Regs end;
-  end.ax = 0x4202;
-  end.bx = handle;
-  end = dos(e, end);
-  const uint32_t size = (uint32_t{end.dx} << 16) | end.ax;
+  const Regs end = dos::seek_end(e, handle);
+  const uint32_t size = dos::size_of(end);
   // Recorded before the read, which then brings the saved value.
   e.ds.set_word(layout::sb::loaded_size, end.ax);
   if (size < block_bytes) {
-    close_handle(e, handle);
+    dos::close(e, handle);
     file_fatal(e, slot_name(),
                "the file is " + std::to_string(size) + " bytes long; a saved game holds " +
                    std::to_string(block_bytes));
   }
   seek_to(e, handle, 0);
   // Never more than the block, whatever follows it in the file.
-  Regs read;
-  read.ax = 0x3F00;
-  read.bx = handle;
-  read.cx = block_bytes;
-  read.ds = layout::data_segment;
-  read.dx = layout::state_block;
-  read = dos(e, read);
-  close_handle(e, handle);
+  const Regs read = dos::read(e, handle, {layout::state_block, layout::data_segment}, block_bytes);
+  dos::close(e, handle);
   if (read.carry || read.ax != block_bytes) file_fatal(e, slot_name(), "reading failed");
   return true;
 }
