@@ -65,8 +65,8 @@ class RunFormatter : public CLI::Formatter {
 };
 
 CLI::App* add_run_command(CLI::App& app, RunOptions& o) {
-  CLI::App* run = app.add_subcommand(
-      "run", "Play a game (the bundled demo game when no SCRIPT is given).");
+  CLI::App* run =
+      app.add_subcommand("run", "Play a game (the bundled demo game when no SCRIPT is given).");
   run->add_option("SCRIPT", o.words,
                   "The script to start, then up to two option words of the command tail.\n"
                   "A SCRIPT with a '/' sets the game directory to its directory.")
