@@ -15,26 +15,13 @@ constexpr uint8_t write_mode_0 = 0;  // and read mode 0
 constexpr uint8_t write_mode_1 = 1;
 constexpr uint8_t all_planes = 0x0F;
 
-// The four plane segments of one page, from the page table.
-struct PagePlanes {
-  std::array<uint16_t, 4> segment{};
-  bool screen = false;
-};
-
-PagePlanes select_page(const Engine& e, uint16_t page) {
-  PagePlanes p;
-  for (int k = 0; k < 4; ++k) p.segment.at(k) = plane_segment(e, page, k);
-  p.screen = page == 0;
-  return p;
-}
-
 struct Selected {
   PagePlanes source;
   PagePlanes dest;
 };
 
 Selected select_pages(const Engine& e, const BlitRect& r) {
-  return {select_page(e, r.source_page), select_page(e, r.dest_page)};
+  return {page_planes(e, r.source_page), page_planes(e, r.dest_page)};
 }
 
 uint16_t row_offset(uint16_t offset, uint32_t row) {

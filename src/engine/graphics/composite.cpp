@@ -12,18 +12,6 @@ namespace {
 using namespace vga;
 using Planes = std::array<uint8_t, 4>;
 
-struct PagePlanes {
-  std::array<uint16_t, 4> segment{};
-  bool screen = false;
-};
-
-PagePlanes select_page(const Engine& e, uint8_t page) {
-  PagePlanes p;
-  for (int k = 0; k < 4; ++k) p.segment.at(k) = plane_segment(e, page, k);
-  p.screen = page == 0;
-  return p;
-}
-
 Planes read_planes(Engine& e, const PagePlanes& p, uint16_t at) {
   Planes out{};
   platform::Memory& memory = e.memory();
@@ -60,9 +48,9 @@ uint16_t at(uint16_t offset, uint32_t row, uint32_t column) {
 // Any pair of pages: the planes of each side are read and written byte by byte, the screen
 // through the read map and the map mask.
 void composite_general(Engine& e, const CompositeRect& r) {
-  const PagePlanes sprite = select_page(e, r.sprite_page);
-  const PagePlanes background = select_page(e, r.background_page);
-  const PagePlanes dest = select_page(e, r.dest_page);
+  const PagePlanes sprite = page_planes(e, r.sprite_page);
+  const PagePlanes background = page_planes(e, r.background_page);
+  const PagePlanes dest = page_planes(e, r.dest_page);
   for (uint32_t row = 0; row < r.height; ++row) {
     for (uint32_t c = 0; c < r.width; ++c) {
       const Planes s = read_planes(e, sprite, at(r.sprite_offset, row, c));
@@ -75,7 +63,7 @@ void composite_general(Engine& e, const CompositeRect& r) {
 // Sprite and background on page 1, the result on the screen: the common case, drawn once per
 // animation step, reads plain memory and only the writes go through the map mask.
 void composite_onto_screen(Engine& e, const CompositeRect& r) {
-  const PagePlanes source = select_page(e, 1);
+  const PagePlanes source = page_planes(e, 1);
   const uint16_t screen = plane_segment(e, 0, 0);
   platform::Memory& memory = e.memory();
   for (uint32_t row = 0; row < r.height; ++row) {

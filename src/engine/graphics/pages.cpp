@@ -53,4 +53,11 @@ void read_own_plane(Engine& e, int page, int plane, std::span<uint8_t, layout::p
   e.memory().read_block(segment, 0, out);
 }
 
+PagePlanes page_planes(const Engine& e, uint16_t page) {
+  PagePlanes p;
+  for (int k = 0; k < 4; ++k) p.segment.at(static_cast<size_t>(k)) = plane_segment(e, page, k);
+  p.screen = page == 0;
+  return p;
+}
+
 }  // namespace velmo::engine

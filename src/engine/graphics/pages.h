@@ -2,6 +2,7 @@
 // The four display pages: byte addressing on a page and the plane segments of a page, both
 // through the page table in the state block; and the buffers the run itself keeps for them.
 
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -14,6 +15,14 @@ uint16_t page_offset(const Engine& e, uint16_t column, uint16_t row);
 
 // Pages 0, 1 and 2 are themselves; every other number is page 3.
 uint16_t plane_segment(const Engine& e, uint16_t page, int plane);
+
+// The four plane segments of a page from the page table, and whether it is the screen page
+// (page 0), which the drawing routines reach through the VGA registers.
+struct PagePlanes {
+  std::array<uint16_t, 4> segment{};
+  bool screen = false;
+};
+PagePlanes page_planes(const Engine& e, uint16_t page);
 
 // Segment of data-space bank 0 or 1 (any non-zero selector) for array access.
 uint16_t bank_segment(const Engine& e, uint16_t bank);
