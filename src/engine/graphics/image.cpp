@@ -47,13 +47,17 @@ struct Target {
 void write_column(const Target& t, int column, std::span<const pi::RowRecord> left,
                   std::span<const pi::RowRecord> right) {
   platform::Memory& memory = t.e.memory();
-  for (int k = 0; k < 4; ++k) {
+  // The picture lies within the page's 32,000 bytes, so no offset here wraps its segment.
+  const uint32_t start = uint32_t{t.offset} + static_cast<uint32_t>(column);
+  const int rows = t.rows;
+  const pi::RowRecord* l = left.data();
+  const pi::RowRecord* r = right.data();
+  for (size_t k = 0; k < 4; ++k) {
     if (t.screen) set_map_mask(t.e.pc, static_cast<uint8_t>(1 << k));
-    for (int r = 0; r < t.rows; ++r) {
-      const auto at = static_cast<uint16_t>(t.offset + column + page_columns * r);
-      memory.write8(t.planes[static_cast<size_t>(k)], at,
-                    static_cast<uint8_t>(left[static_cast<size_t>(r)][static_cast<size_t>(k)] << 4 |
-                                         right[static_cast<size_t>(r)][static_cast<size_t>(k)]));
+    const uint32_t base = (uint32_t{t.planes[k]} << 4) + start;
+    for (int row = 0; row < rows; ++row) {
+      memory.write8(base + page_columns * static_cast<uint32_t>(row),
+                    static_cast<uint8_t>(l[row][k] << 4 | r[row][k]));
     }
   }
 }
