@@ -113,7 +113,12 @@ int StripDecoder::copy(Strip& current, int row) {
   // it writes repeats its source rows.
   const int first = row + offset;
   if (held && first >= 0 && first + n <= rows_) {
-    for (int k = 0; k < n; ++k) current[row + k] = source[first + k];
+    if (d == 0 && offset == -1) {
+      // The row above, repeated: the commonest copy of all.
+      std::fill_n(current.begin() + row, n, current[static_cast<size_t>(first)]);
+    } else {
+      for (int k = 0; k < n; ++k) current[row + k] = source[first + k];
+    }
     return row + n;
   }
   for (int k = 0; k < n; ++k) {
