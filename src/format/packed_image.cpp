@@ -116,6 +116,9 @@ int StripDecoder::copy(Strip& current, int row) {
     if (d == 0 && offset == -1) {
       // The row above, repeated: the commonest copy of all.
       std::fill_n(current.begin() + row, n, current[static_cast<size_t>(first)]);
+    } else if (d != 0 || first + n <= row) {
+      // Rows of another strip, or rows above that the copy does not reach: no overlap.
+      std::copy_n(source.begin() + first, n, current.begin() + row);
     } else {
       for (int k = 0; k < n; ++k) current[row + k] = source[first + k];
     }

@@ -12,6 +12,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 namespace velmo::format::packed_image {
@@ -80,7 +81,9 @@ class BitReader {
     unsigned n = 0;
     for (;;) {
       if (avail_ < 32) refill();
-      const int run = std::countl_one(window_);
+      // The window's last bit is never one to hand out (at most 63 are), so clearing it
+      // bounds the count without changing it.
+      const int run = std::countl_one(window_ & ~uint64_t{1});
       if (run < avail_) {
         consume(run + 1);
         n += static_cast<unsigned>(run);
@@ -106,9 +109,10 @@ class BitReader {
   // Leaves at least 56 bits in the window. Bits below the counted ones may already hold the
   // next bytes; loading those bytes again ORs in the same bits.
   void refill() {
-    if (fill_ + 8 <= bytes_.size()) {
+    if (fill_ < bytes_.size() && bytes_.size() - fill_ >= 8) {
       uint64_t v = 0;
-      for (size_t i = 0; i < 8; ++i) v = v << 8 | bytes_[fill_ + i];
+      std::memcpy(&v, bytes_.data() + fill_, sizeof v);
+      if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
       window_ |= v >> avail_;
       fill_ += static_cast<size_t>(63 - avail_) >> 3;
       avail_ |= 56;

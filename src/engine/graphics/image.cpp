@@ -1,6 +1,7 @@
 #include "engine/graphics/image.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "engine/graphics/animation.h"
@@ -90,22 +91,24 @@ bool writes_commute(const Target& t, int columns) {
 struct PlaneBytes {
   int columns;
   int rows;
-  std::vector<uint8_t> bytes;
+  // Every byte is written before it is read, so none is cleared first.
+  std::unique_ptr<uint8_t[]> bytes;
 
-  PlaneBytes(int c, int r) : columns(c), rows(r), bytes(4 * static_cast<size_t>(c * r)) {}
+  PlaneBytes(int c, int r)
+      : columns(c), rows(r), bytes(std::make_unique_for_overwrite<uint8_t[]>(4 * size_t(c * r))) {}
   uint8_t* column(size_t k, int c) {
-    return bytes.data() + static_cast<size_t>((static_cast<int>(k) * columns + c) * rows);
+    return bytes.get() + static_cast<size_t>((static_cast<int>(k) * columns + c) * rows);
   }
 };
 
 void keep_column(PlaneBytes& out, int column, std::span<const pi::RowRecord> left,
                  std::span<const pi::RowRecord> right) {
-  for (size_t k = 0; k < 4; ++k) {
-    uint8_t* to = out.column(k, column);
-    for (int r = 0; r < out.rows; ++r) {
-      to[r] = static_cast<uint8_t>(left[static_cast<size_t>(r)][k] << 4 |
-                                   right[static_cast<size_t>(r)][k]);
-    }
+  std::array<uint8_t*, 4> to{};
+  for (size_t k = 0; k < 4; ++k) to[k] = out.column(k, column);
+  for (int r = 0; r < out.rows; ++r) {
+    const pi::RowRecord& a = left[static_cast<size_t>(r)];
+    const pi::RowRecord& b = right[static_cast<size_t>(r)];
+    for (size_t k = 0; k < 4; ++k) to[k][r] = static_cast<uint8_t>(a[k] << 4 | b[k]);
   }
 }
 
