@@ -118,7 +118,7 @@ class BitReader {
       avail_ |= 56;
       return;
     }
-    while (avail_ <= 56) {
+    while (avail_ < 56) {
       const uint64_t b = fill_ < bytes_.size() ? bytes_[fill_] : 0;
       window_ |= b << (56 - avail_);
       ++fill_;
