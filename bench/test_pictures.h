@@ -1,7 +1,9 @@
 #pragma once
-// Full-screen 640 x 400 pictures of 16 colours made in code, the same on every run and every
-// machine: what the picture benchmarks decode and the size table compresses. Four kinds, as
-// the pictures of a game are: photographic, dithered, flat cartoon-style, text-heavy.
+// Full-screen 640 x 400 pictures of 16 colours made in code, the same on every run: what the
+// picture benchmarks decode and the size table compresses. Four kinds, as the pictures of a
+// game are: photographic, dithered, flat cartoon-style, text-heavy. Only the photographic and
+// dithered ones use the C library's floating-point functions, whose last bits another library
+// may round differently, moving a pixel here and there.
 
 #include <array>
 #include <cstdint>
