@@ -13,6 +13,15 @@ uint16_t big_endian(std::span<const uint8_t> file, size_t at) {
 
 constexpr RowRecord colour_0{};
 
+// Bit k of a colour in bit 0 of byte k.
+constexpr std::array<uint32_t, colour_count> colour_planes = [] {
+  std::array<uint32_t, colour_count> out{};
+  for (unsigned c = 0; c < colour_count; ++c) {
+    for (unsigned k = 0; k < 4; ++k) out[c] |= (c >> k & 1u) << (8 * k);
+  }
+  return out;
+}();
+
 }  // namespace
 
 Header read_header(std::span<const uint8_t> file) {
@@ -52,16 +61,16 @@ unsigned read_length(BitReader& r) {
 
 MtfTables::MtfTables() {
   for (size_t t = 0; t < table.size(); ++t) {
-    for (size_t i = 0; i < colour_count; ++i) table[t][i] = static_cast<uint8_t>((t + i) % 16);
+    uint64_t v = 0;
+    for (size_t i = 0; i < colour_count; ++i) v |= uint64_t{(t + i) % 16} << (4 * i);
+    table[t] = v;
   }
 }
 
-uint8_t MtfTables::take(unsigned context, unsigned index) {
-  auto& t = table[context];
-  const uint8_t colour = t[index];
-  std::copy_backward(t.begin(), t.begin() + index, t.begin() + index + 1);
-  t[0] = colour;
-  return colour;
+unsigned MtfTables::index_of(unsigned context, unsigned colour) const {
+  unsigned i = 0;
+  while (i + 1 < colour_count && at(context, i) != colour) ++i;
+  return i;
 }
 
 StripDecoder::StripDecoder(std::span<const uint8_t> file, uint16_t rows)
@@ -73,17 +82,18 @@ std::span<const RowRecord> StripDecoder::next_strip() {
   int row = 0;
   while (row < rows_) {
     if (reader_.bit() == 0) {
-      RowRecord record{};
+      // Plane k's 4 bits gather in byte k, the strip's leftmost pixel ending in bit 3.
+      uint32_t planes = 0;
       unsigned context = last;
       for (int j = 0; j < strip_pixels; ++j) {
         const uint8_t colour = tables_.take(context, reader_.ones(max_unary));
-        for (int k = 0; k < 4; ++k) {
-          record[k] = static_cast<uint8_t>(record[k] | ((colour >> k) & 1) << (3 - j));
-        }
+        planes = planes << 1 | colour_planes[colour];
         context = colour;
       }
       last = context;
-      current[row++] = record;
+      current[static_cast<size_t>(row++)] = {
+          static_cast<uint8_t>(planes), static_cast<uint8_t>(planes >> 8),
+          static_cast<uint8_t>(planes >> 16), static_cast<uint8_t>(planes >> 24)};
     } else {
       row = copy(current, row);
     }
@@ -101,8 +111,21 @@ int StripDecoder::copy(Strip& current, int row) {
   const Strip& source = buffer(strip_ - static_cast<int>(d));
   // Record by record in increasing row order: a copy within the strip that overlaps the rows
   // it writes repeats its source rows.
+  const int first = row + offset;
+  if (held && first >= 0 && first + n <= rows_) {
+    if (d == 0 && offset == -1) {
+      // The row above, repeated: the commonest copy of all.
+      std::fill_n(current.begin() + row, n, current[static_cast<size_t>(first)]);
+    } else if (d != 0 || first + n <= row) {
+      // Rows of another strip, or rows above that the copy does not reach: no overlap.
+      std::copy_n(source.begin() + first, n, current.begin() + row);
+    } else {
+      for (int k = 0; k < n; ++k) current[row + k] = source[first + k];
+    }
+    return row + n;
+  }
   for (int k = 0; k < n; ++k) {
-    const int from = row + offset + k;
+    const int from = first + k;
     current[row + k] = held && from >= 0 && from < rows_ ? source[from] : colour_0;
   }
   return row + n;

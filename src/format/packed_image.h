@@ -9,8 +9,10 @@
 // or strips the decoder does not have yields colour 0.
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 namespace velmo::format::packed_image {
@@ -51,43 +53,83 @@ inline uint16_t palette_word(uint16_t w) {
 
 // Bits from bit 7 of each byte down; fields most significant bit first. Past the end of the
 // bytes every bit is 0.
+//
+// The bits wait in a 64-bit window, the next bit at the top, refilled eight bytes at a time
+// where the file has them; a run of 1 bits is counted in one step. Bytes are taken into the
+// window ahead of need, so what counts as read is the bits handed out, not the bytes taken.
 class BitReader {
  public:
-  BitReader(std::span<const uint8_t> bytes, size_t start) : bytes_(bytes), next_(start) {}
+  BitReader(std::span<const uint8_t> bytes, size_t start) : bytes_(bytes), fill_(start) {}
 
   unsigned bit() {
-    if (count_ == 0) {
-      buffer_ = next_ < bytes_.size() ? bytes_[next_] : 0;
-      ++next_;
-      count_ = 8;
-    }
-    --count_;
-    return (buffer_ >> count_) & 1u;
+    if (avail_ == 0) refill();
+    const auto b = static_cast<unsigned>(window_ >> 63);
+    consume(1);
+    return b;
   }
+  // n is 0 to 56.
   unsigned field(int n) {
-    unsigned v = 0;
-    for (int i = 0; i < n; ++i) v = v << 1 | bit();
+    if (n == 0) return 0;
+    if (avail_ < n) refill();
+    const auto v = static_cast<unsigned>(window_ >> (64 - n));
+    consume(n);
     return v;
   }
   // 1 bits before the next 0 bit (the 0 is read too), at most `limit` counted; a longer run is
   // read to its end, which the 0 bits past the end of the stream bound.
   unsigned ones(unsigned limit) {
     unsigned n = 0;
-    while (bit() != 0) {
-      if (n < limit) ++n;
+    for (;;) {
+      if (avail_ < 32) refill();
+      // The window's last bit is never one to hand out (at most 63 are), so clearing it
+      // bounds the count without changing it.
+      const int run = std::countl_one(window_ & ~uint64_t{1});
+      if (run < avail_) {
+        consume(run + 1);
+        n += static_cast<unsigned>(run);
+        return n < limit ? n : limit;
+      }
+      n += static_cast<unsigned>(avail_);
+      if (n > limit) n = limit;
+      consume(avail_);
     }
-    return n;
   }
-  // True once a byte beyond the stream has been taken.
-  bool past_end() const { return next_ > bytes_.size(); }
-  // Bits taken so far from the start position.
-  size_t bits_read(size_t start) const { return (next_ - start) * 8 - count_; }
+  // True once a bit beyond the stream has been read.
+  bool past_end() const { return position() > bytes_.size() * 8; }
+  // Bits read so far from the start position.
+  size_t bits_read(size_t start) const { return position() - start * 8; }
 
  private:
+  // The bit position of the window's top bit.
+  size_t position() const { return fill_ * 8 - static_cast<size_t>(avail_); }
+  void consume(int n) {
+    window_ <<= n;
+    avail_ -= n;
+  }
+  // Leaves at least 56 bits in the window. Bits below the counted ones may already hold the
+  // next bytes; loading those bytes again ORs in the same bits.
+  void refill() {
+    if (fill_ < bytes_.size() && bytes_.size() - fill_ >= 8) {
+      uint64_t v = 0;
+      std::memcpy(&v, bytes_.data() + fill_, sizeof v);
+      if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+      window_ |= v >> avail_;
+      fill_ += static_cast<size_t>(63 - avail_) >> 3;
+      avail_ |= 56;
+      return;
+    }
+    while (avail_ < 56) {
+      const uint64_t b = fill_ < bytes_.size() ? bytes_[fill_] : 0;
+      window_ |= b << (56 - avail_);
+      ++fill_;
+      avail_ += 8;
+    }
+  }
+
   std::span<const uint8_t> bytes_;
-  size_t next_;
-  uint8_t buffer_ = 0;
-  int count_ = 0;
+  size_t fill_;  // the next byte to take into the window
+  uint64_t window_ = 0;
+  int avail_ = 0;  // bits of the window still to hand out
 };
 
 // The codes of a copy: source strip distance, row offset and length.
@@ -99,12 +141,27 @@ unsigned read_length(BitReader& r);
 using RowRecord = std::array<uint8_t, 4>;
 using Strip = std::array<RowRecord, max_rows>;
 
+// Each table holds 16 colours in nibbles, entry i in bits 4i to 4i + 3.
 struct MtfTables {
-  std::array<std::array<uint8_t, colour_count>, first_pixel_table + 1> table;
+  std::array<uint64_t, first_pixel_table + 1> table;
 
   MtfTables();
+  uint8_t at(unsigned context, unsigned index) const {
+    return static_cast<uint8_t>(table[context] >> (4 * index) & 0xF);
+  }
+  // The entry of table `context` that holds `colour`.
+  unsigned index_of(unsigned context, unsigned colour) const;
   // Entry `index` of table `context`, moved to the front.
-  uint8_t take(unsigned context, unsigned index);
+  uint8_t take(unsigned context, unsigned index) {
+    const uint64_t t = table[context];
+    const unsigned shift = 4 * index;
+    const auto colour = static_cast<uint8_t>(t >> shift & 0xF);
+    const uint64_t below = t & ((uint64_t{1} << shift) - 1);
+    // Two shifts, so that entry 15 leaves nothing above it without a shift by 64.
+    const uint64_t above = t & (~uint64_t{0} << shift << 4);
+    table[context] = above | below << 4 | colour;
+    return colour;
+  }
 };
 
 // Decodes the strips of one picture, left to right. The strips live in a ring of eight, as

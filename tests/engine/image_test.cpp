@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -18,6 +19,7 @@
 #include "support/assemble.h"
 #include "support/engine_harness.h"
 #include "support/image_bits.h"
+#include "tools/image/picture_codec.h"
 
 namespace velmo::test {
 namespace {
@@ -255,6 +257,53 @@ TEST(DecodePackedImage, ProgramsTheScreenPageItself) {
   EXPECT_EQ(pc.in8(0x3C5), 0x0F);
   pc.out8(0x3CE, 5);
   EXPECT_EQ(pc.in8(0x3CF), 0x40);  // write and read mode 0, the other bits kept
+}
+
+// Pages whose planes a script placed over each other: the bytes reach memory in the decoder's
+// order, column pair by column pair and plane by plane, so where two planes share an address
+// the later column's byte stays. Apart or overlapping, the page must be what that order gives.
+TEST(DecodePackedImage, PlanesThatShareAddressesKeepTheColumnOrder) {
+  tools::image::IndexedImage picture{640, 3, {}};
+  for (int y = 0; y < 3; ++y) {
+    for (int x = 0; x < 640; ++x)
+      picture.pixels.push_back(static_cast<uint8_t>((x / 8 * 5 + x % 8 * 3 + y * 7) % 16));
+  }
+  const Bytes file = tools::image::encode_picture(picture, 0, 0, {});
+  const auto plane_byte = [&](int k, int column, int row) {
+    unsigned b = 0;
+    for (int j = 0; j < 8; ++j) b = b << 1 | (picture.at(8 * column + j, row) >> k & 1u);
+    return static_cast<uint8_t>(b);
+  };
+  constexpr uint16_t base = 0x5000;
+  struct Case {
+    const char* what;
+    std::array<uint16_t, 4> planes;
+  };
+  const Case cases[] = {
+      {"apart", {base, base + 0x800, base + 0x1000, base + 0x1800}},
+      {"one segment", {base, base, base, base}},
+      {"a paragraph apart", {base, base + 1, base + 2, base + 3}},
+      {"a row apart", {base, base + 5, base + 10, base + 15}},
+      {"out of order", {base + 0x800, base + 2, base, base + 1}},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream out;
+    app::Session session(quiet_options(out));
+    engine::Engine& e = session.engine();
+    std::map<uint32_t, uint8_t> expected;
+    for (int column = 0; column < 80; ++column) {
+      for (int k = 0; k < 4; ++k) {
+        for (int row = 0; row < 3; ++row) {
+          expected[(uint32_t{c.planes[static_cast<size_t>(k)]} << 4) + 80u * row + column] =
+              plane_byte(k, column, row);
+        }
+      }
+    }
+    engine::decode_packed_image(e, file, c.planes);
+    size_t wrong = 0;
+    for (const auto& [address, value] : expected) wrong += e.memory().read8(address) != value;
+    EXPECT_EQ(wrong, 0u) << c.what;
+  }
 }
 
 }  // namespace

@@ -133,6 +133,33 @@ TEST(BitReader, FieldsSpanBytesAndTheEndReadsAsZeros) {
   EXPECT_EQ(to_end.ones(15), 8u);
 }
 
+// Runs of ones and fields that start anywhere in the last bytes of a file, where the reader
+// takes one byte at a time and the end's 0 bits stop a run, against the bits one by one.
+TEST(BitReader, RunsAndFieldsNearTheEnd) {
+  for (size_t size = 1; size <= 20; ++size) {
+    for (size_t skip = 0; skip <= 8 * size + 2; ++skip) {
+      Bytes b(size, 0xFF);
+      b[size / 2] = 0xF7;  // one 0 bit mid-file
+      const auto bit_at = [&](size_t i) {
+        return i / 8 < size ? (b[i / 8] >> (7 - i % 8)) & 1 : 0;
+      };
+      size_t run = 0;
+      while (bit_at(skip + run) != 0) ++run;
+
+      BitReader r(b, 0);
+      for (size_t i = skip; i >= 9; i -= 9) r.field(9);
+      r.field(static_cast<int>(skip % 9));
+      ASSERT_EQ(r.bits_read(0), skip);
+      EXPECT_EQ(r.ones(100), std::min<size_t>(run, 100)) << size << " " << skip;
+      EXPECT_EQ(r.bits_read(0), skip + run + 1) << size << " " << skip;
+      EXPECT_EQ(r.past_end(), skip + run + 1 > 8 * size) << size << " " << skip;
+      unsigned expected = 0;
+      for (size_t i = 0; i < 13; ++i) expected = expected << 1 | bit_at(skip + run + 1 + i);
+      EXPECT_EQ(r.field(13), expected) << size << " " << skip;
+    }
+  }
+}
+
 TEST(PackedImage, CopyCodes) {
   // Each code as written in the stream, with what it means.
   struct Case {

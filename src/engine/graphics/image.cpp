@@ -1,6 +1,7 @@
 #include "engine/graphics/image.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "engine/graphics/animation.h"
@@ -47,13 +48,81 @@ struct Target {
 void write_column(const Target& t, int column, std::span<const pi::RowRecord> left,
                   std::span<const pi::RowRecord> right) {
   platform::Memory& memory = t.e.memory();
-  for (int k = 0; k < 4; ++k) {
+  // The picture lies within the page's 32,000 bytes, so no offset here wraps its segment.
+  const uint32_t start = uint32_t{t.offset} + static_cast<uint32_t>(column);
+  const int rows = t.rows;
+  const pi::RowRecord* l = left.data();
+  const pi::RowRecord* r = right.data();
+  for (size_t k = 0; k < 4; ++k) {
     if (t.screen) set_map_mask(t.e.pc, static_cast<uint8_t>(1 << k));
-    for (int r = 0; r < t.rows; ++r) {
-      const auto at = static_cast<uint16_t>(t.offset + column + page_columns * r);
-      memory.write8(t.planes[static_cast<size_t>(k)], at,
-                    static_cast<uint8_t>(left[static_cast<size_t>(r)][static_cast<size_t>(k)] << 4 |
-                                         right[static_cast<size_t>(r)][static_cast<size_t>(k)]));
+    const uint32_t base = (uint32_t{t.planes[k]} << 4) + start;
+    for (int row = 0; row < rows; ++row) {
+      memory.write8(base + page_columns * static_cast<uint32_t>(row),
+                    static_cast<uint8_t>(l[row][k] << 4 | r[row][k]));
+    }
+  }
+}
+
+// Whether the picture's bytes may reach the page in any order and give the same page: on the
+// screen page each (plane, offset) is written once, and planes that share an address are
+// still written in plane order; elsewhere when the four planes' spans are plain RAM and do not
+// overlap, so that every address is written once.
+bool writes_commute(const Target& t, int columns) {
+  if (t.screen) {
+    return std::all_of(t.planes.begin(), t.planes.end(),
+                       [](uint16_t s) { return s == layout::screen_page_segment; });
+  }
+  if (t.rows == 0 || columns == 0) return true;
+  const uint32_t extent = page_columns * (t.rows - 1u) + static_cast<uint32_t>(columns);
+  std::array<uint32_t, 4> start{};
+  for (size_t k = 0; k < 4; ++k) {
+    start[k] = (uint32_t{t.planes[k]} << 4) + t.offset;
+    if (start[k] + extent > platform::Memory::windows_start) return false;
+  }
+  std::sort(start.begin(), start.end());
+  for (size_t k = 1; k < 4; ++k) {
+    if (start[k] - start[k - 1] < extent) return false;
+  }
+  return true;
+}
+
+// The picture's plane bytes, plane by plane, column by column, row by row: filled in the order
+// the strips come, then written to the page row by row, where the page's bytes lie in order.
+struct PlaneBytes {
+  int columns;
+  int rows;
+  // Every byte is written before it is read, so none is cleared first.
+  std::unique_ptr<uint8_t[]> bytes;
+
+  PlaneBytes(int c, int r)
+      : columns(c), rows(r), bytes(std::make_unique_for_overwrite<uint8_t[]>(4 * size_t(c * r))) {}
+  uint8_t* column(size_t k, int c) {
+    return bytes.get() + static_cast<size_t>((static_cast<int>(k) * columns + c) * rows);
+  }
+};
+
+void keep_column(PlaneBytes& out, int column, std::span<const pi::RowRecord> left,
+                 std::span<const pi::RowRecord> right) {
+  std::array<uint8_t*, 4> to{};
+  for (size_t k = 0; k < 4; ++k) to[k] = out.column(k, column);
+  for (int r = 0; r < out.rows; ++r) {
+    const pi::RowRecord& a = left[static_cast<size_t>(r)];
+    const pi::RowRecord& b = right[static_cast<size_t>(r)];
+    for (size_t k = 0; k < 4; ++k) to[k][r] = static_cast<uint8_t>(a[k] << 4 | b[k]);
+  }
+}
+
+void write_rows(const Target& t, PlaneBytes& in) {
+  platform::Memory& memory = t.e.memory();
+  for (size_t k = 0; k < 4; ++k) {
+    if (t.screen) set_map_mask(t.e.pc, static_cast<uint8_t>(1 << k));
+    const uint32_t base = (uint32_t{t.planes[k]} << 4) + t.offset;
+    const uint8_t* from = in.column(k, 0);
+    for (int r = 0; r < in.rows; ++r) {
+      const uint32_t at = base + page_columns * static_cast<uint32_t>(r);
+      for (int c = 0; c < in.columns; ++c) {
+        memory.write8(at + static_cast<uint32_t>(c), from[c * in.rows + r]);
+      }
     }
   }
 }
@@ -75,17 +144,29 @@ ImageRect decode_packed_image(Engine& e, std::span<const uint8_t> file,
   // Columns past the page's right edge are neither drawn nor decoded.
   const int columns = std::min<int>(rect.columns, page_columns - rect.column);
   pi::StripDecoder decoder(file, rect.rows);
-  for (int c = 0; c < columns; c += 2) {
-    const auto left0 = decoder.next_strip();
-    const auto right0 = decoder.next_strip();
-    if (c + 1 == columns) {
-      write_column(t, c, left0, right0);
-      break;
+  if (writes_commute(t, columns)) {
+    // Row by row the page's bytes are written in address order, which the column order of
+    // the strips spreads over all 400 rows of four planes, far more than a cache holds.
+    PlaneBytes bytes(columns, t.rows);
+    for (int c = 0; c < columns; ++c) {
+      const auto left = decoder.next_strip();
+      const auto right = decoder.next_strip();
+      keep_column(bytes, c, left, right);
     }
-    const auto left1 = decoder.next_strip();
-    const auto right1 = decoder.next_strip();
-    write_column(t, c, left0, right0);
-    write_column(t, c + 1, left1, right1);
+    write_rows(t, bytes);
+  } else {
+    for (int c = 0; c < columns; c += 2) {
+      const auto left0 = decoder.next_strip();
+      const auto right0 = decoder.next_strip();
+      if (c + 1 == columns) {
+        write_column(t, c, left0, right0);
+        break;
+      }
+      const auto left1 = decoder.next_strip();
+      const auto right1 = decoder.next_strip();
+      write_column(t, c, left0, right0);
+      write_column(t, c + 1, left1, right1);
+    }
   }
   if (screen) set_map_mask(e.pc, 0x0F);
   return rect;

@@ -127,8 +127,7 @@ int group_bits(const pi::MtfTables& tables, unsigned last, uint16_t packed) {
   unsigned context = last;
   for (int j = 0; j < pi::strip_pixels; ++j) {
     const unsigned colour = colour_of(packed, j);
-    const auto& table = tables.table[context];
-    bits += 1 + static_cast<int>(std::find(table.begin(), table.end(), colour) - table.begin());
+    bits += 1 + static_cast<int>(tables.index_of(context, colour));
     context = colour;
   }
   return bits;
@@ -301,10 +300,7 @@ std::vector<uint8_t> encode_picture(const IndexedImage& image, uint16_t x, uint1
       w.bit(0);
       const uint16_t packed = all[static_cast<size_t>(s)][static_cast<size_t>(row)];
       for (int j = 0; j < pi::strip_pixels; ++j) {
-        const unsigned colour = colour_of(packed, j);
-        const auto& table = tables.table[last];
-        const auto k =
-            static_cast<unsigned>(std::find(table.begin(), table.end(), colour) - table.begin());
+        const unsigned k = tables.index_of(last, colour_of(packed, j));
         for (unsigned i = 0; i < k; ++i) w.bit(1);
         w.bit(0);
         last = tables.take(last, k);
