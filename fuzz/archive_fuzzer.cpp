@@ -6,15 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
-#include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "app/session.h"
 #include "engine/resources/archive.h"
-#include "platform/dos_files.h"
+#include "fuzz_session.h"
 #include "tools/archive/archive_file.h"
 
 namespace {
@@ -28,20 +25,8 @@ constexpr size_t max_archive_bytes = 1 << 18;
 constexpr size_t max_loads = 8;
 
 struct Harness {
-  std::ostringstream discarded;
-  std::shared_ptr<velmo::platform::MemoryDirectory> files =
-      std::make_shared<velmo::platform::MemoryDirectory>();
-  std::unique_ptr<velmo::app::Session> session;
+  FuzzSession fuzz;
   std::vector<uint8_t> before;
-
-  Harness() {
-    velmo::app::SessionOptions options;
-    options.pc.dos.directory = files;
-    options.console = &discarded;
-    options.diagnostics = &discarded;
-    options.reusable = true;
-    session = std::make_unique<velmo::app::Session>(std::move(options));
-  }
 };
 
 Harness* harness = nullptr;
@@ -64,17 +49,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Harness& h = *harness;
-  h.session->reset();
+  h.fuzz.next();
   const std::vector<uint8_t> file(data, data + std::min(size, max_archive_bytes));
-  h.files->game.clear();
-  h.files->game["velm0.dat"] = file;
+  h.fuzz.files->game["velm0.dat"] = file;
   // Slot 1 sees the same bytes from its second half on, so the slots hold different directories.
-  h.files->game["velm1.dat"].assign(file.begin() + static_cast<std::ptrdiff_t>(file.size() / 2),
-                                    file.end());
-  h.discarded.str("");
+  h.fuzz.files->game["velm1.dat"].assign(
+      file.begin() + static_cast<std::ptrdiff_t>(file.size() / 2), file.end());
 
-  velmo::engine::Engine& e = h.session->engine();
-  velmo::platform::Pc& pc = h.session->pc();
+  velmo::engine::Engine& e = h.fuzz.session->engine();
+  velmo::platform::Pc& pc = h.fuzz.session->pc();
   e.ds.set_byte(layout::archive_switch, 0xFF);
   velmo::engine::archive_open(e, 0, 0);
   velmo::engine::archive_open(e, 1, 1);

@@ -18,6 +18,7 @@
 #include "engine/graphics/image.h"
 #include "engine/graphics/pages.h"
 #include "engine/startup/startup.h"
+#include "fuzz_session.h"
 
 namespace {
 
@@ -32,18 +33,9 @@ constexpr uint32_t game_area = 40 * 80;
 // One reusable session for the whole process, reset before every input, with its page table
 // filled and the VGA in mode 12h as start-up leaves them.
 struct Harness {
-  std::ostringstream discarded;
-  std::unique_ptr<velmo::app::Session> session;
+  FuzzSession fuzz;
   std::vector<uint8_t> ram_before;
   std::array<std::vector<uint8_t>, 4> vga_before;
-
-  Harness() {
-    velmo::app::SessionOptions options;
-    options.console = &discarded;
-    options.diagnostics = &discarded;
-    options.reusable = true;
-    session = std::make_unique<velmo::app::Session>(std::move(options));
-  }
 };
 
 Harness* harness = nullptr;
@@ -71,9 +63,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Harness& h = *harness;
-  h.session->reset();
-  velmo::engine::Engine& e = h.session->engine();
-  velmo::platform::Pc& pc = h.session->pc();
+  h.fuzz.next();
+  velmo::engine::Engine& e = h.fuzz.session->engine();
+  velmo::platform::Pc& pc = h.fuzz.session->pc();
   velmo::engine::fill_page_table(e);
   velmo::platform::Regs mode;
   mode.ax = 0x0012;

@@ -8,15 +8,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
-#include <memory>
-#include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "app/session.h"
 #include "engine/layout.h"
-#include "platform/dos_files.h"
+#include "fuzz_session.h"
 #include "tools/script/assembler.h"
 
 namespace {
@@ -57,13 +54,16 @@ menu:   .word 0
         END
 )";
 
-// One session for the whole process, reset before every input to exactly the state of a new
-// one, over a directory in memory: the driver script and the slot file.
+// The driver script and the slot file, in a session of their own.
 struct Harness {
-  std::ostringstream discarded;
-  std::shared_ptr<velmo::platform::MemoryDirectory> files =
-      std::make_shared<velmo::platform::MemoryDirectory>();
-  std::unique_ptr<velmo::app::Session> session;
+  FuzzSession fuzz{[] {
+    velmo::app::SessionOptions options;
+    options.command_tail = " start.scr";
+    options.max_steps = max_steps;
+    options.max_ticks = max_ticks;
+    options.max_work = max_work;
+    return options;
+  }()};
   std::vector<uint8_t> driver;
 
   Harness() {
@@ -73,16 +73,6 @@ struct Harness {
       std::abort();
     }
     driver = assembled.bytes;
-    velmo::app::SessionOptions options;
-    options.pc.dos.directory = files;
-    options.command_tail = " start.scr";
-    options.max_steps = max_steps;
-    options.max_ticks = max_ticks;
-    options.max_work = max_work;
-    options.console = &discarded;
-    options.diagnostics = &discarded;
-    options.reusable = true;
-    session = std::make_unique<velmo::app::Session>(std::move(options));
   }
 };
 
@@ -97,13 +87,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Harness& h = *harness;
-  h.session->reset();
-  h.files->game.clear();
-  h.files->game["start.scr"] = h.driver;
-  h.files->game["flag0"].assign(data, data + (size < max_save_bytes ? size : max_save_bytes));
-  h.discarded.str("");
+  h.fuzz.next();
+  h.fuzz.files->game["start.scr"] = h.driver;
+  h.fuzz.files->game["flag0"].assign(data, data + (size < max_save_bytes ? size : max_save_bytes));
 
-  const int status = static_cast<int>(h.session->run());
+  const int status = static_cast<int>(h.fuzz.session->run());
   if (status < 0 || status > 5) std::abort();
   return 0;
 }
