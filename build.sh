@@ -6,6 +6,8 @@
 #                     build under AddressSanitizer and UndefinedBehaviorSanitizer that also gives
 #                     the fuzzers, the format check, clang-tidy, and the fuzzers (what CI runs)
 #   ./build.sh check  the edit-build-test loop: the warnings build and the test suite only
+#   ./build.sh web    builds the engine and its test suite as WebAssembly with Debian's emscripten
+#                     and runs the tests under node (docs/web.md)
 # VELMO_JOBS sets the number of parallel jobs (default: every processor).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -14,9 +16,12 @@ packages=(cmake ninja-build g++ clang libclang-rt-14-dev clang-format clang-tidy
           libbenchmark-dev libcli11-dev libpng-dev libfreetype-dev
           zlib1g-dev xfonts-shinonome)
 
-ensure_packages() {
+# The web build: the compiler, node to run its tests, GoogleTest's sources to build them with.
+web_packages=(emscripten nodejs node-acorn googletest)
+
+ensure_packages() {  # PACKAGE...
   local missing=()
-  for p in "${packages[@]}"; do
+  for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -69,6 +74,14 @@ check() {
   run_ctest build-ci
 }
 
+web() {
+  ensure_packages "${web_packages[@]}"
+  emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMO_WERROR=ON \
+    >/dev/null
+  cmake --build build-web -j "$jobs"
+  run_ctest build-web
+}
+
 test_all() {
   check
 
@@ -88,7 +101,7 @@ test_all() {
   echo "velmo: $total passed, 0 failed"
 }
 
-ensure_packages
+ensure_packages "${packages[@]}"
 case "${1:-}" in
   play) play ;;
   test) test_all ;;
@@ -96,8 +109,12 @@ case "${1:-}" in
     check
     echo "velmo: $total passed, 0 failed"
     ;;
+  web)
+    web
+    echo "velmo (WebAssembly under node): $total passed, 0 failed"
+    ;;
   *)
-    echo "usage: ./build.sh play | test | check" >&2
+    echo "usage: ./build.sh play | test | check | web" >&2
     exit 2
     ;;
 esac
