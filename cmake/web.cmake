@@ -17,9 +17,14 @@ find_program(VELMO_NODE NAMES node nodejs REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${VELMO_NODE} --no-experimental-fetch)
 
 # The engine ends a run by throwing ProgramExit; emscripten turns exceptions off unless asked,
-# at compile and at link time alike.
-target_compile_options(velmo_flags INTERFACE -fexceptions)
-target_link_options(velmo_flags INTERFACE -fexceptions)
+# at compile and at link time alike. WebAssembly's own exceptions, not -fexceptions: that
+# older scheme sends every call out of a function with a cleanup through a JavaScript
+# trampoline, which made the interpreter turn 2.7 times as slow as native (2.0 times with
+# these; docs/performance.md). Node 18 and browsers since 2022 run them; Debian ships the C++
+# libraries built for them (the "-except" variants).
+set(VELMO_WEB_EXCEPTIONS -fwasm-exceptions)
+target_compile_options(velmo_flags INTERFACE ${VELMO_WEB_EXCEPTIONS})
+target_link_options(velmo_flags INTERFACE ${VELMO_WEB_EXCEPTIONS})
 
 # Memory: a session holds 1.85 MiB of PC and the tests build several at a time.
 # NODERAWFS gives the program node's own file system, so the tests' temporary game
@@ -41,6 +46,6 @@ if(VELMO_TESTS)
   set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
   add_subdirectory(${VELMO_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
   foreach(lib gtest gtest_main)
-    target_compile_options(${lib} PRIVATE -fexceptions -w)
+    target_compile_options(${lib} PRIVATE ${VELMO_WEB_EXCEPTIONS} -w)
   endforeach()
 endif()
