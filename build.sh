@@ -4,7 +4,8 @@
 #                     player exists)
 #   ./build.sh test   builds velmo and runs every test: warnings as errors, then again in one clang
 #                     build under AddressSanitizer and UndefinedBehaviorSanitizer that also gives
-#                     the fuzzers, the format check, clang-tidy, and the fuzzers (what CI runs)
+#                     the fuzzers, the format check, clang-tidy, the fuzzers, and the web build's
+#                     suite under node (what CI runs)
 #   ./build.sh check  the edit-build-test loop: the warnings build and the test suite only
 #   ./build.sh web    builds the engine and its test suite as WebAssembly with Debian's emscripten
 #                     and runs the tests under node (docs/web.md)
@@ -98,6 +99,10 @@ test_all() {
   if [ -x scripts/fuzz.sh ]; then
     scripts/fuzz.sh "${VELMO_FUZZ_SECONDS:-60}"
   fi
+
+  # The suite once more as WebAssembly under node: about three minutes with four jobs, and the
+  # one build that sees the C++ library of the browser (docs/web.md).
+  web
   echo "velmo: $total passed, 0 failed"
 }
 
