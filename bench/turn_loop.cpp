@@ -70,8 +70,8 @@ const fs::path& game_dir() {
 
 }  // namespace
 
-std::unique_ptr<app::Session> make_loop_session(uint64_t turns, bool mouse_driver,
-                                                bool with_lets, std::ostream& sink) {
+std::unique_ptr<app::Session> make_loop_session(uint64_t turns, bool mouse_driver, bool with_lets,
+                                                std::ostream& sink) {
   app::SessionOptions o;
   o.pc.dos.game_dir = game_dir();
   o.pc.mouse_driver = mouse_driver;

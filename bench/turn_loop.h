@@ -13,8 +13,8 @@ namespace velmo::bench {
 
 // A session over the loop's game directory (made at the first use, removed when the process
 // ends) that stops after `turns` turns.
-std::unique_ptr<app::Session> make_loop_session(uint64_t turns, bool mouse_driver,
-                                                bool with_lets, std::ostream& sink);
+std::unique_ptr<app::Session> make_loop_session(uint64_t turns, bool mouse_driver, bool with_lets,
+                                                std::ostream& sink);
 
 // Runs a session to its turn limit; the elapsed time in nanoseconds, or -1 when it ended
 // otherwise.
