@@ -4,8 +4,11 @@
 #                     headless along its walkthrough, with screenshots)
 #   ./build.sh test   builds velmo and runs every test: warnings as errors, then again in one clang
 #                     build under AddressSanitizer and UndefinedBehaviorSanitizer that also gives
-#                     the fuzzers, the format check, clang-tidy, and the fuzzers (what CI runs)
+#                     the fuzzers, the format check, clang-tidy, the fuzzers, and the web build's
+#                     suite under node (what CI runs)
 #   ./build.sh check  the edit-build-test loop: the warnings build and the test suite only
+#   ./build.sh web    builds the engine and its test suite as WebAssembly with Debian's emscripten
+#                     and runs the tests under node (docs/web.md)
 # VELMO_JOBS sets the number of parallel jobs (default: every processor).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -15,9 +18,12 @@ packages=(cmake ninja-build g++ clang libclang-rt-14-dev clang-format clang-tidy
           zlib1g-dev xfonts-shinonome
           libsdl2-dev xvfb xauth xdotool x11-utils)
 
-ensure_packages() {
+# The web build: the compiler, node to run its tests, GoogleTest's sources to build them with.
+web_packages=(emscripten nodejs node-acorn googletest)
+
+ensure_packages() {  # PACKAGE...
   local missing=()
-  for p in "${packages[@]}"; do
+  for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -76,6 +82,18 @@ check() {
   run_ctest build-ci
 }
 
+web() {
+  ensure_packages "${web_packages[@]}"
+  # The Shift-JIS table comes from the native converter, which the browser's C library lacks:
+  # a native build makes it, and the web build compiles that file.
+  cmake -S . -B build-ci -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMO_WERROR=ON >/dev/null
+  cmake --build build-ci --target src/sjis_table.cpp
+  emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMO_WERROR=ON \
+    -DVELMO_SJIS_TABLE="$PWD/build-ci/src/sjis_table.cpp" >/dev/null
+  cmake --build build-web -j "$jobs"
+  run_ctest build-web
+}
+
 test_all() {
   check
 
@@ -92,10 +110,14 @@ test_all() {
   if [ -x scripts/fuzz.sh ]; then
     scripts/fuzz.sh "${VELMO_FUZZ_SECONDS:-60}"
   fi
+
+  # The suite once more as WebAssembly under node: about three minutes with four jobs, and the
+  # one build that sees the C++ library of the browser (docs/web.md).
+  web
   echo "velmo: $total passed, 0 failed"
 }
 
-ensure_packages
+ensure_packages "${packages[@]}"
 case "${1:-}" in
   play) play ;;
   test) test_all ;;
@@ -103,8 +125,12 @@ case "${1:-}" in
     check
     echo "velmo: $total passed, 0 failed"
     ;;
+  web)
+    web
+    echo "velmo (WebAssembly under node): $total passed, 0 failed"
+    ;;
   *)
-    echo "usage: ./build.sh play | test | check" >&2
+    echo "usage: ./build.sh play | test | check | web" >&2
     exit 2
     ;;
 esac

@@ -127,7 +127,7 @@ std::vector<uint8_t> Session::planes() {
   std::vector<uint8_t> out(16u * plane_bytes);
   for (int page = 0; page < 4; ++page) {
     for (int plane = 0; plane < 4; ++plane) {
-      const auto at = out.begin() + (4 * page + plane) * plane_bytes;
+      uint8_t* const at = out.data() + (4 * page + plane) * plane_bytes;
       engine::read_own_plane(engine_, page, plane,
                              std::span<uint8_t, plane_bytes>(at, plane_bytes));
     }

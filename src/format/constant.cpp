@@ -13,7 +13,8 @@ uint8_t operand_byte(unsigned six_bits) {
 }  // namespace
 
 bool ConstantBytes::operator==(std::span<const uint8_t> other) const {
-  return std::ranges::equal(span(), other);
+  const std::span<const uint8_t> own = span();
+  return std::equal(own.begin(), own.end(), other.begin(), other.end());
 }
 
 ConstantBytes encode_constant(uint16_t v) {

@@ -1,9 +1,11 @@
 #include "platform/dos_beneath.h"
 
 #include <fcntl.h>
+#ifndef __EMSCRIPTEN__
 #include <linux/openat2.h>
-#include <sys/stat.h>
 #include <sys/syscall.h>
+#endif
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,12 +21,18 @@ namespace {
 constexpr int max_links = 40;
 
 int by_kernel(int root, const std::filesystem::path& relative, int flags, unsigned mode) {
+#ifdef __EMSCRIPTEN__
+  // WebAssembly has no such system call: the walk by components does the work.
+  (void)root, (void)relative, (void)flags, (void)mode;
+  return -ENOSYS;
+#else
   open_how how{};
   how.flags = static_cast<uint64_t>(flags | O_CLOEXEC);
   how.mode = (flags & O_CREAT) != 0 ? mode : 0;
   how.resolve = RESOLVE_BENEATH;
   const long fd = syscall(SYS_openat2, root, relative.c_str(), &how, sizeof how);
   return fd >= 0 ? static_cast<int>(fd) : -errno;
+#endif
 }
 
 void push_parts(std::deque<std::string>& todo, const std::string& path) {

@@ -74,10 +74,12 @@ class Interrupts {
     bool* owner;
   };
   // The four bytes of a vector that holds p, as raw_vector reads them.
+  // (Byte order by hand: the web build's C++ library has no std::bit_cast.)
   static constexpr uint32_t raw(FarPtr p) {
-    return std::bit_cast<uint32_t>(std::array<uint8_t, 4>{
-        static_cast<uint8_t>(p.offset), static_cast<uint8_t>(p.offset >> 8),
-        static_cast<uint8_t>(p.segment), static_cast<uint8_t>(p.segment >> 8)});
+    const uint32_t little = uint32_t{p.segment} << 16 | p.offset;
+    if constexpr (std::endian::native == std::endian::little) return little;
+    return (little & 0xFFu) << 24 | (little & 0xFF00u) << 8 | (little >> 8 & 0xFF00u) |
+           little >> 24;
   }
   // One remembered lookup per vector, keyed by the vector's four bytes as they stand.
   struct CacheEntry {

@@ -1,7 +1,6 @@
 #include "support/temp_dir.h"
 
-#include <unistd.h>
-#include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -9,11 +8,11 @@
 namespace velmo::test {
 
 TempDir::TempDir() {
-  static std::atomic<int> counter{0};
-  path_ = std::filesystem::temp_directory_path() /
-          ("velmo-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-  std::filesystem::remove_all(path_);
-  std::filesystem::create_directories(path_);
+  // A name of mkdtemp's, not of the process id: under node every process has the same id, and
+  // tests run side by side.
+  std::string pattern = (std::filesystem::temp_directory_path() / "velmo-test-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make " + pattern);
+  path_ = pattern;
 }
 
 TempDir::~TempDir() {

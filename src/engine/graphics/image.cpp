@@ -91,11 +91,14 @@ bool writes_commute(const Target& t, int columns) {
 struct PlaneBytes {
   int columns;
   int rows;
-  // Every byte is written before it is read, so none is cleared first.
+  // Every byte is written before it is read, so none is cleared first. (A plain new: the web
+  // build's C++ library has no make_unique_for_overwrite.)
   std::unique_ptr<uint8_t[]> bytes;
 
   PlaneBytes(int c, int r)
-      : columns(c), rows(r), bytes(std::make_unique_for_overwrite<uint8_t[]>(4 * size_t(c * r))) {}
+      : columns(c),
+        rows(r),
+        bytes(new uint8_t[4 * size_t(c * r)]) {}
   uint8_t* column(size_t k, int c) {
     return bytes.get() + static_cast<size_t>((static_cast<int>(k) * columns + c) * rows);
   }
