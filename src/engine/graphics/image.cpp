@@ -95,10 +95,7 @@ struct PlaneBytes {
   // build's C++ library has no make_unique_for_overwrite.)
   std::unique_ptr<uint8_t[]> bytes;
 
-  PlaneBytes(int c, int r)
-      : columns(c),
-        rows(r),
-        bytes(new uint8_t[4 * size_t(c * r)]) {}
+  PlaneBytes(int c, int r) : columns(c), rows(r), bytes(new uint8_t[4 * size_t(c * r)]) {}
   uint8_t* column(size_t k, int c) {
     return bytes.get() + static_cast<size_t>((static_cast<int>(k) * columns + c) * rows);
   }
