@@ -114,15 +114,17 @@ void keep_column(PlaneBytes& out, int column, std::span<const pi::RowRecord> lef
 
 void write_rows(const Target& t, PlaneBytes& in) {
   platform::Memory& memory = t.e.memory();
+  std::array<uint8_t, page_columns> row{};
+  const auto columns = static_cast<size_t>(in.columns);
   for (size_t k = 0; k < 4; ++k) {
     if (t.screen) set_map_mask(t.e.pc, static_cast<uint8_t>(1 << k));
-    const uint32_t base = (uint32_t{t.planes[k]} << 4) + t.offset;
     const uint8_t* from = in.column(k, 0);
     for (int r = 0; r < in.rows; ++r) {
-      const uint32_t at = base + page_columns * static_cast<uint32_t>(r);
-      for (int c = 0; c < in.columns; ++c) {
-        memory.write8(at + static_cast<uint32_t>(c), from[c * in.rows + r]);
-      }
+      for (size_t c = 0; c < columns; ++c) row[c] = from[c * static_cast<size_t>(in.rows)];
+      ++from;
+      // The picture lies within the page's 32,000 bytes: no row wraps the plane's segment.
+      const auto at = static_cast<uint16_t>(t.offset + page_columns * r);
+      memory.write_block(t.planes[k], at, std::span<const uint8_t>(row.data(), columns));
     }
   }
 }
