@@ -92,13 +92,14 @@ bool writes_commute(const Target& t, int columns) {
 struct PlaneBytes {
   size_t columns;
   size_t rows;
-  // Every byte is written before it is read, so none is cleared first.
+  // Every byte is written before it is read, so none is cleared first. (A plain new: the web
+  // build's C++ library has no make_unique_for_overwrite.)
   std::unique_ptr<uint8_t[]> bytes;
 
   PlaneBytes(int c, int r)
       : columns(static_cast<size_t>(c)),
         rows(static_cast<size_t>(r)),
-        bytes(std::make_unique_for_overwrite<uint8_t[]>(4 * columns * rows)) {}
+        bytes(new uint8_t[4 * columns * rows]) {}
   uint8_t* row(size_t k, size_t r) { return bytes.get() + (k * rows + r) * columns; }
 };
 
