@@ -474,7 +474,8 @@ TEST(VgaBlockWrite, LeavesWhatTheBytesOneByOneLeave) {
     for (int i = 0; i < 2; ++i) {
       vga[i]->attach(io[i], *memory[i]);
       vga[i]->program_mode(0x12);
-      for (int k = 0; k < 4; ++k) std::ranges::copy(before[k], vga[i]->plane(k).begin());
+      for (int k = 0; k < 4; ++k)
+        std::copy(before[k].begin(), before[k].end(), vga[i]->plane(k).begin());
       for (int r = 0; r < 9; ++r) io[i].out16(0x3CE, static_cast<uint16_t>(r | gc[r] << 8));
       io[i].out16(0x3C4, static_cast<uint16_t>(0x02 | map_mask << 8));
       memory[i]->read8(Vga::window_base + latch_at);
