@@ -1,6 +1,6 @@
 // Decoding a full 640 x 400 picture: the engine's decode_packed_image onto an off-screen page
-// (plain memory) and onto the screen page (through the VGA's map mask, byte by byte as the
-// engine programs the hardware), beside libpng decoding the same picture stored as a 4-bit
+// (plain memory) and onto the screen page (through the VGA's map mask, a plane row at a time
+// as the engine programs the hardware), beside libpng decoding the same picture stored as a 4-bit
 // palette PNG at zlib level 9, from memory, both to the file's own 4-bit rows and unpacked to
 // one index a byte. The pictures are the four of test_pictures.h.
 //

@@ -1,6 +1,7 @@
 #include "platform/memory.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace velmo::platform {
@@ -50,7 +51,38 @@ void Memory::read_block(uint16_t segment, uint16_t offset, std::span<uint8_t> ou
   for (uint8_t& b : out) b = read8(segment, offset++);
 }
 
+MemoryWindow* Memory::block_window(uint32_t address, uint32_t n, uint32_t& offset) const {
+  MemoryWindow* found = nullptr;
+  for (const Window& w : windows_) {
+    if (w.device == nullptr || address + n <= w.base || address >= w.base + w.length) continue;
+    // The first window that holds a byte serves it: the first one met must hold them all.
+    if (found != nullptr || address < w.base || address + n > w.base + w.length) return nullptr;
+    found = w.device;
+    offset = address - w.base;
+  }
+  return found;
+}
+
 void Memory::write_block(uint16_t segment, uint16_t offset, std::span<const uint8_t> in) {
+  const auto n = static_cast<uint32_t>(in.size());
+  const uint32_t address = linear(segment, offset);
+  // A block that wraps its segment or the address space goes byte by byte.
+  if (n == 0 || uint32_t{offset} + n > 0x10000 || address + n > size) {
+    for (uint8_t b : in) write8(segment, offset++, b);
+    return;
+  }
+  if (address + n <= windows_start) {
+    std::memcpy(ram_.data() + address, in.data(), n);
+    for (uint32_t p = address >> page_shift; p <= (address + n - 1) >> page_shift; ++p) {
+      dirty_[p] = 1;
+    }
+    return;
+  }
+  uint32_t at = 0;
+  if (MemoryWindow* device = block_window(address, n, at)) {
+    device->window_write_block(at, in);
+    return;
+  }
   for (uint8_t b : in) write8(segment, offset++, b);
 }
 

@@ -16,6 +16,11 @@ class MemoryWindow {
   virtual ~MemoryWindow() = default;
   virtual uint8_t window_read(uint32_t offset) = 0;
   virtual void window_write(uint32_t offset, uint8_t value) = 0;
+  // The bytes written one by one at offset, offset + 1, ...; the range lies inside the
+  // window. A device may do it faster where that cannot show.
+  virtual void window_write_block(uint32_t offset, std::span<const uint8_t> in) {
+    for (uint8_t b : in) window_write(offset++, b);
+  }
 };
 
 class Memory {
@@ -74,7 +79,9 @@ class Memory {
     write16(segment, static_cast<uint16_t>(offset + 2), p.segment);
   }
 
-  // Block copies that follow segment:offset wrapping byte by byte, through any window.
+  // Block copies that follow segment:offset wrapping byte by byte, through any window. A
+  // write that stays in its segment and in plain RAM (or in one window) is one copy, and marks
+  // each page it touches once.
   void read_block(uint16_t segment, uint16_t offset, std::span<uint8_t> out);
   void write_block(uint16_t segment, uint16_t offset, std::span<const uint8_t> in);
 
@@ -99,6 +106,9 @@ class Memory {
   };
   uint8_t window_read(uint32_t address);
   void window_write(uint32_t address, uint8_t value);
+  // The window that the byte path would pick for every byte of [address, address + n), or
+  // none when the range is not wholly inside it or another window claims part of it.
+  MemoryWindow* block_window(uint32_t address, uint32_t n, uint32_t& offset) const;
 
   std::array<uint8_t, size> ram_{};
   std::array<Window, 4> windows_{};

@@ -1,5 +1,6 @@
 #include "platform/vga.h"
 
+#include <cstring>
 #include <stdexcept>
 
 namespace velmo::platform {
@@ -259,6 +260,29 @@ void Vga::window_write(uint32_t offset, uint8_t value) {
     }
     planes_[k][offset] = out;
   }
+}
+
+void Vga::window_write_block(uint32_t offset, std::span<const uint8_t> in) {
+  const uint8_t* gc = regs_.gc.data();
+  const bool plain = (gc[gc_mode] & 3) == 0 && gc[gc_data_rotate] == 0 && gc[gc_bit_mask] == 0xFF;
+  if (!plain || offset >= plane_size || in.size() > plane_size - offset) {
+    MemoryWindow::window_write_block(offset, in);
+    return;
+  }
+  if (in.empty()) return;
+  // Neither the latches nor anything but the planes and the counts change on a write.
+  const uint8_t map_mask = regs_.seq[2];
+  for (int k = 0; k < 4; ++k) {
+    if (((map_mask >> k) & 1) == 0) continue;
+    uint8_t* to = planes_[k].data() + offset;
+    if ((gc[gc_enable_set_reset] >> k) & 1) {
+      std::memset(to, replicate(gc[gc_set_reset], k), in.size());
+    } else {
+      std::memcpy(to, in.data(), in.size());
+    }
+  }
+  planes_written_ = true;
+  picture_changes_ += in.size();
 }
 
 void Vga::program_mode(uint8_t mode) {

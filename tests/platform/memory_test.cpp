@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <span>
 #include <vector>
 
 namespace velmo::platform {
@@ -75,6 +77,59 @@ TEST(MemoryRestart, PutsBackEveryByteWrittenSinceTheKeptState) {
 TEST(MemoryRestart, NeedsAKeptState) {
   Memory m;
   EXPECT_THROW(m.restart(), std::logic_error);
+}
+
+// A block write must leave memory, the devices and the pages a restart copies back exactly as
+// the same bytes written one by one: in plain RAM, in a window, across a window's edge, where
+// windows overlap, and where the offset wraps its segment or the address wraps 1 MiB.
+TEST(MemoryBlockWrite, LeavesWhatTheBytesOneByOneLeave) {
+  const struct {
+    const char* what;
+    uint16_t segment;
+    uint16_t offset;
+    uint32_t length;
+  } cases[] = {
+      {"inside one page", 0x1234, 0x0010, 100},
+      {"across several pages", 0x2FF0, 0x0000, 0x3001},
+      {"ending at the top of conventional memory", 0x9000, 0xFF00, 0x100},
+      {"running from RAM into a window", 0x9FF0, 0x0000, 0x200},
+      {"inside a window", 0xC000, 0x0100, 0x200},
+      {"past a window's end", 0xC000, 0x0F00, 0x200},
+      {"inside two overlapping windows", 0xC080, 0x0000, 0x100},
+      {"wrapping its segment", 0x5000, 0xFF80, 0x100},
+      {"wrapping the address space", 0xFFFF, 0x0000, 0x20},
+      {"plain RAM above the windows", 0xF800, 0x0000, 0x1800},
+      {"nothing", 0x3000, 0x0000, 0},
+  };
+  std::vector<uint8_t> data(0x4000);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 37 + 11);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::span<const uint8_t> in(data.data(), c.length);
+    std::unique_ptr<Memory> memory[2] = {std::make_unique<Memory>(), std::make_unique<Memory>()};
+    Device low[2], high[2];
+    for (int i = 0; i < 2; ++i) {
+      // The second window lies partly under the first, which serves the shared bytes.
+      memory[i]->map_window(0xC0000, 0x1000, &low[i]);
+      memory[i]->map_window(0xC0800, 0x1000, &high[i]);
+      memory[i]->keep_start_state();
+    }
+    memory[0]->write_block(c.segment, c.offset, in);
+    uint16_t offset = c.offset;
+    for (uint8_t b : in) memory[1]->write8(c.segment, offset++, b);
+
+    EXPECT_EQ(whole(*memory[0]), whole(*memory[1]));
+    EXPECT_EQ(low[0].bytes, low[1].bytes);
+    EXPECT_EQ(high[0].bytes, high[1].bytes);
+    // Every page written is marked: a restart brings back the blank memory.
+    memory[0]->restart();
+    memory[1]->restart();
+    EXPECT_EQ(whole(*memory[0]), whole(*memory[1]));
+    const std::vector<uint8_t> blank(Memory::size, 0);
+    auto restored = whole(*memory[0]);
+    for (uint32_t a = 0xC0000; a < 0xC1800; ++a) restored[a] = 0;  // the devices keep theirs
+    EXPECT_EQ(restored, blank);
+  }
 }
 
 }  // namespace

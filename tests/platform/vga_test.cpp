@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -428,6 +429,74 @@ TEST_F(VgaTest, RestartBringsBackTheKeptRegisters) {
 TEST_F(VgaTest, NoRestartPointWhilePlanesHoldPixels) {
   write(0, 0xFF);
   EXPECT_THROW(vga->keep_start_state(), std::logic_error);
+}
+
+// The block path must leave planes, latches, registers and the change count exactly as the
+// same bytes written one by one, in every register state: random states, half of them the
+// plain copy that the block path takes, with the latches loaded by a read first.
+TEST(VgaBlockWrite, LeavesWhatTheBytesOneByOneLeave) {
+  uint64_t seed = 0x9E3779B97F4A7C15u;
+  auto next = [&seed] {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    return seed;
+  };
+  auto byte = [&next] { return static_cast<uint8_t>(next()); };
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE(round);
+    std::unique_ptr<Memory> memory[2] = {std::make_unique<Memory>(), std::make_unique<Memory>()};
+    IoBus io[2];
+    std::unique_ptr<Vga> vga[2] = {std::make_unique<Vga>(), std::make_unique<Vga>()};
+    const bool plain = next() % 2 == 0;
+    const std::array<uint8_t, 9> gc{byte(),
+                                    byte(),
+                                    byte(),
+                                    plain ? uint8_t{0} : byte(),
+                                    byte(),
+                                    static_cast<uint8_t>(plain ? byte() & 0xFC : byte()),
+                                    0x05,
+                                    byte(),
+                                    plain ? uint8_t{0xFF} : byte()};
+    // Most often one plane, as a decoder writes; also none or several.
+    const uint8_t map_mask = next() % 3 != 0 ? static_cast<uint8_t>(1 << (next() % 4)) : byte();
+    const auto offset = static_cast<uint16_t>(next() % Vga::plane_size);
+    const uint32_t length = next() % 2 == 0 ? static_cast<uint32_t>(next() % 200)
+                                            : static_cast<uint32_t>(next() % 0x3000);
+    std::vector<uint8_t> data(length);
+    for (uint8_t& b : data) b = byte();
+    std::array<std::vector<uint8_t>, 4> before;
+    for (auto& p : before) {
+      p.resize(Vga::plane_size);
+      for (uint8_t& b : p) b = byte();
+    }
+    const auto latch_at = static_cast<uint16_t>(next());
+    for (int i = 0; i < 2; ++i) {
+      vga[i]->attach(io[i], *memory[i]);
+      vga[i]->program_mode(0x12);
+      for (int k = 0; k < 4; ++k)
+        std::copy(before[k].begin(), before[k].end(), vga[i]->plane(k).begin());
+      for (int r = 0; r < 9; ++r) io[i].out16(0x3CE, static_cast<uint16_t>(r | gc[r] << 8));
+      io[i].out16(0x3C4, static_cast<uint16_t>(0x02 | map_mask << 8));
+      memory[i]->read8(Vga::window_base + latch_at);
+    }
+    const uint64_t changes = vga[0]->picture_changes();
+    ASSERT_EQ(changes, vga[1]->picture_changes());
+
+    memory[0]->write_block(0xA000, offset, data);
+    uint16_t at = offset;
+    for (uint8_t b : data) memory[1]->write8(0xA000, at++, b);
+
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_TRUE(std::as_const(*vga[0]).plane(k) == std::as_const(*vga[1]).plane(k))
+          << "plane " << k;
+      EXPECT_EQ(vga[0]->latch(k), vga[1]->latch(k)) << "latch " << k;
+    }
+    for (int r = 0; r < 9; ++r) EXPECT_EQ(vga[0]->graphics_reg(r), vga[1]->graphics_reg(r));
+    EXPECT_EQ(vga[0]->sequencer_reg(2), vga[1]->sequencer_reg(2));
+    EXPECT_EQ(vga[0]->picture_changes(), vga[1]->picture_changes());
+    EXPECT_EQ(vga[0]->picture_changes() - changes, length);
+  }
 }
 
 }  // namespace

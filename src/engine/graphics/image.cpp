@@ -1,6 +1,7 @@
 #include "engine/graphics/image.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -86,29 +87,39 @@ bool writes_commute(const Target& t, int columns) {
   return true;
 }
 
-// The picture's plane bytes, plane by plane, column by column, row by row: filled in the order
-// the strips come, then written to the page row by row, where the page's bytes lie in order.
+// The picture's plane bytes, plane by plane, row by row, as they lie on the page: filled in
+// the order the strips come, then written to the page a row at a time.
 struct PlaneBytes {
-  int columns;
-  int rows;
+  size_t columns;
+  size_t rows;
   // Every byte is written before it is read, so none is cleared first. (A plain new: the web
   // build's C++ library has no make_unique_for_overwrite.)
   std::unique_ptr<uint8_t[]> bytes;
 
-  PlaneBytes(int c, int r) : columns(c), rows(r), bytes(new uint8_t[4 * size_t(c * r)]) {}
-  uint8_t* column(size_t k, int c) {
-    return bytes.get() + static_cast<size_t>((static_cast<int>(k) * columns + c) * rows);
-  }
+  PlaneBytes(int c, int r)
+      : columns(static_cast<size_t>(c)),
+        rows(static_cast<size_t>(r)),
+        bytes(new uint8_t[4 * columns * rows]) {}
+  uint8_t* row(size_t k, size_t r) { return bytes.get() + (k * rows + r) * columns; }
 };
 
 void keep_column(PlaneBytes& out, int column, std::span<const pi::RowRecord> left,
                  std::span<const pi::RowRecord> right) {
-  std::array<uint8_t*, 4> to{};
-  for (size_t k = 0; k < 4; ++k) to[k] = out.column(k, column);
-  for (int r = 0; r < out.rows; ++r) {
-    const pi::RowRecord& a = left[static_cast<size_t>(r)];
-    const pi::RowRecord& b = right[static_cast<size_t>(r)];
-    for (size_t k = 0; k < 4; ++k) to[k][r] = static_cast<uint8_t>(a[k] << 4 | b[k]);
+  uint8_t* to = out.row(0, 0) + column;
+  const size_t plane = out.rows * out.columns;
+  for (size_t r = 0; r < out.rows; ++r, to += out.columns) {
+    // The four planes at once: every record byte is a nibble, so no shift crosses a byte.
+    uint32_t a = 0;
+    uint32_t b = 0;
+    std::memcpy(&a, left[r].data(), 4);
+    std::memcpy(&b, right[r].data(), 4);
+    const uint32_t v = a << 4 | b;
+    std::array<uint8_t, 4> bytes{};
+    std::memcpy(bytes.data(), &v, 4);
+    to[0] = bytes[0];
+    to[plane] = bytes[1];
+    to[2 * plane] = bytes[2];
+    to[3 * plane] = bytes[3];
   }
 }
 
@@ -116,13 +127,10 @@ void write_rows(const Target& t, PlaneBytes& in) {
   platform::Memory& memory = t.e.memory();
   for (size_t k = 0; k < 4; ++k) {
     if (t.screen) set_map_mask(t.e.pc, static_cast<uint8_t>(1 << k));
-    const uint32_t base = (uint32_t{t.planes[k]} << 4) + t.offset;
-    const uint8_t* from = in.column(k, 0);
-    for (int r = 0; r < in.rows; ++r) {
-      const uint32_t at = base + page_columns * static_cast<uint32_t>(r);
-      for (int c = 0; c < in.columns; ++c) {
-        memory.write8(at + static_cast<uint32_t>(c), from[c * in.rows + r]);
-      }
+    for (size_t r = 0; r < in.rows; ++r) {
+      // The picture lies within the page's 32,000 bytes: no row wraps the plane's segment.
+      const auto at = static_cast<uint16_t>(t.offset + page_columns * r);
+      memory.write_block(t.planes[k], at, std::span<const uint8_t>(in.row(k, r), in.columns));
     }
   }
 }
