@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "app/file_io.h"
 #include "common/message_text.h"
 #include "tools/archive/archive_file.h"
 
@@ -20,27 +21,6 @@ namespace {
 
 namespace ar = format::archive;
 namespace ta = tools::archive;
-
-std::string quoted(const std::filesystem::path& path) {
-  return "\"" + printable(path.string()) + "\"";
-}
-
-std::optional<std::vector<uint8_t>> read_bytes(const std::filesystem::path& path,
-                                               std::ostream& err) {
-  std::error_code ec;
-  std::ifstream in(path, std::ios::binary);
-  if (std::filesystem::is_directory(path, ec) || !in) {
-    err << "velmo: cannot read " << quoted(path) << '\n';
-    return std::nullopt;
-  }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    err << "velmo: cannot read " << quoted(path) << '\n';
-    return std::nullopt;
-  }
-  return bytes;
-}
 
 // Creates or replaces the file; never follows a symbolic link that stands at its place.
 bool write_bytes(const std::filesystem::path& path, std::span<const uint8_t> bytes,

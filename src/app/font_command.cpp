@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/file_io.h"
 #include "app/font_open.h"
 #include "common/message_text.h"
 #include "format/glyph_file.h"
@@ -16,13 +17,7 @@ namespace velmo::app {
 
 namespace fg = format::glyph_file;
 
-namespace {
-
-std::string quoted(const std::filesystem::path& path) {
-  return "\"" + printable(path.string()) + "\"";
-}
-
-}  // namespace
+namespace {}  // namespace
 
 int run_font_bake(const FontOptions& o, std::ostream& err) {
   const auto wide = open_font(host::fonts::FontRole::wide, o.font16, err);

@@ -3,22 +3,13 @@
 #include <iostream>
 #include <string>
 
+#include "app/file_io.h"
 #include "common/message_text.h"
 #include "host/fonts/jis_font_source.h"
 
 namespace velmo::app {
 
-namespace {
-
-std::string quoted(const std::filesystem::path& p) {
-  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on a literal + string here.
-  std::string out(1, '"');
-  out += printable(p.string());
-  out += '"';
-  return out;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::shared_ptr<const host::fonts::CellFont> open_font(
     host::fonts::FontRole role, const std::optional<std::filesystem::path>& given,

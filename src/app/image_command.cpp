@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/file_io.h"
 #include "common/message_text.h"
 #include "format/packed_image.h"
 #include "host/png_writer.h"
@@ -25,27 +26,6 @@ using tools::image::IndexedImage;
 
 constexpr int page_width = 640;
 constexpr int page_height = 400;
-
-std::string quoted(const std::filesystem::path& path) {
-  return "\"" + printable(path.string()) + "\"";
-}
-
-std::optional<std::vector<uint8_t>> read_bytes(const std::filesystem::path& path,
-                                               std::ostream& err) {
-  std::error_code ec;
-  std::ifstream in(path, std::ios::binary);
-  if (std::filesystem::is_directory(path, ec) || !in) {
-    err << "velmo: cannot read " << quoted(path) << '\n';
-    return std::nullopt;
-  }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    err << "velmo: cannot read " << quoted(path) << '\n';
-    return std::nullopt;
-  }
-  return bytes;
-}
 
 std::string rgb_text(uint32_t rgb) {
   static constexpr char digits[] = "0123456789ABCDEF";

@@ -1,10 +1,10 @@
 #include "app/run_command.h"
 
-#include "app/demo_game.h"
-
 #include <fstream>
 #include <iostream>
 
+#include "app/demo_game.h"
+#include "app/file_io.h"
 #include "app/font_open.h"
 #include "app/session.h"
 #include "app/tee_stream.h"
@@ -29,14 +29,6 @@ struct Prepared {
   std::string script;  // word 1 of the tail
   bool demo = false;   // the bundled demo game, no script given
 };
-
-std::string quoted(const std::filesystem::path& p) {
-  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on a literal + string here.
-  std::string out(1, '"');
-  out += printable(p.string());
-  out += '"';
-  return out;
-}
 
 // A word the command tail cannot carry as it stands would reach the game as something else.
 bool check_words(const std::vector<std::string>& words, std::ostream& err) {

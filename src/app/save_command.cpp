@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "app/file_io.h"
 #include "common/message_text.h"
 #include "format/state_block.h"
 #include "tools/save/state_diff.h"
@@ -16,10 +17,6 @@ namespace velmo::app {
 namespace {
 
 using Bytes = std::array<uint8_t, format::state_block_size>;
-
-std::string quoted(const std::filesystem::path& path) {
-  return "\"" + printable(path.string()) + "\"";
-}
 
 // The state block at the start of `path`. A longer file is a block followed by bytes that are
 // not part of it (a slot file keeps what it held past the block), so those are ignored.
