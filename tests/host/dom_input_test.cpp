@@ -21,19 +21,28 @@ struct KeyCase {
 // The names of the browser reach the bytes of the window player's table.
 TEST(DomInput, KeyNamesSendThePcKeyboardsBytes) {
   const std::vector<KeyCase> cases = {
-      {"KeyA", {0x1E}, {0x9E}},         {"KeyZ", {0x2C}, {0xAC}},
-      {"KeyQ", {0x10}, {0x90}},         {"Digit1", {0x02}, {0x82}},
-      {"Digit9", {0x0A}, {0x8A}},       {"Digit0", {0x0B}, {0x8B}},
-      {"Enter", {0x1C}, {0x9C}},        {"Escape", {0x01}, {0x81}},
-      {"Space", {0x39}, {0xB9}},        {"F1", {0x3B}, {0xBB}},
-      {"F10", {0x44}, {0xC4}},          {"F11", {0x57}, {0xD7}},
+      {"KeyA", {0x1E}, {0x9E}},
+      {"KeyZ", {0x2C}, {0xAC}},
+      {"KeyQ", {0x10}, {0x90}},
+      {"Digit1", {0x02}, {0x82}},
+      {"Digit9", {0x0A}, {0x8A}},
+      {"Digit0", {0x0B}, {0x8B}},
+      {"Enter", {0x1C}, {0x9C}},
+      {"Escape", {0x01}, {0x81}},
+      {"Space", {0x39}, {0xB9}},
+      {"F1", {0x3B}, {0xBB}},
+      {"F10", {0x44}, {0xC4}},
+      {"F11", {0x57}, {0xD7}},
       {"ArrowUp", {0xE0, 0x48}, {0xE0, 0xC8}},
       {"ArrowLeft", {0xE0, 0x4B}, {0xE0, 0xCB}},
       {"NumpadEnter", {0xE0, 0x1C}, {0xE0, 0x9C}},
-      {"Numpad1", {0x4F}, {0xCF}},      {"Numpad9", {0x49}, {0xC9}},
-      {"Numpad0", {0x52}, {0xD2}},      {"ShiftLeft", {0x2A}, {0xAA}},
+      {"Numpad1", {0x4F}, {0xCF}},
+      {"Numpad9", {0x49}, {0xC9}},
+      {"Numpad0", {0x52}, {0xD2}},
+      {"ShiftLeft", {0x2A}, {0xAA}},
       {"ControlRight", {0xE0, 0x1D}, {0xE0, 0x9D}},
-      {"IntlYen", {0x7D}, {0xFD}},      {"NonConvert", {0x7B}, {0xFB}},
+      {"IntlYen", {0x7D}, {0xFD}},
+      {"NonConvert", {0x7B}, {0xFB}},
   };
   for (const KeyCase& c : cases) {
     EXPECT_EQ(set1_bytes_of(c.code, true), c.down) << c.code;
@@ -56,14 +65,17 @@ TEST(DomInput, EveryKeyOfTheTableHasABrowserName) {
   for (int i = 0; i <= 9; ++i) names.push_back("Numpad" + std::to_string(i));
   for (int i = 1; i <= 12; ++i) names.push_back("F" + std::to_string(i));
   for (const char* n :
-       {"Enter", "Escape", "Backspace", "Tab", "Space", "Minus", "Equal", "BracketLeft",
-        "BracketRight", "Backslash", "Semicolon", "Quote", "Backquote", "Comma", "Period",
-        "Slash", "CapsLock", "PrintScreen", "ScrollLock", "Insert", "Home", "PageUp", "Delete",
-        "End", "PageDown", "ArrowRight", "ArrowLeft", "ArrowDown", "ArrowUp", "NumLock",
-        "NumpadDivide", "NumpadMultiply", "NumpadSubtract", "NumpadAdd", "NumpadEnter",
-        "NumpadDecimal", "IntlBackslash", "ContextMenu", "IntlRo", "KanaMode", "IntlYen",
-        "Convert", "NonConvert", "ControlLeft", "ShiftLeft", "AltLeft", "MetaLeft",
-        "ControlRight", "ShiftRight", "AltRight", "MetaRight"}) {
+       {"Enter",         "Escape",         "Backspace",      "Tab",          "Space",
+        "Minus",         "Equal",          "BracketLeft",    "BracketRight", "Backslash",
+        "Semicolon",     "Quote",          "Backquote",      "Comma",        "Period",
+        "Slash",         "CapsLock",       "PrintScreen",    "ScrollLock",   "Insert",
+        "Home",          "PageUp",         "Delete",         "End",          "PageDown",
+        "ArrowRight",    "ArrowLeft",      "ArrowDown",      "ArrowUp",      "NumLock",
+        "NumpadDivide",  "NumpadMultiply", "NumpadSubtract", "NumpadAdd",    "NumpadEnter",
+        "NumpadDecimal", "IntlBackslash",  "ContextMenu",    "IntlRo",       "KanaMode",
+        "IntlYen",       "Convert",        "NonConvert",     "ControlLeft",  "ShiftLeft",
+        "AltLeft",       "MetaLeft",       "ControlRight",   "ShiftRight",   "AltRight",
+        "MetaRight"}) {
     names.emplace_back(n);
   }
   std::vector<int> reached;
@@ -87,17 +99,22 @@ struct PointCase {
 
 TEST(DomInput, CanvasPointsScaleBackToTheScreen) {
   const std::vector<PointCase> cases = {
-      {0, 0, 640, 480, {0, 0}},           {639.9, 479.9, 640, 480, {639, 479}},
-      {1280, 960, 1280, 960, {639, 479}}, {640, 480, 1280, 960, {320, 240}},
-      {1.9, 1.9, 1280, 960, {0, 0}},      {2, 2, 1280, 960, {1, 1}},
-      {100, 75, 320, 240, {200, 150}},    {-5, -5, 640, 480, {0, 0}},
-      {5000, 5000, 640, 480, {639, 479}}, {10, 10, 0, 0, {0, 0}},
+      {0, 0, 640, 480, {0, 0}},
+      {639.9, 479.9, 640, 480, {639, 479}},
+      {1280, 960, 1280, 960, {639, 479}},
+      {640, 480, 1280, 960, {320, 240}},
+      {1.9, 1.9, 1280, 960, {0, 0}},
+      {2, 2, 1280, 960, {1, 1}},
+      {100, 75, 320, 240, {200, 150}},
+      {-5, -5, 640, 480, {0, 0}},
+      {5000, 5000, 640, 480, {639, 479}},
+      {10, 10, 0, 0, {0, 0}},
       // A page that stretches the canvas unevenly scales each axis on its own.
       {480, 240, 960, 480, {320, 240}},
   };
   for (const PointCase& c : cases) {
-    EXPECT_EQ(to_screen(c.x, c.y, c.w, c.h), c.want) << c.x << "," << c.y << " of " << c.w << "x"
-                                                     << c.h;
+    EXPECT_EQ(to_screen(c.x, c.y, c.w, c.h), c.want)
+        << c.x << "," << c.y << " of " << c.w << "x" << c.h;
   }
 }
 
