@@ -1,0 +1,64 @@
+// The page in Chromium headless: it plays the demo on load, stays idle while the game waits for
+// a key and answers at once, plays the keys it is given, and a save made in it is there again
+// after a reload.
+//   node tests/web/page_check.mjs http://127.0.0.1:8000/
+import { Browser, sleep } from './cdp.mjs';
+
+const url = process.argv[2] || 'http://127.0.0.1:8000/';
+const playing = "document.getElementById('status').textContent.startsWith('Playing')";
+const failures = [];
+const check = (ok, what) => {
+  console.log(`${ok ? 'ok' : 'FAILED'}: ${what}`);
+  if (!ok) failures.push(what);
+};
+
+const browser = await Browser.start();
+try {
+  const page = await browser.page();
+  const start = Date.now();
+  await page.call('Page.navigate', { url });
+  await page.until('typeof Module !== "undefined" && Module.velmoContext !== undefined', 30000);
+  console.log(`first frame ${Date.now() - start} ms after the navigation began`);
+  await page.until(playing, 30000);
+
+  // The title menu waits for a key: the tab should be all but idle, and answer at once.
+  await sleep(2000);
+  const seconds = 5;
+  const busy0 = await page.metric('TaskDuration');
+  let slowest = 0;
+  const until = Date.now() + seconds * 1000;
+  while (Date.now() < until) {
+    const t = Date.now();
+    await page.eval('1');
+    slowest = Math.max(slowest, Date.now() - t);
+    await sleep(200);
+  }
+  const busy = (await page.metric('TaskDuration')) - busy0;
+  console.log(`waiting for a key: the page's main thread busy ${(100 * busy / seconds).toFixed(1)}%` +
+              ` of ${seconds} s; slowest answer ${slowest} ms`);
+  check(busy / seconds < 0.25, 'the tab is idle while the game waits for a key');
+  check(slowest < 250, 'the tab answers while the game waits for a key');
+
+  // The English route to the village, then the system menu and a save in slot 1.
+  const gap = Number(process.env.VELMO_KEY_GAP_MS || 4500);
+  for (const k of ['ArrowDown', 'Enter', 'Enter', 'Enter', 'Escape', 'Enter']) {
+    await page.key(k);
+    await sleep(gap);
+  }
+  const saved = await page.eval("FS.readdir('/save/demo').filter((n) => n[0] !== '.')");
+  console.log(`the save folder holds: ${saved.join(' ') || 'nothing'}`);
+  check(saved.length > 0, 'the game saved');
+  await page.until('Module.velmoSynced > 0', 10000);
+
+  await page.call('Page.reload');
+  await page.until('typeof Module !== "undefined" && Module.velmoReady === true', 30000);
+  const after = await page.eval("FS.readdir('/save/demo').filter((n) => n[0] !== '.')");
+  console.log(`after a reload: ${after.join(' ') || 'nothing'}`);
+  check(saved.length > 0 && saved.every((n) => after.includes(n)), 'the save survives a reload');
+} finally {
+  await browser.stop();
+}
+if (failures.length) {
+  console.log(`${failures.length} failed`);
+  process.exit(1);
+}
