@@ -1,10 +1,15 @@
 // The page in Chromium headless: it plays the demo on load, stays idle while the game waits for
 // a key and answers at once, plays the keys it is given, and a save made in it is there again
 // after a reload.
-//   node tests/web/page_check.mjs http://127.0.0.1:8000/
+// Given a game folder too, it opens that folder in the page and plays it ("START.SCR E", as the
+// demo's archives start).
+//   node tests/web/page_check.mjs http://127.0.0.1:8000/ [GAME_FOLDER]
+import path from 'node:path';
+
 import { Browser, sleep } from './cdp.mjs';
 
 const url = process.argv[2] || 'http://127.0.0.1:8000/';
+const folder = process.argv[3];
 const playing = "document.getElementById('status').textContent.startsWith('Playing')";
 const failures = [];
 const check = (ok, what) => {
@@ -55,6 +60,22 @@ try {
   const after = await page.eval("FS.readdir('/save/demo').filter((n) => n[0] !== '.')");
   console.log(`after a reload: ${after.join(' ') || 'nothing'}`);
   check(saved.length > 0 && saved.every((n) => after.includes(n)), 'the save survives a reload');
+
+  if (folder) {
+    await page.until(playing, 30000);
+    await page.eval("document.getElementById('tail').value = 'START.SCR E'");
+    const { root } = await page.call('DOM.getDocument');
+    const { nodeId } = await page.call('DOM.querySelector', { nodeId: root.nodeId, selector: '#folder' });
+    await page.call('DOM.setFileInputFiles', { nodeId, files: [path.resolve(folder)] });
+    const name = path.basename(path.resolve(folder));
+    await page.until(`document.getElementById('status').textContent.startsWith('Playing ${name}')`,
+                     30000);
+    const files = await page.eval(`FS.readdir('/games/${name}').filter((n) => n[0] !== '.')`);
+    console.log(`the folder in the page: ${files.join(' ')}`);
+    const changes = await page.eval('Module.velmoFrames');
+    await sleep(3000);
+    check(await page.eval(`Module.velmoFrames > ${changes}`), `the page plays the folder ${name}`);
+  }
 } finally {
   await browser.stop();
 }

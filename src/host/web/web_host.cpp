@@ -28,6 +28,7 @@ EM_JS(void, velmo_web_draw, (const char* selector, const uint8_t* rgba, int w, i
   }
   const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4);
   Module.velmoContext.putImageData(new ImageData(pixels, w, h), 0, 0);
+  Module.velmoFrames = (Module.velmoFrames || 0) + 1;
 });
 // NOLINTEND
 
