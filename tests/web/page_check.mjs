@@ -1,6 +1,6 @@
 // The page in Chromium headless: it plays the demo on load, stays idle while the game waits for
-// a key and answers at once, plays the keys it is given, and a save made in it is there again
-// after a reload.
+// a key and answers at once, plays the mouse and the keys it is given, and a save made in it is
+// there again after a reload.
 // Given a game folder too, it opens that folder in the page and plays it ("START.SCR E", as the
 // demo's archives start).
 //   node tests/web/page_check.mjs http://127.0.0.1:8000/ [GAME_FOLDER]
@@ -44,9 +44,27 @@ try {
   check(busy / seconds < 0.25, 'the tab is idle while the game waits for a key');
   check(slowest < 250, 'the tab answers while the game waits for a key');
 
-  // The English route to the village, then the system menu and a save in slot 1.
+  // The title's second item ("Play in English") chosen with the mouse: the game draws its own
+  // pointer, so the picture follows the mouse; the click starts the English route.
   const gap = Number(process.env.VELMO_KEY_GAP_MS || 4500);
-  for (const k of ['ArrowDown', 'Enter', 'Enter', 'Enter', 'Escape', 'Enter']) {
+  const at = await page.eval(`(() => {
+    const r = document.getElementById('screen').getBoundingClientRect();
+    return [r.left + 200 * r.width / 640, r.top + 383 * r.height / 480];
+  })()`);
+  const picture = "document.getElementById('screen').toDataURL()";
+  const still = await page.eval(picture);
+  await page.call('Input.dispatchMouseEvent', { type: 'mouseMoved', x: at[0], y: at[1] });
+  await sleep(500);
+  check(await page.eval(picture) !== still, 'the picture follows the mouse');
+  for (const type of ['mousePressed', 'mouseReleased']) {
+    await page.call('Input.dispatchMouseEvent',
+      { type, x: at[0], y: at[1], button: 'left', clickCount: 1 });
+    await sleep(60);
+  }
+  await sleep(gap);
+
+  // On to the village, then the system menu and a save in slot 1.
+  for (const k of ['Enter', 'Enter', 'Escape', 'Enter']) {
     await page.key(k);
     await sleep(gap);
   }

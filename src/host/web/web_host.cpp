@@ -30,6 +30,11 @@ EM_JS(void, velmo_web_draw, (const char* selector, const uint8_t* rgba, int w, i
   Module.velmoContext.putImageData(new ImageData(pixels, w, h), 0, 0);
   Module.velmoFrames = (Module.velmoFrames || 0) + 1;
 });
+// Keys typed into the page's own fields (the words for a game folder) are not the game's.
+EM_JS(int, velmo_web_typing, (), {
+  const e = document.activeElement;
+  return e && (e.tagName == 'INPUT' || e.tagName == 'TEXTAREA') && e.type != 'file' ? 1 : 0;
+});
 // NOLINTEND
 
 namespace velmo::host::web {
@@ -189,7 +194,7 @@ void WebHost::Impl::deliver(Machine& machine, const Input& input) {
 namespace {
 
 EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* e, void* impl) {
-  if (browsers_key(*e)) return EM_FALSE;
+  if (browsers_key(*e) || velmo_web_typing() != 0) return EM_FALSE;
   static_cast<WebHost::Impl*>(impl)->key(type, *e);
   return EM_TRUE;  // the page does not scroll on Space or the arrows
 }
