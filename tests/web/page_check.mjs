@@ -63,7 +63,9 @@ try {
   }
   await sleep(gap);
 
-  // On to the village, then the system menu and a save in slot 1.
+  // On to the village, then the system menu and a save in slot 1, which the page writes to
+  // IndexedDB at once: the reload below is no clean exit.
+  const synced = await page.eval('Module.velmoSynced || 0');
   for (const k of ['Enter', 'Enter', 'Escape', 'Enter']) {
     await page.key(k);
     await sleep(gap);
@@ -71,7 +73,7 @@ try {
   const saved = await page.eval("FS.readdir('/save/demo').filter((n) => n[0] !== '.')");
   console.log(`the save folder holds: ${saved.join(' ') || 'nothing'}`);
   check(saved.length > 0, 'the game saved');
-  await page.until('Module.velmoSynced > 0', 10000);
+  await page.until(`Module.velmoSynced > ${synced}`, 10000);
 
   await page.call('Page.reload');
   await page.until('typeof Module !== "undefined" && Module.velmoReady === true', 30000);
