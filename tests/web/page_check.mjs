@@ -83,6 +83,15 @@ try {
 
   if (folder) {
     await page.until(playing, 30000);
+    // Keys typed into the page's field are the field's, not the game's.
+    await page.eval("document.getElementById('tail').focus()");
+    for (const type of ['keyDown', 'keyUp']) {
+      await page.call('Input.dispatchKeyEvent',
+        { type, code: 'KeyS', key: 's', text: type === 'keyDown' ? 's' : undefined,
+          windowsVirtualKeyCode: 83 });
+    }
+    check(await page.eval("document.getElementById('tail').value") === 's',
+          "the page's own field takes the keys typed into it");
     await page.eval("document.getElementById('tail').value = 'START.SCR E'");
     const { root } = await page.call('DOM.getDocument');
     const { nodeId } = await page.call('DOM.querySelector', { nodeId: root.nodeId, selector: '#folder' });
