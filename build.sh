@@ -8,7 +8,8 @@
 #                     suite under node (what CI runs)
 #   ./build.sh check  the edit-build-test loop: the warnings build and the test suite only
 #   ./build.sh web    builds the engine and its test suite as WebAssembly with Debian's emscripten
-#                     and runs the tests under node (docs/web.md)
+#                     and runs the tests under node, then the page (build-web/index.html) and
+#                     its browser test in Chromium headless (docs/web.md)
 # VELMO_JOBS sets the number of parallel jobs (default: every processor).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -18,8 +19,9 @@ packages=(cmake ninja-build g++ clang libclang-rt-14-dev clang-format clang-tidy
           zlib1g-dev xfonts-shinonome
           libsdl2-dev xvfb xauth xdotool x11-utils)
 
-# The web build: the compiler, node to run its tests, GoogleTest's sources to build them with.
-web_packages=(emscripten nodejs node-acorn googletest)
+# The web build: the compiler, node to run its tests, GoogleTest's sources to build them with,
+# and the browser that the page's test drives.
+web_packages=(emscripten nodejs node-acorn googletest chromium)
 
 ensure_packages() {  # PACKAGE...
   local missing=()
@@ -102,6 +104,10 @@ web() {
     -DVELMO_PAGE_GAME="$PWD/build-ci/demo/game" \
     -DVELMO_PAGE_GLYPHS="$PWD/build-ci/velmo-glyphs.vgf" >/dev/null
   cmake --build build-page -j "$jobs" --target velmo_page
+  echo "The browser test: the demo's English route in the page (Chromium headless) against the"
+  echo "native headless replay, then its save after a reload"
+  node tests/web/replay_check.mjs build-web build-ci/src/velmo build-ci/velmo-glyphs.vgf \
+    build-ci/demo/game demo/walkthrough/english.events
   echo "The page that plays the demo: build-web/index.html. Serve it and open it:"
   echo "  python3 -m http.server -b 127.0.0.1 -d build-web 8000   # then http://127.0.0.1:8000/"
 }

@@ -103,7 +103,7 @@ export class Browser {
   static async start() {
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'velmo-chromium-'));
     const binary = process.env.VELMO_CHROMIUM || 'chromium';
-    const proc = spawn(binary, ['--headless', '--no-sandbox', '--disable-gpu',
+    const proc = spawn(binary, ['--headless', '--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage',
       '--remote-debugging-port=0', `--user-data-dir=${profile}`, 'about:blank'],
     { stdio: ['ignore', 'ignore', 'pipe'] });
     const url = await new Promise((resolve, reject) => {
