@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/headless/event_schedule.h"
+#include "host/sdl/drawing_pacer.h"
 #include "host/sdl/tick_pacer.h"
 #include "host/web/dom_input.h"
 
@@ -48,8 +49,6 @@ using Input = std::variant<KeyBytes, MouseMove, ButtonChange>;
 constexpr int key_wait_ms = 50;
 // Without the busy-loop floor, how many turns pass between two visits to the browser.
 constexpr uint64_t yield_turns = 1 << 20;
-constexpr int full_reveal_steps = Frame::width;
-constexpr auto frame_interval = std::chrono::microseconds(16'667);
 
 // Keys the browser keeps: reload, full screen, its tools, and what the system key does.
 bool browsers_key(const EmscriptenKeyboardEvent& e) {
@@ -85,8 +84,7 @@ struct WebHost::Impl {
   std::set<std::string> held;  // keys down that reached the game: only their release is sent
   bool fast = false;
   bool quit_requested = false;
-  Clock::time_point drawing_start;
-  Clock::time_point last_drawing_frame;
+  sdl::DrawingPacer drawing{options.reveal_ms};
 };
 
 // Draws only when the machine's picture moved: a still screen costs nothing.
@@ -262,22 +260,12 @@ HostRequest WebHost::wait_for_key(Machine& machine) {
   return HostRequest::quit;
 }
 
-// Paced as the window paces it: a frame a display refresh's worth of steps, the drawing held
-// back only there.
+// Paced as the window paces it (DrawingPacer).
 void WebHost::drawing_progress(Machine& machine, int done, int total) {
   Impl& w = *impl_;
-  if (w.options.reveal_ms == 0 || w.fast || w.quit_requested || total <= 0) return;
-  if (done <= 1) {
-    w.drawing_start = Clock::now();
-    w.last_drawing_frame = w.drawing_start;
-  }
-  const auto step_time =
-      std::chrono::duration_cast<Clock::duration>(std::chrono::milliseconds(w.options.reveal_ms)) /
-      full_reveal_steps;
-  const Clock::time_point moment = w.drawing_start + step_time * done;
-  if (done < total && moment - w.last_drawing_frame < frame_interval) return;
-  w.sleep_until(machine, moment, false);
-  w.last_drawing_frame = moment;
+  if (w.fast || w.quit_requested) return;
+  const std::optional<Clock::time_point> moment = w.drawing.frame_moment(done, total, Clock::now());
+  if (moment) w.sleep_until(machine, *moment, false);
 }
 
 void WebHost::console_write(std::string_view text) {
