@@ -8,7 +8,8 @@
 #                     suite under node (what CI runs)
 #   ./build.sh check  the edit-build-test loop: the warnings build and the test suite only
 #   ./build.sh web    builds the engine and its test suite as WebAssembly with Debian's emscripten
-#                     and runs the tests under node (docs/web.md)
+#                     and runs the tests under node, then the page (build-web/index.html) and
+#                     its browser test in Chromium headless (docs/web.md)
 # VELMO_JOBS sets the number of parallel jobs (default: every processor).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -18,8 +19,9 @@ packages=(cmake ninja-build g++ clang libclang-rt-14-dev clang-format clang-tidy
           zlib1g-dev xfonts-shinonome
           libsdl2-dev xvfb xauth xdotool x11-utils)
 
-# The web build: the compiler, node to run its tests, GoogleTest's sources to build them with.
-web_packages=(emscripten nodejs node-acorn googletest)
+# The web build: the compiler, node to run its tests, GoogleTest's sources to build them with,
+# and the browser that the page's test drives.
+web_packages=(emscripten nodejs node-acorn googletest chromium)
 
 ensure_packages() {  # PACKAGE...
   local missing=()
@@ -85,13 +87,29 @@ check() {
 web() {
   ensure_packages "${web_packages[@]}"
   # The Shift-JIS table comes from the native converter, which the browser's C library lacks:
-  # a native build makes it, and the web build compiles that file.
+  # a native build makes it, and the web build compiles that file. The page also takes the
+  # demo's archives and the two default fonts baked into a glyph file from the native build.
   cmake -S . -B build-ci -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMO_WERROR=ON >/dev/null
-  cmake --build build-ci --target src/sjis_table.cpp
+  cmake --build build-ci -j "$jobs" --target src/sjis_table.cpp velmo velmo_demo
+  build-ci/src/velmo font bake -o build-ci/velmo-glyphs.vgf
   emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMO_WERROR=ON \
     -DVELMO_SJIS_TABLE="$PWD/build-ci/src/sjis_table.cpp" >/dev/null
   cmake --build build-web -j "$jobs"
   run_ctest build-web
+  # The page sleeps with ASYNCIFY, which this emscripten runs only with -fexceptions: a build
+  # of its own (cmake/web.cmake), which writes the page into build-web.
+  emcmake cmake -S . -B build-page -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMO_WERROR=ON \
+    -DVELMO_TESTS=OFF -DVELMO_BENCH=OFF -DVELMO_WEB_EXCEPTIONS=-fexceptions -DVELMO_WEB_PAGE=ON \
+    -DVELMO_SJIS_TABLE="$PWD/build-ci/src/sjis_table.cpp" -DVELMO_PAGE_DIR="$PWD/build-web" \
+    -DVELMO_PAGE_GAME="$PWD/build-ci/demo/game" \
+    -DVELMO_PAGE_GLYPHS="$PWD/build-ci/velmo-glyphs.vgf" >/dev/null
+  cmake --build build-page -j "$jobs" --target velmo_page
+  echo "The browser test: the demo's English route in the page (Chromium headless) against the"
+  echo "native headless replay, then its save after a reload"
+  node tests/web/replay_check.mjs build-web build-ci/src/velmo build-ci/velmo-glyphs.vgf \
+    build-ci/demo/game demo/walkthrough/english.events
+  echo "The page that plays the demo: build-web/index.html. Serve it and open it:"
+  echo "  python3 -m http.server -b 127.0.0.1 -d build-web 8000   # then http://127.0.0.1:8000/"
 }
 
 test_all() {
@@ -105,7 +123,9 @@ test_all() {
   echo "Checking the format of every source file"
   git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
   echo "Running clang-tidy on the sources"
-  git ls-files 'src/*.cpp' | xargs -P "$jobs" -n 4 clang-tidy -p build-ci --quiet 2>/dev/null
+  # The web host's files are built only by emcc: build-ci's compile database lacks them.
+  git ls-files 'src/*.cpp' ':!src/host/web/' |
+    xargs -P "$jobs" -n 4 clang-tidy -p build-ci --quiet 2>/dev/null
 
   if [ -x scripts/fuzz.sh ]; then
     scripts/fuzz.sh "${VELMO_FUZZ_SECONDS:-60}"

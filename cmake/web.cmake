@@ -22,7 +22,8 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${VELMO_NODE} --no-experimental-fetch)
 # trampoline, which made the interpreter turn 2.7 times as slow as native (2.0 times with
 # these; docs/performance.md). Node 18 and browsers since 2022 run them; Debian ships the C++
 # libraries built for them (the "-except" variants).
-set(VELMO_WEB_EXCEPTIONS -fwasm-exceptions)
+set(VELMO_WEB_EXCEPTIONS -fwasm-exceptions CACHE STRING
+    "How the web build throws: -fwasm-exceptions, or -fexceptions for the page (ASYNCIFY)")
 target_compile_options(velmo_flags INTERFACE ${VELMO_WEB_EXCEPTIONS})
 target_link_options(velmo_flags INTERFACE ${VELMO_WEB_EXCEPTIONS})
 
@@ -30,7 +31,12 @@ target_link_options(velmo_flags INTERFACE ${VELMO_WEB_EXCEPTIONS})
 # NODERAWFS gives the program node's own file system, so the tests' temporary game
 # directories, the fixtures and the docs they read are the real ones (node only: the page
 # builds its own file system).
-set(VELMO_WEB_LINK_OPTIONS -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=8MB -sEXIT_RUNTIME=1)
+# The page's runtime lives on after main, for the runs the page starts (VELMO_WEB_PAGE below).
+option(VELMO_WEB_PAGE "Build the web page (needs -DVELMO_WEB_EXCEPTIONS=-fexceptions)" OFF)
+set(VELMO_WEB_LINK_OPTIONS -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=8MB)
+if(NOT VELMO_WEB_PAGE)
+  list(APPEND VELMO_WEB_LINK_OPTIONS -sEXIT_RUNTIME=1)
+endif()
 set(VELMO_WEB_NODE_OPTIONS -sNODERAWFS=1 -sENVIRONMENT=node)
 target_link_options(velmo_flags INTERFACE ${VELMO_WEB_LINK_OPTIONS})
 
@@ -49,3 +55,35 @@ if(VELMO_TESTS)
     target_compile_options(${lib} PRIVATE ${VELMO_WEB_EXCEPTIONS} -w)
   endforeach()
 endif()
+
+# ---- the page (VELMO_WEB_PAGE): index.html, its .js, .wasm and data file ----
+# The page sleeps in every wait through emscripten_sleep, which needs ASYNCIFY; binaryen's
+# ASYNCIFY pass of this emscripten cannot handle WebAssembly's exceptions (it aborts on their
+# try blocks), so the page is a build of its own with -fexceptions (./build.sh web makes it
+# in build-page, next to the test build in build-web, and writes the page into build-web).
+set(VELMO_PAGE_DIR ${CMAKE_BINARY_DIR} CACHE PATH "Where the page is written")
+set(VELMO_PAGE_GAME "" CACHE PATH "The demo's game folder of a native build (its velm0.dat, velm1.dat)")
+set(VELMO_PAGE_GLYPHS "" CACHE FILEPATH "A glyph file baked by a native build (velmo font bake)")
+function(velmo_web_page target)
+  if(NOT VELMO_WEB_EXCEPTIONS STREQUAL "-fexceptions")
+    message(FATAL_ERROR "The page sleeps with ASYNCIFY, which needs -DVELMO_WEB_EXCEPTIONS=-fexceptions")
+  endif()
+  foreach(file ${VELMO_PAGE_GAME}/velm0.dat ${VELMO_PAGE_GAME}/velm1.dat ${VELMO_PAGE_GLYPHS})
+    if(NOT EXISTS ${file})
+      message(FATAL_ERROR "The page preloads ${file}, which a native build makes "
+                          "(./build.sh web does)")
+    endif()
+  endforeach()
+  set(shell ${PROJECT_SOURCE_DIR}/web/shell.html)
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME index SUFFIX .html
+    RUNTIME_OUTPUT_DIRECTORY ${VELMO_PAGE_DIR} LINK_DEPENDS
+    "${shell};${VELMO_PAGE_GAME}/velm0.dat;${VELMO_PAGE_GAME}/velm1.dat;${VELMO_PAGE_GLYPHS}")
+  target_link_options(${target} PRIVATE
+    -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=4194304 -sENVIRONMENT=web -sMINIFY_HTML=0
+    -sFORCE_FILESYSTEM=1 -lidbfs.js "-sEXPORTED_RUNTIME_METHODS=['ccall']"
+    "SHELL:--shell-file ${shell}"
+    "SHELL:--preload-file ${VELMO_PAGE_GAME}/velm0.dat@/velmo/demo/velm0.dat"
+    "SHELL:--preload-file ${VELMO_PAGE_GAME}/velm1.dat@/velmo/demo/velm1.dat"
+    "SHELL:--preload-file ${VELMO_PAGE_GLYPHS}@/velmo/glyphs.vgf")
+endfunction()
+# ---- end the page ----

@@ -12,6 +12,7 @@
 
 #include "common/message_text.h"
 #include "host/headless/event_schedule.h"
+#include "host/sdl/drawing_pacer.h"
 #include "host/sdl/letterbox.h"
 #include "host/sdl/recorder.h"
 #include "host/sdl/scancodes.h"
@@ -29,10 +30,6 @@ constexpr uint8_t break_bit = 0x80;
 constexpr int key_wait_ms = 250;
 // Without the busy-loop floor, how many turns pass between looks at a quit request.
 constexpr uint64_t quit_look_turns = 1 << 20;
-// The steps of a full-screen reveal, which --reveal-ms times.
-constexpr int full_reveal_steps = Frame::width;
-// A drawing in progress is shown at most this often.
-constexpr auto frame_interval = std::chrono::microseconds(16'667);
 
 [[noreturn]] void sdl_failure(const char* what) {
   throw std::runtime_error(std::string(what) + ": " + printable(SDL_GetError()));
@@ -99,9 +96,7 @@ struct SdlHost::Impl {
   bool fast = false;
   bool quit_requested = false;
   int next_shot = 1;
-  // The drawing in progress: when its first step was done, and the moment of the last frame.
-  Clock::time_point drawing_start;
-  Clock::time_point last_drawing_frame;
+  DrawingPacer drawing{options.reveal_ms};
 };
 
 void SdlHost::Impl::open_window() {
@@ -392,26 +387,15 @@ HostRequest SdlHost::wait_for_key(Machine& machine) {
   }
 }
 
-// Each step has its moment, at a steady rate of steps from the first. A frame is shown when
-// the steps since the last one are a display refresh's worth, and the drawing is held back
-// only there, until that step's moment, so the steps between two frames run at full speed.
-// Fast-forward and a quit request let it finish at once. No tick passes: the tick pacer starts
-// afresh after it rather than rushing.
+// The drawing's frames as DrawingPacer paces them. Fast-forward and a quit request let it
+// finish at once. No tick passes: the tick pacer starts afresh after it rather than rushing.
 void SdlHost::drawing_progress(Machine& machine, int done, int total) {
   Impl& w = *impl_;
-  if (w.options.reveal_ms == 0 || w.fast || w.quit_requested || total <= 0) return;
-  if (done <= 1) {
-    w.drawing_start = Clock::now();
-    w.last_drawing_frame = w.drawing_start;
-  }
-  const auto step_time =
-      std::chrono::duration_cast<Clock::duration>(std::chrono::milliseconds(w.options.reveal_ms)) /
-      full_reveal_steps;
-  const Clock::time_point moment = w.drawing_start + step_time * done;
-  if (done < total && moment - w.last_drawing_frame < frame_interval) return;
+  if (w.fast || w.quit_requested) return;
+  const std::optional<Clock::time_point> moment = w.drawing.frame_moment(done, total, Clock::now());
+  if (!moment) return;
   w.present(machine);
-  w.sleep_until(machine, moment);
-  w.last_drawing_frame = moment;
+  w.sleep_until(machine, *moment);
 }
 
 void SdlHost::console_write(std::string_view text) {

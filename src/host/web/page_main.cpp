@@ -1,0 +1,99 @@
+// The page's program: the page calls velmo_play with a game folder of its virtual file system
+// (the demo's preloaded archives, or a folder the player opened) and a save folder in IndexedDB,
+// and velmo_stop to end the run before it starts another; velmo_replay plays an events file.
+
+#include <emscripten.h>
+
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "app/session.h"
+#include "host/fonts/glyph_font_source.h"
+#include "host/headless/headless_host.h"
+#include "host/web/web_host.h"
+
+namespace {
+
+velmo::host::web::WebHost* running = nullptr;
+
+// A replay of an events file on the headless clock, as `velmo run --headless` plays it, which
+// hands the browser its loop back now and then so that the tab goes on answering.
+class YieldingHost final : public velmo::host::HeadlessHost {
+ public:
+  using HeadlessHost::HeadlessHost;
+  velmo::host::HostRequest wait(velmo::host::Machine& machine) override {
+    if (++waits_ % yield_waits == 0) emscripten_sleep(0);
+    return HeadlessHost::wait(machine);
+  }
+
+ private:
+  static constexpr uint64_t yield_waits = 500;
+  uint64_t waits_ = 0;
+};
+
+velmo::app::SessionOptions session_options(const char* game_dir, const char* tail,
+                                           const char* save_dir,
+                                           velmo::platform::FontSource& fonts) {
+  velmo::app::SessionOptions s;
+  s.pc.dos.game_dir = game_dir;
+  s.pc.dos.save_dir = save_dir;
+  s.pc.mouse_driver = true;
+  s.pc.fonts = &fonts;
+  s.pc.ems.total_pages = 16;
+  s.pc.ems.free_pages = 16;
+  s.command_tail = tail;
+  return s;
+}
+
+}  // namespace
+
+// Returns the run's exit status; the page calls it asynchronously (each wait sleeps).
+extern "C" EMSCRIPTEN_KEEPALIVE int velmo_play(const char* game_dir, const char* tail,
+                                               const char* save_dir, const char* glyphs) {
+  try {
+    velmo::host::fonts::GlyphFontSource fonts(velmo::host::fonts::read_glyph_file(glyphs));
+    velmo::host::web::WebHost host(velmo::host::web::WebOptions{});
+    running = &host;
+    const auto session = std::make_unique<velmo::app::Session>(
+        session_options(game_dir, tail, save_dir, fonts), host);
+    const int status = static_cast<int>(session->run());
+    running = nullptr;
+    return status;
+  } catch (const std::exception& e) {
+    running = nullptr;
+    std::cerr << "velmo: " << e.what() << '\n';
+    return 1;
+  }
+}
+
+// An events file played on the headless clock, at full speed, with the state block and the
+// planes written where asked: the same run as `velmo run --headless --events`.
+extern "C" EMSCRIPTEN_KEEPALIVE int velmo_replay(const char* game_dir, const char* tail,
+                                                 const char* save_dir, const char* glyphs,
+                                                 const char* events, const char* state_out,
+                                                 const char* planes_out, int max_ticks) {
+  try {
+    velmo::host::fonts::GlyphFontSource fonts(velmo::host::fonts::read_glyph_file(glyphs));
+    YieldingHost host(velmo::host::load_events(events), static_cast<uint64_t>(max_ticks),
+                      std::cout);
+    velmo::app::SessionOptions s = session_options(game_dir, tail, save_dir, fonts);
+    s.dump_state = state_out;
+    s.dump_planes = planes_out;
+    const auto session = std::make_unique<velmo::app::Session>(std::move(s), host);
+    return static_cast<int>(session->run());
+  } catch (const std::exception& e) {
+    std::cerr << "velmo: " << e.what() << '\n';
+    return 1;
+  }
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void velmo_stop() {
+  if (running != nullptr) running->request_quit();
+}
+
+// The page starts the runs itself, once its files are in place.
+int main() {
+  return 0;
+}

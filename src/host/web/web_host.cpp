@@ -1,0 +1,280 @@
+#include "host/web/web_host.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <chrono>
+#include <iostream>
+#include <optional>
+#include <set>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "host/headless/event_schedule.h"
+#include "host/sdl/drawing_pacer.h"
+#include "host/sdl/tick_pacer.h"
+#include "host/web/dom_input.h"
+
+// The picture into the canvas, as RGBA bytes straight out of the module's memory; the 2D
+// context is kept on the module, so each frame costs one putImageData.
+// NOLINTBEGIN
+EM_JS(void, velmo_web_draw, (const char* selector, const uint8_t* rgba, int w, int h), {
+  if (!Module.velmoContext) {
+    const canvas = document.querySelector(UTF8ToString(selector));
+    if (!canvas) return;
+    canvas.width = w;
+    canvas.height = h;
+    Module.velmoContext = canvas.getContext('2d', {alpha : false});
+  }
+  const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4);
+  Module.velmoContext.putImageData(new ImageData(pixels, w, h), 0, 0);
+  Module.velmoFrames = (Module.velmoFrames || 0) + 1;
+});
+// Keys typed into the page's own fields (the words for a game folder) are not the game's.
+EM_JS(int, velmo_web_typing, (), {
+  const e = document.activeElement;
+  return e && (e.tagName == 'INPUT' || e.tagName == 'TEXTAREA') && e.type != 'file' ? 1 : 0;
+});
+// NOLINTEND
+
+namespace velmo::host::web {
+
+namespace {
+
+using Clock = sdl::TickPacer::Clock;
+using Input = std::variant<KeyBytes, MouseMove, ButtonChange>;
+
+// How long the fatal message's key wait sleeps between looks.
+constexpr int key_wait_ms = 50;
+// Without the busy-loop floor, how many turns pass between two visits to the browser.
+constexpr uint64_t yield_turns = 1 << 20;
+
+// Keys the browser keeps: reload, full screen, its tools, and what the system key does.
+bool browsers_key(const EmscriptenKeyboardEvent& e) {
+  const std::string_view code = e.code;
+  if (e.metaKey != 0 || code == "F5" || code == "F11" || code == "F12") return true;
+  return e.ctrlKey != 0 && (code == "KeyR" || code == "KeyW" || code == "KeyT" || code == "KeyN" ||
+                            code == "KeyL" || code == "Tab");
+}
+
+}  // namespace
+
+struct WebHost::Impl {
+  explicit Impl(WebOptions o) : options(std::move(o)), pacer(options.tick_hz, Clock::now()) {}
+
+  void present(Machine& machine);
+  void key(int type, const EmscriptenKeyboardEvent& e);
+  void mouse(int type, const EmscriptenMouseEvent& e);
+  void sleep_until(Machine& machine, Clock::time_point moment, bool follow_fast);
+  HostRequest advance(Machine& machine, PollGate& gate);
+  void deliver(Machine& machine, const Input& input);
+  void set_gate(PollGate& gate) const;
+
+  WebOptions options;
+  std::unique_ptr<Frame> frame = std::make_unique<Frame>();
+  std::vector<uint8_t> rgba = std::vector<uint8_t>(size_t{Frame::width} * Frame::height * 4);
+  std::optional<uint64_t> shown_changes;
+
+  sdl::TickPacer pacer;
+  uint64_t last_tick_turn = 0;
+  uint64_t last_yield_turn = 0;
+  std::vector<Input> pending;  // arrived since the last tick, in order
+  std::optional<MouseMove> last_mouse;
+  std::set<std::string> held;  // keys down that reached the game: only their release is sent
+  bool fast = false;
+  bool quit_requested = false;
+  sdl::DrawingPacer drawing{options.reveal_ms};
+};
+
+// Draws only when the machine's picture moved: a still screen costs nothing.
+void WebHost::Impl::present(Machine& machine) {
+  const uint64_t changes = machine.picture_changes();
+  if (shown_changes == changes) return;
+  machine.render(*frame);
+  uint8_t* out = rgba.data();
+  for (const uint32_t p : frame->pixels) {
+    out[0] = static_cast<uint8_t>(p >> 16);
+    out[1] = static_cast<uint8_t>(p >> 8);
+    out[2] = static_cast<uint8_t>(p);
+    out[3] = 0xFF;
+    out += 4;
+  }
+  velmo_web_draw(options.canvas.c_str(), rgba.data(), Frame::width, Frame::height);
+  shown_changes = changes;
+}
+
+void WebHost::Impl::key(int type, const EmscriptenKeyboardEvent& e) {
+  const std::string code = e.code;
+  const bool down = type == EMSCRIPTEN_EVENT_KEYDOWN;
+  // Tab belongs to the player, as in the window: held, it runs the clock fast.
+  if (code == "Tab" && e.ctrlKey == 0) {
+    fast = down;
+    return;
+  }
+  if (down) {
+    held.insert(code);
+  } else if (held.erase(code) == 0) {
+    return;  // its press went to the browser
+  }
+  // A held key repeats its make code, as the PC keyboard's typematic does.
+  std::vector<uint8_t> bytes = set1_bytes_of(code, down);
+  if (!bytes.empty()) pending.emplace_back(KeyBytes{std::move(bytes)});
+}
+
+// The canvas point through the page's scaling to a screen pixel; moves within one tick merge.
+void WebHost::Impl::mouse(int type, const EmscriptenMouseEvent& e) {
+  double css_w = 0;
+  double css_h = 0;
+  emscripten_get_element_css_size(options.canvas.c_str(), &css_w, &css_h);
+  const ScreenPoint p =
+      to_screen(static_cast<double>(e.targetX), static_cast<double>(e.targetY), css_w, css_h);
+  const MouseMove move{p.x, p.y};
+  if (!pending.empty() && std::holds_alternative<MouseMove>(pending.back())) {
+    pending.back() = move;
+  } else {
+    pending.emplace_back(move);
+  }
+  if (type == EMSCRIPTEN_EVENT_MOUSEMOVE || (e.button != 0 && e.button != 2)) return;
+  pending.emplace_back(ButtonChange{e.button == 0 ? MouseButton::left : MouseButton::right,
+                                    type == EMSCRIPTEN_EVENT_MOUSEDOWN});
+}
+
+// Gives the browser its loop back until `moment` (the next tick's, which Tab may move while
+// asleep, when `follow_fast`); a quit request cuts it short.
+void WebHost::Impl::sleep_until(Machine& machine, Clock::time_point moment, bool follow_fast) {
+  while (!quit_requested) {
+    present(machine);
+    if (follow_fast) moment = pacer.next_moment(fast);
+    const Clock::time_point now = Clock::now();
+    if (now >= moment) return;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(moment - now).count();
+    emscripten_sleep(static_cast<unsigned>(left));
+  }
+}
+
+void WebHost::Impl::set_gate(PollGate& gate) const {
+  const uint64_t floor = options.turns_per_tick;
+  if (floor == 0) {
+    gate.poll_from =
+        last_yield_turn > UINT64_MAX - yield_turns ? UINT64_MAX : last_yield_turn + yield_turns;
+    return;
+  }
+  gate.poll_from = last_tick_turn > UINT64_MAX - floor ? UINT64_MAX : last_tick_turn + floor;
+}
+
+// One tick, then what arrived during the last one: the order of the window player and of a
+// headless run.
+HostRequest WebHost::Impl::advance(Machine& machine, PollGate& gate) {
+  pacer.ticked(Clock::now(), fast);
+  last_tick_turn = gate.turns;
+  last_yield_turn = gate.turns;
+  set_gate(gate);
+  machine.tick();
+  std::vector<Input> inputs;
+  inputs.swap(pending);
+  for (const Input& input : inputs) deliver(machine, input);
+  return quit_requested ? HostRequest::quit : HostRequest::none;
+}
+
+void WebHost::Impl::deliver(Machine& machine, const Input& input) {
+  if (const auto* key = std::get_if<KeyBytes>(&input)) {
+    for (const uint8_t byte : key->bytes) machine.key_byte(byte);
+  } else if (const auto* move = std::get_if<MouseMove>(&input)) {
+    if (last_mouse == *move) return;
+    last_mouse = *move;
+    machine.mouse_position(move->x, move->y);
+  } else if (const auto* change = std::get_if<ButtonChange>(&input)) {
+    machine.mouse_button(change->button, change->down);
+  }
+}
+
+namespace {
+
+EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* e, void* impl) {
+  if (browsers_key(*e) || velmo_web_typing() != 0) return EM_FALSE;
+  static_cast<WebHost::Impl*>(impl)->key(type, *e);
+  return EM_TRUE;  // the page does not scroll on Space or the arrows
+}
+
+EM_BOOL on_mouse(int type, const EmscriptenMouseEvent* e, void* impl) {
+  static_cast<WebHost::Impl*>(impl)->mouse(type, *e);
+  return EM_TRUE;
+}
+
+}  // namespace
+
+WebHost::WebHost(WebOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {
+  const char* window = EMSCRIPTEN_EVENT_TARGET_WINDOW;
+  const char* canvas = impl_->options.canvas.c_str();
+  emscripten_set_keydown_callback(window, impl_.get(), EM_TRUE, on_key);
+  emscripten_set_keyup_callback(window, impl_.get(), EM_TRUE, on_key);
+  emscripten_set_mousemove_callback(canvas, impl_.get(), EM_TRUE, on_mouse);
+  emscripten_set_mousedown_callback(canvas, impl_.get(), EM_TRUE, on_mouse);
+  emscripten_set_mouseup_callback(canvas, impl_.get(), EM_TRUE, on_mouse);
+  impl_->set_gate(gate);
+}
+
+WebHost::~WebHost() {
+  const char* window = EMSCRIPTEN_EVENT_TARGET_WINDOW;
+  const char* canvas = impl_->options.canvas.c_str();
+  emscripten_set_keydown_callback(window, nullptr, EM_TRUE, nullptr);
+  emscripten_set_keyup_callback(window, nullptr, EM_TRUE, nullptr);
+  emscripten_set_mousemove_callback(canvas, nullptr, EM_TRUE, nullptr);
+  emscripten_set_mousedown_callback(canvas, nullptr, EM_TRUE, nullptr);
+  emscripten_set_mouseup_callback(canvas, nullptr, EM_TRUE, nullptr);
+}
+
+HostRequest WebHost::poll(Machine& machine) {
+  // The busy-loop floor, as in the window: a script that polls in a loop still sees time pass.
+  const uint64_t floor = impl_->options.turns_per_tick;
+  if (floor != 0 && gate.turns - impl_->last_tick_turn >= floor) return wait(machine);
+  if (floor == 0 && gate.turns - impl_->last_yield_turn >= yield_turns) {
+    // A loop that never waits still lets the page draw and take its events now and then.
+    impl_->last_yield_turn = gate.turns;
+    impl_->present(machine);
+    emscripten_sleep(0);
+  }
+  impl_->set_gate(gate);
+  return floor == 0 && impl_->quit_requested ? HostRequest::quit : HostRequest::none;
+}
+
+HostRequest WebHost::wait(Machine& machine) {
+  impl_->sleep_until(machine, impl_->pacer.next_moment(impl_->fast), true);
+  return impl_->advance(machine, gate);
+}
+
+// The fatal message's key wait takes no game time, as in the window.
+HostRequest WebHost::wait_for_key(Machine& machine) {
+  while (!impl_->quit_requested) {
+    bool key = false;
+    for (const Input& input : impl_->pending) {
+      key = key || std::holds_alternative<KeyBytes>(input);
+      impl_->deliver(machine, input);
+    }
+    impl_->pending.clear();
+    if (key) return HostRequest::none;
+    impl_->present(machine);
+    emscripten_sleep(key_wait_ms);
+  }
+  return HostRequest::quit;
+}
+
+// Paced as the window paces it (DrawingPacer).
+void WebHost::drawing_progress(Machine& machine, int done, int total) {
+  Impl& w = *impl_;
+  if (w.fast || w.quit_requested) return;
+  const std::optional<Clock::time_point> moment = w.drawing.frame_moment(done, total, Clock::now());
+  if (moment) w.sleep_until(machine, *moment, false);
+}
+
+void WebHost::console_write(std::string_view text) {
+  std::cout << text;
+  std::cout.flush();
+}
+
+void WebHost::request_quit() {
+  impl_->quit_requested = true;
+}
+
+}  // namespace velmo::host::web

@@ -1,0 +1,114 @@
+// The page in Chromium headless: it plays the demo on load, stays idle while the game waits for
+// a key and answers at once, plays the mouse and the keys it is given, and a save made in it is
+// there again after a reload.
+// Given a game folder too, it opens that folder in the page and plays it ("START.SCR E", as the
+// demo's archives start).
+//   node tests/web/page_check.mjs http://127.0.0.1:8000/ [GAME_FOLDER]
+import path from 'node:path';
+
+import { Browser, sleep } from './cdp.mjs';
+
+const url = process.argv[2] || 'http://127.0.0.1:8000/';
+const folder = process.argv[3];
+const playing = "document.getElementById('status').textContent.startsWith('Playing')";
+const failures = [];
+const check = (ok, what) => {
+  console.log(`${ok ? 'ok' : 'FAILED'}: ${what}`);
+  if (!ok) failures.push(what);
+};
+
+const browser = await Browser.start();
+try {
+  const page = await browser.page();
+  const start = Date.now();
+  await page.call('Page.navigate', { url });
+  await page.until('typeof Module !== "undefined" && Module.velmoContext !== undefined', 30000);
+  console.log(`first frame ${Date.now() - start} ms after the navigation began`);
+  await page.until(playing, 30000);
+
+  // The title menu waits for a key: the tab should be all but idle, and answer at once.
+  await sleep(2000);
+  const seconds = 5;
+  const busy0 = await page.metric('TaskDuration');
+  let slowest = 0;
+  const until = Date.now() + seconds * 1000;
+  while (Date.now() < until) {
+    const t = Date.now();
+    await page.eval('1');
+    slowest = Math.max(slowest, Date.now() - t);
+    await sleep(200);
+  }
+  const busy = (await page.metric('TaskDuration')) - busy0;
+  console.log(`waiting for a key: the page's main thread busy ${(100 * busy / seconds).toFixed(1)}%` +
+              ` of ${seconds} s; slowest answer ${slowest} ms`);
+  check(busy / seconds < 0.25, 'the tab is idle while the game waits for a key');
+  check(slowest < 250, 'the tab answers while the game waits for a key');
+
+  // The title's second item ("Play in English") chosen with the mouse: the game draws its own
+  // pointer, so the picture follows the mouse; the click starts the English route.
+  const gap = Number(process.env.VELMO_KEY_GAP_MS || 4500);
+  const at = await page.eval(`(() => {
+    const r = document.getElementById('screen').getBoundingClientRect();
+    return [r.left + 200 * r.width / 640, r.top + 383 * r.height / 480];
+  })()`);
+  const picture = "document.getElementById('screen').toDataURL()";
+  const still = await page.eval(picture);
+  await page.call('Input.dispatchMouseEvent', { type: 'mouseMoved', x: at[0], y: at[1] });
+  await sleep(500);
+  check(await page.eval(picture) !== still, 'the picture follows the mouse');
+  for (const type of ['mousePressed', 'mouseReleased']) {
+    await page.call('Input.dispatchMouseEvent',
+      { type, x: at[0], y: at[1], button: 'left', clickCount: 1 });
+    await sleep(60);
+  }
+  await sleep(gap);
+
+  // On to the village, then the system menu and a save in slot 1, which the page writes to
+  // IndexedDB at once: the reload below is no clean exit.
+  const synced = await page.eval('Module.velmoSynced || 0');
+  for (const k of ['Enter', 'Enter', 'Escape', 'Enter']) {
+    await page.key(k);
+    await sleep(gap);
+  }
+  const saved = await page.eval("FS.readdir('/save/demo').filter((n) => n[0] !== '.')");
+  console.log(`the save folder holds: ${saved.join(' ') || 'nothing'}`);
+  check(saved.length > 0, 'the game saved');
+  await page.until(`Module.velmoSynced > ${synced}`, 10000);
+
+  await page.call('Page.reload');
+  await page.until('typeof Module !== "undefined" && Module.velmoReady === true', 30000);
+  const after = await page.eval("FS.readdir('/save/demo').filter((n) => n[0] !== '.')");
+  console.log(`after a reload: ${after.join(' ') || 'nothing'}`);
+  check(saved.length > 0 && saved.every((n) => after.includes(n)), 'the save survives a reload');
+
+  if (folder) {
+    await page.until(playing, 30000);
+    // Keys typed into the page's field are the field's, not the game's.
+    await page.eval("document.getElementById('tail').focus()");
+    for (const type of ['keyDown', 'keyUp']) {
+      await page.call('Input.dispatchKeyEvent',
+        { type, code: 'KeyS', key: 's', text: type === 'keyDown' ? 's' : undefined,
+          windowsVirtualKeyCode: 83 });
+    }
+    check(await page.eval("document.getElementById('tail').value") === 's',
+          "the page's own field takes the keys typed into it");
+    await page.eval("document.getElementById('tail').value = 'START.SCR E'");
+    const { root } = await page.call('DOM.getDocument');
+    const { nodeId } = await page.call('DOM.querySelector', { nodeId: root.nodeId, selector: '#folder' });
+    await page.call('DOM.setFileInputFiles', { nodeId, files: [path.resolve(folder)] });
+    const name = path.basename(path.resolve(folder));
+    await page.until(`document.getElementById('status').textContent.startsWith('Playing ${name}')`,
+                     30000);
+    const files = await page.eval(`FS.readdir('/games/${name}').filter((n) => n[0] !== '.')`);
+    console.log(`the folder in the page: ${files.join(' ')}`);
+    const changes = await page.eval('Module.velmoFrames');
+    await sleep(3000);
+    check(await page.eval(`Module.velmoFrames > ${changes}`), `the page plays the folder ${name}`);
+  }
+} finally {
+  await browser.stop();
+}
+if (failures.length) {
+  console.log(`${failures.length} failed`);
+  process.exit(1);
+}

@@ -1,0 +1,80 @@
+// The browser test of a replay: an events file of the demo played in the page (Chromium
+// headless, the headless clock, ?replay=) and by the native binary headless, their state
+// blocks and planes compared byte for byte (by SHA-256). The page is served from 127.0.0.1 by
+// this script, the events file beside it. Then the page is loaded again and holds the replay's
+// saves.
+//   node tests/web/replay_check.mjs PAGE_DIR VELMO GLYPHS GAME_DIR EVENTS
+import { execFileSync } from 'node:child_process';
+import crypto from 'node:crypto';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+
+import { Browser } from './cdp.mjs';
+
+const [pageDir, velmo, glyphs, gameDir, eventsFile] = process.argv.slice(2);
+if (!eventsFile) {
+  console.error('usage: node replay_check.mjs PAGE_DIR VELMO GLYPHS GAME_DIR EVENTS');
+  process.exit(2);
+}
+// The web build writes no PNG files: screenshots are left out of both runs.
+const events = fs.readFileSync(eventsFile, 'utf8').split('\n')
+  .filter((line) => !/^\s*\d+\s+screenshot\b/.test(line)).join('\n');
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'velmo-replay-'));
+const sha = (file) => crypto.createHash('sha256').update(fs.readFileSync(file)).digest('hex');
+
+fs.writeFileSync(path.join(work, 'run.events'), events);
+fs.mkdirSync(path.join(work, 'save'));
+execFileSync(velmo, ['run', '--headless', '--glyphs', glyphs, '--max-ticks', '20000',
+  '--save-dir', path.join(work, 'save'), '--events', path.join(work, 'run.events'),
+  '--dump-state', path.join(work, 'state.bin'), '--dump-planes', path.join(work, 'planes.bin'),
+  path.join(gameDir, 'START.SCR'), 'E'], { stdio: 'inherit' });
+const native = { state: sha(path.join(work, 'state.bin')), planes: sha(path.join(work, 'planes.bin')) };
+
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+const server = http.createServer((req, res) => {
+  const name = new URL(req.url, 'http://x').pathname;
+  const file = name === '/run.events' ? path.join(work, 'run.events')
+    : path.join(pageDir, name === '/' ? 'index.html' : path.normalize(name));
+  fs.readFile(file, (err, data) => {
+    if (err) { res.writeHead(404); res.end(); return; }
+    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+    res.end(data);
+  });
+});
+await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+const url = `http://127.0.0.1:${server.address().port}/?replay=/run.events`;
+
+let failed = false;
+const browser = await Browser.start();
+try {
+  const page = await browser.page();
+  await page.call('Page.navigate', { url });
+  await page.until('typeof Module !== "undefined" && Module.velmoReplay !== undefined', 120000);
+  const web = await page.eval('Module.velmoReplay');
+  for (const what of ['state', 'planes']) {
+    const same = web[what] === native[what];
+    console.log(`${same ? 'ok' : 'FAILED'}: the ${what} of the page's replay equals the native one`);
+    failed ||= !same;
+  }
+  if (web.code !== 0) { console.log(`FAILED: the page's replay ended with status ${web.code}`); failed = true; }
+
+  // The route saves in slot 1; the page wrote it to IndexedDB when the file was closed, so a
+  // reload (no clean exit) finds it.
+  const saves = (dir) => fs.readdirSync(dir).sort();
+  const wanted = saves(path.join(work, 'save'));
+  await page.until('Module.velmoSynced > 0 && !Module.velmoSyncing', 10000);
+  await page.call('Page.navigate', { url: url.replace(/\?.*/, '') });
+  await page.until('typeof Module !== "undefined" && Module.velmoReady === true', 30000);
+  const found = await page.eval("FS.readdir('/save/replay').filter((n) => n[0] !== '.').sort()");
+  const kept = wanted.length > 0 && JSON.stringify(found) === JSON.stringify(wanted);
+  console.log(`${kept ? 'ok' : 'FAILED'}: after a reload the page holds the saves of the replay` +
+              ` (${found.join(' ') || 'none'}; native: ${wanted.join(' ') || 'none'})`);
+  failed ||= !kept;
+} finally {
+  await browser.stop();
+  server.close();
+  fs.rmSync(work, { recursive: true, force: true });
+}
+process.exit(failed ? 1 : 0);
