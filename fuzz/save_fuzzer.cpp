@@ -56,14 +56,7 @@ menu:   .word 0
 
 // The driver script and the slot file, in a session of their own.
 struct Harness {
-  FuzzSession fuzz{[] {
-    velmo::app::SessionOptions options;
-    options.command_tail = " start.scr";
-    options.max_steps = max_steps;
-    options.max_ticks = max_ticks;
-    options.max_work = max_work;
-    return options;
-  }()};
+  FuzzSession fuzz{FuzzSession::script_run(max_steps, max_ticks, max_work)};
   std::vector<uint8_t> driver;
 
   Harness() {
@@ -91,7 +84,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   h.fuzz.files->game["start.scr"] = h.driver;
   h.fuzz.files->game["flag0"].assign(data, data + (size < max_save_bytes ? size : max_save_bytes));
 
-  const int status = static_cast<int>(h.fuzz.session->run());
-  if (status < 0 || status > 5) std::abort();
+  h.fuzz.run_checked();
   return 0;
 }

@@ -3,9 +3,7 @@
 // a run that never ends is a fault of the engine or of the small PC.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
-#include "app/session.h"
 #include "fuzz_session.h"
 
 namespace {
@@ -21,14 +19,7 @@ constexpr uint64_t max_ticks = 200;
 constexpr uint64_t max_work = 2'000'000;
 
 struct Harness {
-  FuzzSession fuzz{[] {
-    velmo::app::SessionOptions options;
-    options.command_tail = " start.scr";
-    options.max_steps = max_steps;
-    options.max_ticks = max_ticks;
-    options.max_work = max_work;
-    return options;
-  }()};
+  FuzzSession fuzz{FuzzSession::script_run(max_steps, max_ticks, max_work)};
 };
 
 Harness* harness = nullptr;
@@ -46,7 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   h.fuzz.files->game["start.scr"].assign(
       data, data + (size < max_script_bytes ? size : max_script_bytes));
 
-  const int status = static_cast<int>(h.fuzz.session->run());
-  if (status < 0 || status > 5) std::abort();
+  h.fuzz.run_checked();
   return 0;
 }
