@@ -4,27 +4,15 @@
 # screenshot with F12 and quits with Ctrl+Q. window_player_test.cpp checks what it leaves.
 #   window_player_drive.sh VELMO DIR
 set -u
+. "$(dirname "$0")/window_drive_lib.sh"
 velmo=$1
 cd "$2" || exit 1
-# The X libraries and GL drivers keep their allocations until the process ends.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 "$velmo" run --scale 2 --game-dir game --record rec.events --dump-state live.state \
   --dump-screen live.png boxes.scr >out.txt 2>err.txt &
 pid=$!
 
-win=
-for _ in $(seq 200); do
-  win=$(xdotool search --name '^boxes\.scr$' 2>/dev/null | head -n 1)
-  [ -n "$win" ] && break
-  sleep 0.05
-done
-if [ -z "$win" ]; then
-  echo "no window titled boxes.scr appeared" >drive.txt
-  kill "$pid"
-  wait "$pid"
-  exit 1
-fi
+win=$(find_window boxes.scr) || give_up "no window titled boxes.scr appeared"
 xdotool getwindowgeometry "$win" >geometry.txt
 xdotool windowfocus --sync "$win"
 sleep 0.3
@@ -59,5 +47,4 @@ for _ in $(seq 100); do
   sleep 0.05
 done
 xdotool key ctrl+q
-wait "$pid"
-echo $? >status.txt
+keep_status
