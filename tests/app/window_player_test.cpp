@@ -7,14 +7,13 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "engine/layout.h"
 #include "host/png_writer.h"
 #include "support/assemble.h"
+#include "support/run_velmo.h"
 #include "support/temp_dir.h"
 
 namespace velmo::test {
@@ -23,8 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 namespace layout = engine::layout;
 namespace sb = engine::layout::sb;
-
-using Bytes = std::vector<uint8_t>;
 
 // Each of the first three confirm presses fills one more box, 64 pixels wide with 16 between,
 // on screen rows 140 to 179; then it waits on. (Held Ctrl skips a wait, so the Ctrl of Ctrl+Q
@@ -44,16 +41,6 @@ constexpr const char* boxes_source = R"(.code
 
 bool on_path(const std::string& tool) {
   return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string read_text(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-Bytes read_bytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 uint16_t state_word(const Bytes& state, size_t field) {
