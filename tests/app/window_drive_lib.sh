@@ -5,11 +5,14 @@
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 # Prints the id of the top-level window titled $1 once it appears (ten seconds at most).
-# xwininfo finds every window, also a dialog whose title xdotool's search does not match.
+# xdotool's search also reads the UTF-8 title, which a player busy in an endless loop has set
+# while the older one may still be missing; xwininfo finds the dialog, whose title that search
+# does not match.
 find_window() {
   local id
   for _ in $(seq 200); do
-    id=$(xwininfo -root -tree | awk -v t="\"$1\":" '$2 == t { print $1; exit }')
+    id=$(xdotool search --name "^${1//./\\.}\$" 2>/dev/null | head -n 1)
+    [ -z "$id" ] && id=$(xwininfo -root -tree | awk -v t="\"$1\":" '$2 == t { print $1; exit }')
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.05
   done
