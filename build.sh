@@ -23,6 +23,27 @@ packages=(cmake ninja-build g++ clang libclang-rt-14-dev clang-format clang-tidy
 # and the browser that the page's test drives.
 web_packages=(emscripten nodejs node-acorn googletest chromium)
 
+# Another package manager (an unattended upgrade, a second build) may hold apt's locks: wait for
+# it rather than fail. apt-get install waits by itself with DPkg::Lock::Timeout; the package
+# lists' lock of apt-get update does not honour it, so update retries while the lock is held.
+apt_lock_seconds=900
+apt_update() {
+  local waited=0 log
+  log=$(mktemp)
+  until apt-get -o DPkg::Lock::Timeout="$apt_lock_seconds" update -qq 2>"$log"; do
+    if ! grep -q 'Could not get lock' "$log" || [ "$waited" -ge "$apt_lock_seconds" ]; then
+      cat "$log" >&2
+      rm -f "$log"
+      return 1
+    fi
+    [ "$waited" -eq 0 ] && echo "Waiting for another package manager to finish"
+    sleep 5
+    waited=$((waited + 5))
+  done
+  cat "$log" >&2
+  rm -f "$log"
+}
+
 ensure_packages() {  # PACKAGE...
   local missing=()
   for p in "$@"; do
@@ -31,8 +52,9 @@ ensure_packages() {  # PACKAGE...
   [ ${#missing[@]} -eq 0 ] && return 0
   if [ "$(id -u)" -eq 0 ]; then
     echo "Installing ${missing[*]}"
-    apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+    apt_update
+    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout="$apt_lock_seconds" \
+      install -y -qq "${missing[@]}"
   else
     echo "velmo needs these Debian packages. Install them, then run this command again:"
     echo "  sudo apt-get install ${missing[*]}"

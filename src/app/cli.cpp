@@ -125,6 +125,7 @@ CLI::App* add_run_command(CLI::App& app, RunOptions& o) {
   run->add_option("--music-log", o.music_log, "Write one line per music driver call");
   run->formatter(std::make_shared<RunFormatter>());
   run->footer(
+      "With no SCRIPT, velmo run plays the bundled demo game, Starlight.\n"
       "Exit status: 0 the script ended or the player quit; 1 a file could not be read;\n"
       "2 usage error; 3 a headless limit was reached; 4 a script fault; 5 no expanded memory.");
   return run;
@@ -256,9 +257,7 @@ int main_entry(int argc, char** argv) {
   CLI::App app{"velmo: runs and inspects 16-colour DOS/V adventure games.", "velmo"};
   app.set_version_flag("--version", VELMO_VERSION);
   app.require_subcommand(0, 1);
-  app.footer(
-      "`velmo run` with no SCRIPT plays the bundled demo game, Starlight.\n"
-      "Run `velmo COMMAND --help` for the options of a command.");
+  app.footer("Run `velmo COMMAND --help` for the options of a command.");
 
   RunOptions run;
   add_run_command(app, run);

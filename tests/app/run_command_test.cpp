@@ -442,7 +442,11 @@ TEST_F(RunCommand, HelpExitsWithZero) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("run"), std::string::npos) << r.out;
   }
-  EXPECT_NE(velmo({"run", "--help"}).out.find("--max-ticks"), std::string::npos);
+  const std::string run_help = velmo({"run", "--help"}).out;
+  EXPECT_NE(run_help.find("--max-ticks"), std::string::npos);
+  // The demo is what `run` plays without a script: said there, not in the list of commands.
+  EXPECT_NE(run_help.find("bundled demo game, Starlight"), std::string::npos) << run_help;
+  EXPECT_EQ(velmo({"--help"}).out.find("Starlight"), std::string::npos);
 }
 
 // ---- Dumps ----------------------------------------------------------------------------------
