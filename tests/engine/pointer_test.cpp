@@ -353,7 +353,9 @@ TEST(TrackPointer, AShownPointerFollowsTheMouseAndAHiddenOneIsOnlyStored) {
     events.clear();
     events.seekg(0);
     h.options.turns_per_tick = 100;
-    const ScriptRun r = run_code(at_100_50 + (shown ? "POINTER 0\n" : "") + wait_for_move, h);
+    std::string code = at_100_50;
+    code += (shown ? "POINTER 0\n" : "") + wait_for_move;
+    const ScriptRun r = run_code(code, h);
     EXPECT_EQ(r.word(sb::pointer_x), 300);
     EXPECT_EQ(r.word(sb::pointer_y), 200);
     if (shown) {
