@@ -19,6 +19,7 @@
 #include "support/assemble.h"
 #include "support/engine_harness.h"
 #include "support/image_bits.h"
+#include "tools/archive/archive_file.h"
 #include "tools/image/picture_codec.h"
 
 namespace velmo::test {
@@ -159,6 +160,57 @@ TEST(LoadImage, WithoutANameDecodesTheDataAgain) {
                                image_file(0, 0, 7, 2, example_stream));
   for (const int page : {0, 2}) {
     for (int k = 0; k < 4; ++k) EXPECT_EQ(plane_byte(r.planes, page, k, 0, 2), example_planes[k]);
+  }
+}
+
+// A named load that brought nothing from the archives leaves the old picture where it lay, and
+// that is decoded again, header and all; an empty plain file is decoded as the zeros it holds.
+TEST(LoadImage, ANameTheArchivesDoNotGiveDecodesTheDataStillThere) {
+  std::array<uint16_t, 16> colours{};
+  colours[0] = 0x8A54;
+  const Bytes picture = image_file(16, 2, 7, 2, example_stream, colours);
+  struct Case {
+    const char* what;
+    bool archives;
+    const char* name;
+    bool drawn;  // again, on page 1
+  };
+  for (const Case c : {Case{"a missing member", true, "gone.img", true},
+                       Case{"a member of size 0", true, "empty.img", true},
+                       Case{"an empty plain file", false, "empty.img", false}}) {
+    SCOPED_TRACE(c.what);
+    // What the first load set is spoilt, so that only a second decoding can set it again.
+    const Bytes script = assemble_script(
+        ".code\nLOAD_IMAGE \"pic.img\"\n"
+        "LET image_x = 9\nLET image_width = 9\nLET palette = 9\n"
+        "LET active_page = 1\nLOAD_IMAGE \"" +
+        std::string(c.name) + "\"\nEND\n");
+    EngineHarness h;
+    if (c.archives) {
+      h.options.command_tail = " start.scr E";
+      h.add_file("velm0.dat",
+                 tools::archive::pack(
+                     {{"start.scr", script}, {"PIC.IMG", picture}, {"EMPTY.IMG", {}}}, 0));
+    } else {
+      h.add_file("start.scr", script);
+      h.add_file("pic.img", picture);
+      h.add_file("empty.img", {});
+    }
+    const ScriptRun r = h.run_existing();
+    ASSERT_EQ(r.status, ExitStatus::ok) << r.diagnostics;
+    EXPECT_EQ(r.word(sb::loaded_size), 0);
+    for (int k = 0; k < 4; ++k) {
+      for (int row = 2; row < 5; ++row) {
+        EXPECT_EQ(plane_byte(r.planes, 1, k, 2, row), c.drawn ? example_planes[k] : 0)
+            << "plane " << k << " row " << row;
+      }
+    }
+    EXPECT_EQ(nonzero_bytes(r.planes), (c.drawn ? 2u : 1u) * 3 * 4);
+    const std::array<uint16_t, 4> rect{r.word(sb::image_x), r.word(sb::image_y),
+                                       r.word(sb::image_width), r.word(sb::image_height)};
+    EXPECT_EQ(rect, (c.drawn ? std::array<uint16_t, 4>{2, 2, 1, 3}
+                             : std::array<uint16_t, 4>{0, 0, 0, 1}));
+    EXPECT_EQ(r.word(sb::palette), c.drawn ? 0x0845 : 0);
   }
 }
 

@@ -13,6 +13,7 @@
 #include "host/headless/event_schedule.h"
 #include "support/assemble.h"
 #include "support/engine_harness.h"
+#include "tools/image/picture_codec.h"
 
 namespace velmo::test {
 namespace {
@@ -353,7 +354,9 @@ TEST(TrackPointer, AShownPointerFollowsTheMouseAndAHiddenOneIsOnlyStored) {
     events.clear();
     events.seekg(0);
     h.options.turns_per_tick = 100;
-    const ScriptRun r = run_code(at_100_50 + (shown ? "POINTER 0\n" : "") + wait_for_move, h);
+    std::string code = at_100_50;
+    code += (shown ? "POINTER 0\n" : "") + wait_for_move;
+    const ScriptRun r = run_code(code, h);
     EXPECT_EQ(r.word(sb::pointer_x), 300);
     EXPECT_EQ(r.word(sb::pointer_y), 200);
     if (shown) {
@@ -364,6 +367,42 @@ TEST(TrackPointer, AShownPointerFollowsTheMouseAndAHiddenOneIsOnlyStored) {
     } else {
       EXPECT_TRUE(screen_blank(r));
     }
+  }
+}
+
+// The state block brings a pointer position but not the bytes under the arrow: a load while
+// the pointer is shown must leave no arrow where it was, nor the bytes from there where it goes.
+TEST(TrackPointer, ALoadWhileThePointerIsShownLeavesNoArrowBehind) {
+  // A screen on which the bytes under the arrow differ from place to place.
+  tools::image::IndexedImage background{640, 400, {}};
+  for (int y = 0; y < 400; ++y) {
+    for (int x = 0; x < 640; ++x)
+      background.pixels.push_back(static_cast<uint8_t>((x / 8 * 5 + x % 8 * 3 + y * 7) % 16));
+  }
+  const Bytes picture = tools::image::encode_picture(background, 0, 0, {});
+  // Loaded into the data bank, clear of the script.
+  ASSERT_LT(picture.size(), 45056u);
+  auto run_on_background = [&](const std::string& code) {
+    EngineHarness h;
+    h.add_file("back.img", picture);
+    return run_code(code, h);
+  };
+  // Saved at (100, 50); loaded while shown at (300, 200); then moved on to (500, 300).
+  const std::string moved_on = "POINTER 3, 500, 300\nLET A = 0\n";
+  const ScriptRun only_there = run_on_background(
+      "LET bank_select = 1\nLOAD_IMAGE \"back.img\"\nPOINTER 3, 500, 300\nPOINTER 0\n");
+  for (const char* command : {"0", "2"}) {
+    SCOPED_TRACE(std::string("SAVE_LOAD ") + command);
+    std::string code =
+        "IF flag(9) == 0 {\nSET_FLAGS 9, 1\nLET bank_select = 1\nLOAD_IMAGE \"back.img\"\n";
+    code += at_100_50 + "SAVE_LOAD 1, 3\nPOINTER 3, 300, 200\nPOINTER 0\n";
+    code += std::string("SAVE_LOAD ") + command + ", 3\n}\n" + moved_on;
+    const ScriptRun r = run_on_background(code);
+    EXPECT_EQ(r.word(sb::pointer_x), 500);
+    EXPECT_EQ(r.byte(layout::pointer_visible), 1);
+    size_t differing = 0;
+    for (size_t i = 0; i < r.planes.size(); ++i) differing += r.planes[i] != only_there.planes[i];
+    EXPECT_EQ(differing, 0u);
   }
 }
 

@@ -8,6 +8,7 @@
 #include "engine/graphics/animation.h"
 #include "engine/graphics/pages.h"
 #include "engine/graphics/vga_registers.h"
+#include "engine/resources/archive.h"
 #include "engine/resources/file_loading.h"
 #include "engine/resources/file_name.h"
 #include "engine/script/arguments.h"
@@ -186,12 +187,17 @@ StatementResult stmt_load_image(Engine& e, uint16_t position) {
 
   const uint16_t segment = bank_segment(e, e.ds.word(layout::sb::bank_select));
   const uint16_t at = e.ds.word(layout::sb::image_load_offset);
-  // The stream ends where the file ends; data decoded again end with their segment.
+  // The stream ends where the file ends; data decoded again end with their segment. So do the
+  // data of a name the archives did not give: nothing was read over them.
   uint32_t size = 0x10000u - at;
   if (a.count > 0) {
     take_file_name(e, layout::file_name_buffer);
-    load_named(e, {layout::file_name_buffer, layout::data_segment}, {at, segment}, size);
-    size = std::min<uint32_t>(size, e.ds.word(layout::sb::loaded_size));
+    const ArchiveRead r =
+        load_named(e, {layout::file_name_buffer, layout::data_segment}, {at, segment}, size);
+    const uint16_t loaded = e.ds.word(layout::sb::loaded_size);
+    if (r.status == ArchiveRead::Status::declined || loaded > 0) {
+      size = std::min<uint32_t>(size, loaded);
+    }
   }
   std::vector<uint8_t> file(size);
   e.memory().read_block(segment, at, file);

@@ -113,7 +113,7 @@ void file_fatal(Engine& e, FarPtr name, const std::string& why) {
   shutdown(e, ExitStatus::file_error, "cannot load \"" + printable(printed) + "\": " + why);
 }
 
-void load_named(Engine& e, FarPtr name, FarPtr destination, uint32_t room) {
+ArchiveRead load_named(Engine& e, FarPtr name, FarPtr destination, uint32_t room) {
   const ArchiveRead r = archive_read(e, name, destination, room);
   if (r.status == ArchiveRead::Status::declined) {
     load_file(e, name, destination, room);
@@ -121,6 +121,7 @@ void load_named(Engine& e, FarPtr name, FarPtr destination, uint32_t room) {
     // As the old engine did, nothing is loaded; but the author hears of it.
     e.message(printable(name_text(e, name)) + " is in neither open archive; nothing is loaded");
   }
+  return r;
 }
 
 void load_current_script(Engine& e) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/resources/archive.h"
 
 namespace velmo::engine {
 
@@ -18,8 +19,10 @@ void load_file(Engine& e, platform::FarPtr name, platform::FarPtr destination);
 
 [[noreturn]] void file_fatal(Engine& e, platform::FarPtr name, const std::string& why);
 
-// archive_read, then load_file when it declines.
-void load_named(Engine& e, platform::FarPtr name, platform::FarPtr destination, uint32_t room);
+// archive_read, then load_file when it declines. The reader's answer (declined when the plain
+// file was loaded).
+ArchiveRead load_named(Engine& e, platform::FarPtr name, platform::FarPtr destination,
+                       uint32_t room);
 
 // Loads the script named by script_name into the script buffer at script_base.
 void load_current_script(Engine& e);

@@ -1,6 +1,7 @@
 #include "engine/resources/saves.h"
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "engine/resources/archive.h"
@@ -10,6 +11,7 @@
 #include "engine/script/chaining.h"
 #include "engine/script/statements.h"
 #include "engine/startup/startup.h"
+#include "engine/text/pointer.h"
 
 namespace velmo::engine {
 
@@ -121,14 +123,15 @@ void save_block(Engine& e, uint16_t at) {
   }
 }
 
-// Reads the slot file over the block. False, with a message, when the file does not exist;
-// every other failure is the fatal file error.
-bool read_block(Engine& e, uint16_t at) {
+// Opens the slot file and records its size in loaded_size. None, with a message, when the
+// file does not exist; every other failure, and a file shorter than the block, is the fatal
+// file error.
+std::optional<uint16_t> open_slot_file(Engine& e, uint16_t at) {
   const Regs open = dos::open(e, slot_name());
   if (open.carry) {
     if (open.ax == platform::dos_error::file_not_found) {
       e.warn(at, "there is no saved game in " + slot_text(e) + ": nothing is loaded");
-      return false;
+      return std::nullopt;
     }
     file_fatal(e, slot_name(), "it cannot be opened (DOS error " + std::to_string(open.ax) + ")");
   }
@@ -143,23 +146,34 @@ bool read_block(Engine& e, uint16_t at) {
                "the file is " + std::to_string(size) + " bytes long; a saved game holds " +
                    std::to_string(block_bytes));
   }
+  return handle;
+}
+
+// Reads the open slot file over the block and closes it.
+void read_block(Engine& e, uint16_t handle) {
   seek_to(e, handle, 0);
   // Never more than the block, whatever follows it in the file.
   const Regs read = dos::read(e, handle, {layout::state_block, layout::data_segment}, block_bytes);
   dos::close(e, handle);
   if (read.carry || read.ax != block_bytes) file_fatal(e, slot_name(), "reading failed");
-  return true;
 }
 
 // Reads the block, keeping the script's own bits of mode_flags, and gives the page table this
-// run's buffers again.
+// run's buffers again. False when there is no saved game in the slot.
 bool load_block(Engine& e, uint16_t at) {
   const uint8_t own = e.ds.byte(layout::sb::mode_flags) & format::mode_flag::script_own;
-  if (!read_block(e, at)) return false;
+  const std::optional<uint16_t> handle = open_slot_file(e, at);
+  if (!handle) return false;
+  // The block brings the pointer's position but not the screen bytes under the arrow: a shown
+  // pointer is lifted from where it is and put down again where the block places it.
+  const bool pointer_shown = e.ds.byte(layout::pointer_visible) == 1;
+  if (pointer_shown) hide_pointer(e);
+  read_block(e, *handle);
   const uint8_t loaded = e.ds.byte(layout::sb::mode_flags);
   e.ds.set_byte(layout::sb::mode_flags,
                 static_cast<uint8_t>((loaded & ~format::mode_flag::script_own) | own));
   fill_page_table(e);
+  if (pointer_shown) show_pointer(e);
   return true;
 }
 

@@ -7,7 +7,7 @@
 // over the slot file in one step. A slot whose file name character is not a letter or a digit,
 // and a load from a slot file that does not exist, do nothing but say so; a slot file shorter
 // than the block cannot be loaded (the fatal file error), and of a longer one only the block is
-// read.
+// read. A shown pointer is lifted before a load and drawn again at the loaded position.
 
 #include <cstdint>
 
