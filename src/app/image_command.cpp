@@ -36,7 +36,7 @@ std::string rgb_text(uint32_t rgb) {
 
 void warn_limits(const std::filesystem::path& path, std::span<const uint8_t> file,
                  std::ostream& err) {
-  for (const std::string& w : tools::image::check_limits(file)) {
+  for (const std::string& w : tools::image::check_limits(file).lines) {
     err << printable(path.string()) << ": warning: " << w << '\n';
   }
 }
@@ -61,8 +61,12 @@ int run_image_info(const ImageOptions& o, std::ostream& out, std::ostream& err) 
   const size_t stored = file->size() > pi::header_size ? file->size() - pi::header_size : 0;
   out << "stream: " << d.stream_bits << " bits (" << (d.stream_bits + 7) / 8 << " bytes); "
       << stored << " bytes after the header in the file\n";
-  const std::vector<std::string> broken = tools::image::check_limits(*file);
-  out << "limits: " << (broken.empty() ? "all kept" : "broken") << '\n';
+  const tools::image::LimitReport limits = tools::image::check_limits(*file);
+  out << "limits: "
+      << (limits.broken          ? "broken"
+          : limits.lines.empty() ? "all kept"
+                                 : "kept, but may not decode on the original engine")
+      << '\n';
   warn_limits(o.input, *file, err);
   return 0;
 }

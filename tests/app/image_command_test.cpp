@@ -13,6 +13,7 @@
 
 #include "host/png_writer.h"
 #include "support/temp_dir.h"
+#include "tools/image/bit_writer.h"
 #include "tools/image/colour_words.h"
 #include "tools/image/picture_codec.h"
 
@@ -171,6 +172,33 @@ TEST(ImageCommand, InfoShowsTheWorkedExampleAndWhatABrokenStreamBreaks) {
   ASSERT_EQ(run_image_info(options(dir / "cut.pic"), out2, err), 0);
   EXPECT_NE(out2.str().find("limits: broken"), std::string::npos) << out2.str();
   EXPECT_NE(err.str().find("warning: the stream ends before the picture's last row"),
+            std::string::npos)
+      << err.str();
+}
+
+TEST(ImageCommand, InfoWarnsOfACopyThatMayNotDecodeOnTheOriginalEngine) {
+  // 7 byte columns of two rows: colour-0 groups up to strip 12, the first of column pair 3,
+  // which copies from 6 strips back: inside the ring, beyond the 4 of its place.
+  tools::image::BitWriter w;
+  for (int group = 0; group < 2 * 12; ++group) w.field(0, 5);
+  w.field(0b1'11'1111'0, 8);
+  w.field(8, 4);
+  w.field(0b00, 2);
+  std::vector<unsigned char> file{0, 0, 0, 0, 0, 7 * 8 - 1, 0, 1};
+  file.resize(40, 0);
+  for (uint8_t b : w.take()) file.push_back(b);
+  file.resize(file.size() + 8, 0);
+  test::TempDir dir;
+  dir.write("far.pic", file);
+  std::ostringstream out;
+  std::ostringstream err;
+  ASSERT_EQ(run_image_info(options(dir / "far.pic"), out, err), 0);
+  EXPECT_NE(out.str().find("limits: kept, but may not decode on the original engine"),
+            std::string::npos)
+      << out.str();
+  EXPECT_NE(err.str().find("far.pic: warning: strip 12 row 0: a copy from 6 strips back, more "
+                           "than the 4 of its place in its column pair: may not decode on the "
+                           "original engine\n"),
             std::string::npos)
       << err.str();
 }
