@@ -19,7 +19,7 @@ using velmo::bench::PictureFiles;
 bool packed_holds(const PictureFiles& f) {
   const auto decoded = velmo::tools::image::decode_picture(f.packed);
   return !decoded.ended_early && decoded.image.pixels == f.picture.image.pixels &&
-         velmo::tools::image::check_limits(f.packed).empty();
+         velmo::tools::image::check_limits(f.packed).lines.empty();
 }
 
 bool png_holds(const PictureFiles& f) {

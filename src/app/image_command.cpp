@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -36,9 +37,80 @@ std::string rgb_text(uint32_t rgb) {
 
 void warn_limits(const std::filesystem::path& path, std::span<const uint8_t> file,
                  std::ostream& err) {
-  for (const std::string& w : tools::image::check_limits(file)) {
+  for (const std::string& w : tools::image::check_limits(file).lines) {
     err << printable(path.string()) << ": warning: " << w << '\n';
   }
+}
+
+// A PNG's pixels as the picture's colour numbers, and the picture's colour words.
+struct Numbered {
+  std::array<uint16_t, 16> words{};
+  std::vector<uint8_t> pixels;
+};
+
+// Each colour is rounded to 5 bits a component: a warning names the first it changes and counts
+// the rest.
+void warn_rounded(const std::string& name, const std::vector<uint32_t>& colours,
+                  std::ostream& err) {
+  size_t changed = 0;
+  for (uint32_t c : colours) {
+    const uint32_t rounded = tools::image::word_rgb(tools::image::colour_word(c));
+    if (rounded != c && changed++ == 0) {
+      err << name << ": warning: colours are rounded to 5 bits a component, " << rgb_text(c)
+          << " to " << rgb_text(rounded) << '\n';
+    }
+  }
+  if (changed > 1) err << name << ": warning: " << changed << " colours were rounded\n";
+}
+
+// A palette PNG of at most 16 entries keeps every colour number, also of entries that are alike
+// or round to the same colour: what `decode` wrote encodes to the same file again, and the
+// numbers a script draws text with stay the same.
+std::optional<Numbered> palette_numbers(const host::PngImage& png, const std::string& name,
+                                        std::ostream& err) {
+  warn_rounded(name, png.palette, err);
+  Numbered out;
+  for (size_t i = 0; i < png.palette.size(); ++i)
+    out.words[i] = tools::image::colour_word(png.palette[i]);
+  out.pixels = png.indexes;
+  return out;
+}
+
+// Other PNGs have no colour numbers: colours are numbered as they first appear, row by row from
+// the top left, those that round to the same word as one, and a warning says which number each
+// colour got. Nothing when there are more than 16.
+std::optional<Numbered> numbers_by_appearance(const host::PngImage& png, const std::string& name,
+                                              std::ostream& err) {
+  std::vector<uint32_t> seen;
+  for (uint32_t p : png.pixels) {
+    if (std::find(seen.begin(), seen.end(), p) != seen.end()) continue;
+    if (seen.size() == pi::colour_count) return std::nullopt;
+    seen.push_back(p);
+  }
+  warn_rounded(name, seen, err);
+  Numbered out;
+  std::vector<uint8_t> number_of_seen;
+  size_t used = 0;
+  for (uint32_t c : seen) {
+    const uint16_t w = tools::image::colour_word(c);
+    const auto end = out.words.begin() + static_cast<std::ptrdiff_t>(used);
+    const auto at = std::find(out.words.begin(), end, w);
+    if (at == end) out.words[used++] = w;
+    number_of_seen.push_back(static_cast<uint8_t>(at - out.words.begin()));
+  }
+  err << name << ": warning: colours numbered as they first appear (only a palette PNG of at most "
+      << "16 entries keeps its own):";
+  for (size_t i = 0; i < seen.size(); ++i) {
+    err << (i == 0 ? " " : ", ") << rgb_text(seen[i]) << " is "
+        << static_cast<unsigned>(number_of_seen[i]);
+  }
+  err << '\n';
+  out.pixels.reserve(png.pixels.size());
+  for (uint32_t p : png.pixels) {
+    const auto k = std::find(seen.begin(), seen.end(), p) - seen.begin();
+    out.pixels.push_back(number_of_seen[static_cast<size_t>(k)]);
+  }
+  return out;
 }
 
 }  // namespace
@@ -61,8 +133,12 @@ int run_image_info(const ImageOptions& o, std::ostream& out, std::ostream& err) 
   const size_t stored = file->size() > pi::header_size ? file->size() - pi::header_size : 0;
   out << "stream: " << d.stream_bits << " bits (" << (d.stream_bits + 7) / 8 << " bytes); "
       << stored << " bytes after the header in the file\n";
-  const std::vector<std::string> broken = tools::image::check_limits(*file);
-  out << "limits: " << (broken.empty() ? "all kept" : "broken") << '\n';
+  const tools::image::LimitReport limits = tools::image::check_limits(*file);
+  out << "limits: "
+      << (limits.broken          ? "broken"
+          : limits.lines.empty() ? "all kept"
+                                 : "kept, but may not decode on the original engine")
+      << '\n';
   warn_limits(o.input, *file, err);
   return 0;
 }
@@ -104,17 +180,16 @@ int run_image_decode(const ImageOptions& o, std::ostream& err) {
 }
 
 int run_image_encode(const ImageOptions& o, std::ostream& err) {
+  const std::string name = quoted(o.input);
   host::PngImage png;
   try {
-    png = host::read_png(o.input);
+    png = host::read_png(o.input, {page_width, page_height});
+  } catch (const host::PngTooLarge& e) {
+    err << "velmo: " << name << " is " << e.size.width << " x " << e.size.height
+        << " pixels; a picture is at most 640 x 400\n";
+    return 1;
   } catch (const std::runtime_error& e) {
     err << "velmo: " << printable(e.what()) << '\n';
-    return 1;
-  }
-  const std::string name = quoted(o.input);
-  if (png.width > page_width || png.height > page_height) {
-    err << "velmo: " << name << " is " << png.width << " x " << png.height
-        << " pixels; a picture is at most 640 x 400\n";
     return 1;
   }
   if (png.width % 8 != 0) {
@@ -127,48 +202,19 @@ int run_image_encode(const ImageOptions& o, std::ostream& err) {
         << o.y << " does not fit on the 640 x 400 page\n";
     return 1;
   }
-  // A palette PNG keeps its colour numbers (what `decode` wrote encodes to the same file);
-  // other colours are numbered as they first appear.
-  std::vector<uint32_t> seen;
-  if (png.palette.size() <= pi::colour_count) seen = png.palette;
-  for (uint32_t p : png.pixels) {
-    if (std::find(seen.begin(), seen.end(), p) == seen.end()) seen.push_back(p);
-    if (seen.size() > pi::colour_count) break;
-  }
-  if (seen.size() > pi::colour_count) {
+  const bool own_numbers = !png.indexes.empty() && png.palette.size() <= pi::colour_count;
+  const std::optional<Numbered> numbered =
+      own_numbers ? palette_numbers(png, name, err) : numbers_by_appearance(png, name, err);
+  if (!numbered) {
     err << "velmo: " << name << " has more than 16 colours; a picture has at most 16\n";
     return 1;
   }
-  // Colours that round to the same word become one colour of the picture.
-  std::array<uint16_t, 16> words{};
-  size_t used = 0;
-  size_t changed = 0;
-  for (uint32_t c : seen) {
-    const uint16_t w = tools::image::colour_word(c);
-    if (tools::image::word_rgb(w) != c) {
-      if (changed++ == 0) {
-        err << name << ": warning: colours are rounded to 5 bits a component, " << rgb_text(c)
-            << " to " << rgb_text(tools::image::word_rgb(w)) << '\n';
-      }
-    }
-    if (std::find(words.begin(), words.begin() + static_cast<long>(used), w) ==
-        words.begin() + static_cast<long>(used)) {
-      words[used++] = w;
-    }
-  }
-  if (changed > 1) err << name << ": warning: " << changed << " colours were rounded\n";
   if (o.x % 8 != 0) {
     err << name << ": warning: x " << o.x << " is not a multiple of 8; the picture starts at x "
         << o.x / 8 * 8 << '\n';
   }
-  IndexedImage image{png.width, png.height, {}};
-  image.pixels.reserve(png.pixels.size());
-  for (uint32_t p : png.pixels) {
-    const uint16_t w = tools::image::colour_word(p);
-    image.pixels.push_back(static_cast<uint8_t>(
-        std::find(words.begin(), words.begin() + static_cast<long>(used), w) - words.begin()));
-  }
-  const std::vector<uint8_t> bytes = tools::image::encode_picture(image, o.x, o.y, words);
+  const IndexedImage image{png.width, png.height, numbered->pixels};
+  const std::vector<uint8_t> bytes = tools::image::encode_picture(image, o.x, o.y, numbered->words);
   std::ofstream out(o.output, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()),
             static_cast<std::streamsize>(bytes.size()));

@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <stdexcept>
 #include <string>
@@ -70,9 +71,19 @@ void write_palette_png(const std::filesystem::path& path, int width, int height,
   }
 }
 
-PngImage read_png(const std::filesystem::path& path) {
+PngImage read_png(const std::filesystem::path& path, PngSize most) {
   png_image image = blank_image();
   if (!png_image_begin_read_from_file(&image, path.c_str())) fail(image, "cannot read", path);
+  if (image.width > static_cast<png_uint_32>(most.width) ||
+      image.height > static_cast<png_uint_32>(most.height)) {
+    const std::string message = "cannot read " + path.string() + ": it is " +
+                                std::to_string(image.width) + " x " + std::to_string(image.height) +
+                                " pixels";
+    // libpng's own header limits keep both within an int.
+    const PngSize size{static_cast<int>(image.width), static_cast<int>(image.height)};
+    png_image_free(&image);
+    throw PngTooLarge(message, size.width, size.height);
+  }
   const bool mapped = (image.format & PNG_FORMAT_FLAG_COLORMAP) != 0;
   image.format = mapped ? PNG_FORMAT_RGB_COLORMAP : PNG_FORMAT_RGB;
   std::vector<uint8_t> data(PNG_IMAGE_SIZE(image));
@@ -89,8 +100,21 @@ PngImage read_png(const std::filesystem::path& path) {
   if (mapped) {
     for (size_t i = 0; i < image.colormap_entries; ++i)
       out.palette.push_back(colour(&map[i * rgb_size]));
-    out.pixels.reserve(data.size());
-    for (uint8_t index : data) out.pixels.push_back(out.palette[index]);
+    // libpng hands indexes past the palette through as they are.
+    const auto past = std::find_if(data.begin(), data.end(),
+                                   [&](uint8_t index) { return index >= out.palette.size(); });
+    if (past != data.end()) {
+      const auto at = static_cast<size_t>(past - data.begin());
+      const std::string message =
+          "cannot read " + path.string() + ": the pixel at x " + std::to_string(at % image.width) +
+          ", y " + std::to_string(at / image.width) + " has colour index " + std::to_string(*past) +
+          ", past the " + std::to_string(out.palette.size()) + " entries of the palette";
+      png_image_free(&image);
+      throw std::runtime_error(message);
+    }
+    out.indexes = std::move(data);
+    out.pixels.reserve(out.indexes.size());
+    for (uint8_t index : out.indexes) out.pixels.push_back(out.palette[index]);
   } else {
     out.pixels.reserve(data.size() / rgb_size);
     for (size_t at = 0; at + rgb_size <= data.size(); at += rgb_size)

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "host/png_writer.h"
+#include "support/run_velmo.h"
 #include "support/temp_dir.h"
+#include "tools/image/bit_writer.h"
 #include "tools/image/colour_words.h"
 #include "tools/image/picture_codec.h"
 
@@ -99,18 +101,71 @@ TEST(ImageCommand, APalettePngKeepsItsColourNumbers) {
     EXPECT_EQ(tools::image::word_rgb(d.header.colours[i]), colours[i]) << i;
 }
 
-TEST(ImageCommand, ColoursAreRoundedToFiveBitsWithAWarning) {
+TEST(ImageCommand, APalettePngKeepsEveryNumberOfEntriesThatAreAlike) {
+  // 15 blacks and white at 15, and an entry that rounds to black (#010101).
+  std::array<uint32_t, 16> colours{};
+  colours[9] = 0x010101;
+  colours[15] = 0xFFFFFF;
+  std::vector<uint8_t> indexes;
+  for (int i = 0; i < 8 * 4; ++i) indexes.push_back(static_cast<uint8_t>(i * 5 % 16));
   test::TempDir dir;
-  const std::vector<uint32_t> colours{0x000000, 0x123456, 0xFFFFFF};
+  host::write_palette_png(dir / "in.png", 8, 4, indexes, colours);
+  std::ostringstream err;
+  ASSERT_EQ(run_image_encode(options(dir / "in.png", dir / "p.pic"), err), 0) << err.str();
+  EXPECT_NE(err.str().find("#010101 to #000000"), std::string::npos) << err.str();
+  const tools::image::DecodedPicture d = tools::image::decode_picture(dir.read("p.pic"));
+  EXPECT_EQ(d.image.pixels, indexes);
+  EXPECT_EQ(d.header.colours[15], tools::image::colour_word(0xFFFFFF));
+  EXPECT_EQ(d.header.colours[9], 0);
+}
+
+TEST(ImageCommand, AnRgbPngIsNumberedAsItsColoursAppearRoundedWithWarnings) {
+  test::TempDir dir;
+  // #010101 rounds to black: it becomes black's number.
+  const std::vector<uint32_t> colours{0x000000, 0x123456, 0xFFFFFF, 0x010101};
   host::write_rgb_png(dir / "in.png", pattern(16, 4, colours));
   std::ostringstream err;
   ASSERT_EQ(run_image_encode(options(dir / "in.png", dir / "p.pic"), err), 0);
-  EXPECT_NE(err.str().find("#123456 to #10"), std::string::npos) << err.str();
+  for (const char* want : {"#123456 to #10", "2 colours were rounded",
+                           ": #000000 is 0, #123456 is 1, #FFFFFF is 2, #010101 is 0\n"}) {
+    EXPECT_NE(err.str().find(want), std::string::npos) << want << "\n" << err.str();
+  }
   ASSERT_EQ(run_image_decode(options(dir / "p.pic", dir / "out.png", true), err), 0);
   const PngImage out = host::read_png(dir / "out.png");
   const uint32_t rounded = tools::image::word_rgb(tools::image::colour_word(0x123456));
   EXPECT_NE(rounded, 0x123456u);
-  EXPECT_EQ(out.pixels, pattern(16, 4, {0x000000, rounded, 0xFFFFFF}).pixels);
+  EXPECT_EQ(out.pixels, pattern(16, 4, {0x000000, rounded, 0xFFFFFF, 0x000000}).pixels);
+}
+
+TEST(ImageCommand, PngsThatCannotBeNumberedOrAreTooLargeAreRefusedAtOnce) {
+  const std::filesystem::path fixtures = std::filesystem::path(VELMO_TEST_DIR) / "app";
+  test::TempDir dir;
+  // A 16,000 x 16,000 PNG is refused from its header: one whose pixel data are cut off gives
+  // the same message, as nothing past the header is read.
+  const std::vector<unsigned char> large = test::read_bytes(fixtures / "png_16000x16000_1bit.png");
+  const auto idat =
+      std::search(large.begin(), large.end(), std::begin("IDAT"), std::begin("IDAT") + 4);
+  ASSERT_NE(idat, large.end());
+  dir.write("cut.png", std::vector<unsigned char>(large.begin(), idat + 8));
+  struct Case {
+    std::filesystem::path png;
+    const char* message;
+  };
+  const Case cases[] = {
+      {fixtures / "png_16000x16000_1bit.png",
+       "is 16000 x 16000 pixels; a picture is at most 640 x 400"},
+      {dir / "cut.png", "is 16000 x 16000 pixels; a picture is at most 640 x 400"},
+      // An 8 x 1 PNG whose pixels are index 255 of a palette of 2.
+      {fixtures / "png_index_past_palette.png",
+       "the pixel at x 0, y 0 has colour index 255, past the 2 entries of the palette"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.png.string());
+    std::ostringstream err;
+    EXPECT_EQ(run_image_encode(options(c.png, dir / "p.pic"), err), 1);
+    EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
+    EXPECT_FALSE(std::filesystem::exists(dir / "p.pic"));
+  }
 }
 
 TEST(ImageCommand, PicturesTheFormatCannotHoldAreRefused) {
@@ -171,6 +226,33 @@ TEST(ImageCommand, InfoShowsTheWorkedExampleAndWhatABrokenStreamBreaks) {
   ASSERT_EQ(run_image_info(options(dir / "cut.pic"), out2, err), 0);
   EXPECT_NE(out2.str().find("limits: broken"), std::string::npos) << out2.str();
   EXPECT_NE(err.str().find("warning: the stream ends before the picture's last row"),
+            std::string::npos)
+      << err.str();
+}
+
+TEST(ImageCommand, InfoWarnsOfACopyThatMayNotDecodeOnTheOriginalEngine) {
+  // 7 byte columns of two rows: colour-0 groups up to strip 12, the first of column pair 3,
+  // which copies from 6 strips back: inside the ring, beyond the 4 of its place.
+  tools::image::BitWriter w;
+  for (int group = 0; group < 2 * 12; ++group) w.field(0, 5);
+  w.field(0b1'11'1111'0, 8);
+  w.field(8, 4);
+  w.field(0b00, 2);
+  std::vector<unsigned char> file{0, 0, 0, 0, 0, 7 * 8 - 1, 0, 1};
+  file.resize(40, 0);
+  for (uint8_t b : w.take()) file.push_back(b);
+  file.resize(file.size() + 8, 0);
+  test::TempDir dir;
+  dir.write("far.pic", file);
+  std::ostringstream out;
+  std::ostringstream err;
+  ASSERT_EQ(run_image_info(options(dir / "far.pic"), out, err), 0);
+  EXPECT_NE(out.str().find("limits: kept, but may not decode on the original engine"),
+            std::string::npos)
+      << out.str();
+  EXPECT_NE(err.str().find("far.pic: warning: strip 12 row 0: a copy from 6 strips back, more "
+                           "than the 4 of its place in its column pair: may not decode on the "
+                           "original engine\n"),
             std::string::npos)
       << err.str();
 }

@@ -41,7 +41,7 @@ TEST(PictureCodec, WorkedExampleDecodesAndEncodesToItsStream) {
   EXPECT_EQ(d.image.pixels, worked_image().pixels);
   EXPECT_EQ(d.stream_bits, 38u);
   EXPECT_FALSE(d.ended_early);
-  EXPECT_TRUE(check_limits(file).empty());
+  EXPECT_TRUE(check_limits(file).lines.empty());
   EXPECT_EQ(encode_picture(worked_image(), 0, 0, {}), file);
 }
 
@@ -115,7 +115,7 @@ TEST(PictureCodec, DecodeOfEncodeGivesThePixelsBackWithinTheLimits) {
     ASSERT_FALSE(d.ended_early);
     // Only the padding of the last byte follows the stream.
     ASSERT_EQ((d.stream_bits + 7) / 8, file.size() - 40);
-    const std::vector<std::string> broken = check_limits(file);
+    const std::vector<std::string> broken = check_limits(file).lines;
     ASSERT_TRUE(broken.empty()) << broken.front();
   }
 }
@@ -194,33 +194,77 @@ TEST(PictureCodec, LimitCheckerNamesWhatAStreamBreaks) {
     // Colour-0 groups fill any rows and strips the case leaves, so only its own fault shows,
     // except for the case of the early end.
     if (std::string(c.name) != "the stream ends early") stream.resize(stream.size() + 64, 0);
-    const std::vector<std::string> broken = check_limits(picture(c.columns, c.rows, stream));
-    ASSERT_EQ(broken.size(), 1u);
-    EXPECT_NE(broken[0].find(c.expected), std::string::npos) << broken[0];
+    const LimitReport report = check_limits(picture(c.columns, c.rows, stream));
+    ASSERT_EQ(report.lines.size(), 1u);
+    EXPECT_NE(report.lines[0].find(c.expected), std::string::npos) << report.lines[0];
+    EXPECT_TRUE(report.broken);
   }
 }
 
-TEST(PictureCodec, LimitCheckerKeepsTheDistanceLimitOfTheEvenColumnPairs) {
-  // 6 byte columns: strips 0-7 fill with colour 0, then strip 8 (first of pair 2) copies from
-  // 5 strips back, one more than its place allows, though the ring holds it.
+// A stream of `columns` byte columns of 2 rows: colour-0 strips up to `strip`, which copies
+// both rows from `distance` strips back (2 or more); colour 0 after it.
+Bytes far_copy_at(int columns, int strip, int distance) {
   BitWriter v;
-  for (int s = 0; s < 8; ++s) {
+  for (int s = 0; s < strip; ++s) {
     zero_group(v);
     zero_group(v);
   }
-  // d = 5: 1 1 then three 1 bits and a 0.
   v.bit(1);
   v.field(0b11, 2);
-  v.field(0b1110, 4);
-  v.field(8, 4);
-  v.field(0b00, 2);
+  for (int m = 0; m < distance - 2; ++m) v.bit(1);
+  v.bit(0);
+  v.field(8, 4);     // row offset 0
+  v.field(0b00, 2);  // 2 rows
   Bytes stream = v.take();
   stream.resize(stream.size() + 64, 0);
-  const std::vector<std::string> broken = check_limits(picture(6, 2, stream));
-  ASSERT_EQ(broken.size(), 1u);
-  EXPECT_NE(broken[0].find("strip 8 row 0: a copy from 5 strips back, more than the 4"),
-            std::string::npos)
-      << broken[0];
+  return picture(columns, 2, stream);
+}
+
+TEST(PictureCodec, LimitCheckerKeepsTheDistanceLimitByPlaceInEveryColumnPair) {
+  struct Case {
+    int strip;
+    int distance;
+    bool broken;
+    const char* expected;
+  };
+  const Case cases[] = {
+      // Strip 8, the first of pair 2, from 5 strips back, though the ring holds it.
+      {8, 5, true, "strip 8 row 0: a copy from 5 strips back, more than the 4 allowed here"},
+      // In the odd pairs the limit holds under one reading of the format only.
+      {12, 6, false,
+       "strip 12 row 0: a copy from 6 strips back, more than the 4 of its place in its column "
+       "pair: may not decode on the original engine"},
+      {14, 7, false, "more than the 6 of its place"},
+      // What the ring does not hold is broken under both.
+      {12, 8, true, "strip 12 row 0: a copy from 8 strips back, more than the 7 allowed here"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("strip " + std::to_string(c.strip) + " distance " + std::to_string(c.distance));
+    const LimitReport report = check_limits(far_copy_at(8, c.strip, c.distance));
+    ASSERT_EQ(report.lines.size(), 1u);
+    EXPECT_NE(report.lines[0].find(c.expected), std::string::npos) << report.lines[0];
+    EXPECT_EQ(report.broken, c.broken);
+  }
+  // The last of an odd pair may reach the ring's seventh.
+  EXPECT_TRUE(check_limits(far_copy_at(8, 15, 7)).lines.empty());
+}
+
+TEST(PictureCodec, EncoderKeepsTheDistanceLimitByPlaceInEveryColumnPair) {
+  // Every strip from the seventh on repeats the strip 6 back and nothing nearer: the cheapest
+  // source of strip 12 is beyond the 4 its place allows.
+  Random rnd(3);
+  IndexedImage im{64, 40, std::vector<uint8_t>(64 * 40)};
+  for (int y = 0; y < im.height; ++y) {
+    for (int x = 0; x < im.width; ++x) {
+      im.pixels[static_cast<size_t>(y * im.width + x)] =
+          x < 24 ? static_cast<uint8_t>(rnd.below(16))
+                 : im.pixels[static_cast<size_t>(y * im.width + x - 24)];
+    }
+  }
+  const Bytes file = encode_picture(im, 0, 0, {});
+  EXPECT_EQ(decode_picture(file).image.pixels, im.pixels);
+  const LimitReport report = check_limits(file);
+  EXPECT_TRUE(report.lines.empty()) << report.lines.front();
 }
 
 }  // namespace

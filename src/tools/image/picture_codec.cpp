@@ -15,14 +15,24 @@ constexpr int max_copy = 1102;
 constexpr int min_copy = 2;
 constexpr size_t max_messages = 20;
 
-// How far back strip `strip` may refer: the ring's seven, none before the first strip, and in
-// the even column pairs 4 + its place in the pair.
+// How far back strip `strip` may refer: the ring's seven and none before the first strip.
+int ring_limit_at(int strip) {
+  return std::min(pi::max_distance, strip);
+}
+
+// The limit by place: at most 4 + the strip's place in its column pair. It reads two ways: as
+// holding in the even column pairs only, or in every pair (a pair named by its first byte
+// column); a stream that breaks it in an odd pair may not decode on the old engine.
+int place_limit_at(int strip) {
+  return 4 + strip % 4;
+}
+bool place_limit_certain(int strip) {
+  return strip / 4 % 2 == 0;
+}
+
+// What the encoder keeps: both limits in every pair, which is valid under either reading.
 int max_distance_at(int strip) {
-  const int pair = strip / 4;
-  const int place = strip % 4;
-  int limit = std::min(pi::max_distance, strip);
-  if (pair % 2 == 0) limit = std::min(limit, 4 + place);
-  return limit;
+  return std::min(ring_limit_at(strip), place_limit_at(strip));
 }
 
 // A strip's rows as four colour indexes packed in nibbles, leftmost pixel in the top nibble.
@@ -209,12 +219,13 @@ DecodedPicture decode_picture(std::span<const uint8_t> file) {
   return out;
 }
 
-std::vector<std::string> check_limits(std::span<const uint8_t> file) {
-  std::vector<std::string> out;
-  size_t broken = 0;
-  const auto note = [&](const std::string& what) {
-    if (out.size() < max_messages) out.push_back(what);
-    ++broken;
+LimitReport check_limits(std::span<const uint8_t> file) {
+  LimitReport out;
+  size_t noted = 0;
+  const auto note = [&](const std::string& what, bool certain = true) {
+    if (out.lines.size() < max_messages) out.lines.push_back(what);
+    ++noted;
+    out.broken = out.broken || certain;
   };
   const pi::Header h = pi::read_header(file);
   if (file.size() < pi::header_size) note("the file is shorter than its 40-byte header");
@@ -249,9 +260,16 @@ std::vector<std::string> check_limits(std::span<const uint8_t> file) {
       const std::string at = where + std::to_string(row) + ": ";
       if (n > rows - row)
         note(at + "a copy of " + std::to_string(n) + " rows runs past the strip's end");
-      if (d > max_distance_at(strip)) {
-        note(at + "a copy from " + std::to_string(d) + " strips back, more than the " +
-             std::to_string(max_distance_at(strip)) + " allowed here");
+      const int certain =
+          place_limit_certain(strip) ? max_distance_at(strip) : ring_limit_at(strip);
+      const std::string from =
+          at + "a copy from " + std::to_string(d) + " strips back, more than the ";
+      if (d > certain) {
+        note(from + std::to_string(certain) + " allowed here");
+      } else if (d > place_limit_at(strip)) {
+        note(from + std::to_string(place_limit_at(strip)) +
+                 " of its place in its column pair: may not decode on the original engine",
+             false);
       }
       if (d == 0 && row + offset < 0) note(at + "a copy from above the strip's first row");
       if (d >= 1 && (row + offset < 0 || row + offset + std::min(n, rows - row) > rows)) {
@@ -261,7 +279,8 @@ std::vector<std::string> check_limits(std::span<const uint8_t> file) {
     }
   }
   if (reader.past_end()) note("the stream ends before the picture's last row");
-  if (broken > out.size()) out.push_back("and " + std::to_string(broken - out.size()) + " more");
+  if (noted > out.lines.size())
+    out.lines.push_back("and " + std::to_string(noted - out.lines.size()) + " more");
   return out;
 }
 

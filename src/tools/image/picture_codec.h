@@ -1,7 +1,8 @@
 #pragma once
 // Packed pictures as plain indexed images, both ways. Decoding takes its strips from the
 // format layer's reader, the same one the engine uses; encoding writes only streams that keep
-// every limit of the format, so the engine's decoder and this one agree on them.
+// every limit of the format (the limit by place in every column pair), so the engine's decoder
+// and this one agree on them.
 
 #include <array>
 #include <cstdint>
@@ -35,8 +36,16 @@ struct DecodedPicture {
 
 DecodedPicture decode_picture(std::span<const uint8_t> file);
 
-// What in a file breaks the format's limits, one line each; empty when the file keeps them all.
-std::vector<std::string> check_limits(std::span<const uint8_t> file);
+struct LimitReport {
+  // What in a file breaks the format's limits, one line each (at most 20 and a count of the
+  // rest); empty when the file keeps them all.
+  std::vector<std::string> lines;
+  // False when every line is a copy from further back than the stricter reading of the limit
+  // by place in a column pair allows: such a file may not decode on the old engine.
+  bool broken = false;
+};
+
+LimitReport check_limits(std::span<const uint8_t> file);
 
 // A picture file for `image`, whose width must be a multiple of 8 (the format codes whole
 // byte columns) and whose height is 1 to 400 rows. `colours` are the file's colour words.
