@@ -63,15 +63,24 @@ void warn_rounded(const std::string& name, const std::vector<uint32_t>& colours,
   if (changed > 1) err << name << ": warning: " << changed << " colours were rounded\n";
 }
 
-// A palette PNG of at most 16 entries keeps every colour number, also of entries that are alike
-// or round to the same colour: what `decode` wrote encodes to the same file again, and the
-// numbers a script draws text with stay the same.
+// A palette PNG whose pixels use only colour numbers 0 to 15 keeps every number, also of
+// entries that are alike or round to the same colour: what `decode` wrote encodes to the same
+// file again, and the numbers a script draws text with stay the same. Editors often save a
+// longer palette than the picture uses; the entries past 15 are not the picture's.
+bool keeps_own_numbers(const host::PngImage& png) {
+  if (png.indexes.empty()) return false;
+  return std::all_of(png.indexes.begin(), png.indexes.end(),
+                     [](uint8_t i) { return i < pi::colour_count; });
+}
+
 std::optional<Numbered> palette_numbers(const host::PngImage& png, const std::string& name,
                                         std::ostream& err) {
-  warn_rounded(name, png.palette, err);
+  const size_t entries = std::min<size_t>(png.palette.size(), pi::colour_count);
+  const std::vector<uint32_t> own(png.palette.begin(),
+                                  png.palette.begin() + static_cast<std::ptrdiff_t>(entries));
+  warn_rounded(name, own, err);
   Numbered out;
-  for (size_t i = 0; i < png.palette.size(); ++i)
-    out.words[i] = tools::image::colour_word(png.palette[i]);
+  for (size_t i = 0; i < entries; ++i) out.words[i] = tools::image::colour_word(own[i]);
   out.pixels = png.indexes;
   return out;
 }
@@ -98,8 +107,8 @@ std::optional<Numbered> numbers_by_appearance(const host::PngImage& png, const s
     if (at == end) out.words[used++] = w;
     number_of_seen.push_back(static_cast<uint8_t>(at - out.words.begin()));
   }
-  err << name << ": warning: colours numbered as they first appear (only a palette PNG of at most "
-      << "16 entries keeps its own):";
+  err << name << ": warning: colours numbered as they first appear (only a palette PNG whose "
+      << "pixels use numbers 0 to 15 keeps its own):";
   for (size_t i = 0; i < seen.size(); ++i) {
     err << (i == 0 ? " " : ", ") << rgb_text(seen[i]) << " is "
         << static_cast<unsigned>(number_of_seen[i]);
@@ -202,9 +211,9 @@ int run_image_encode(const ImageOptions& o, std::ostream& err) {
         << o.y << " does not fit on the 640 x 400 page\n";
     return 1;
   }
-  const bool own_numbers = !png.indexes.empty() && png.palette.size() <= pi::colour_count;
-  const std::optional<Numbered> numbered =
-      own_numbers ? palette_numbers(png, name, err) : numbers_by_appearance(png, name, err);
+  const std::optional<Numbered> numbered = keeps_own_numbers(png)
+                                               ? palette_numbers(png, name, err)
+                                               : numbers_by_appearance(png, name, err);
   if (!numbered) {
     err << "velmo: " << name << " has more than 16 colours; a picture has at most 16\n";
     return 1;

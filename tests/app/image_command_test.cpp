@@ -119,6 +119,20 @@ TEST(ImageCommand, APalettePngKeepsEveryNumberOfEntriesThatAreAlike) {
   EXPECT_EQ(d.header.colours[9], 0);
 }
 
+TEST(ImageCommand, APalettePngLongerThanItsPictureKeepsTheNumbersItUses) {
+  // As editors save them: 256 entries, the pixels using 0 to 15 only, entry 3 equal to entry 0.
+  const std::filesystem::path in =
+      std::filesystem::path(VELMO_TEST_DIR) / "app" / "png_256_entry_palette.png";
+  test::TempDir dir;
+  std::ostringstream err;
+  ASSERT_EQ(run_image_encode(options(in, dir / "p.pic"), err), 0) << err.str();
+  EXPECT_EQ(err.str().find("first appear"), std::string::npos) << err.str();
+  const tools::image::DecodedPicture d = tools::image::decode_picture(dir.read("p.pic"));
+  EXPECT_EQ(d.image.pixels, host::read_png(in).indexes);
+  EXPECT_EQ(d.header.colours[3], 0);
+  EXPECT_EQ(d.header.colours[15], tools::image::colour_word(0xFFFFFF));
+}
+
 TEST(ImageCommand, AnRgbPngIsNumberedAsItsColoursAppearRoundedWithWarnings) {
   test::TempDir dir;
   // #010101 rounds to black: it becomes black's number.
