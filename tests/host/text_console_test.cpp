@@ -153,11 +153,17 @@ TEST(TextConsole, ShownOnlyWhileTheVideoModeIsATextMode) {
   EXPECT_NE(display_changes(machine, console), before) << "a write moves the shown picture";
 
   auto frame = std::make_unique<Frame>();
-  for (const uint8_t mode : {0x00, 0x01, 0x02, 0x03, 0x07, 0x12, 0x13, 0x04, 0x06}) {
+  struct Mode {
+    uint8_t number;
+    bool text;
+  };
+  const std::vector<Mode> modes = {{0x00, true},  {0x01, true},  {0x02, true},
+                                   {0x03, true},  {0x07, true},  {0x04, false},
+                                   {0x06, false}, {0x12, false}, {0x13, false}};
+  for (const auto [mode, text] : modes) {
     SCOPED_TRACE(static_cast<int>(mode));
     machine.mode = mode;
     render_display(machine, console, *frame);
-    const bool text = mode <= 0x03 || mode == 0x07;
     EXPECT_EQ(is_text_mode(mode), text);
     EXPECT_EQ(cell_row_bits(*frame, 0, 1, 0), text ? 0x42u : 0u);
     EXPECT_EQ(pixel(*frame, 0, 0), text ? 0u : FontMachine::vga_colour);
