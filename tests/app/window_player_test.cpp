@@ -1,7 +1,8 @@
 // The real window player under a virtual X server: keys and the mouse sent through the X
 // server reach the engine, F12 writes what the window shows, Ctrl+Q ends the run in order,
-// and the recording of the session replays headless to the same dumps. Needs Debian's xvfb
-// and xdotool (./build.sh installs them); skipped with a message where they are missing.
+// the recording of the session replays headless to the same dumps, and a fatal file message
+// is on the window's console while it waits for its key. Needs Debian's xvfb, xdotool and
+// xwd (./build.sh installs them); skipped with a message where they are missing.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
