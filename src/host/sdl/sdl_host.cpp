@@ -131,7 +131,7 @@ void SdlHost::Impl::open_window() {
   SDL_ShowCursor(SDL_DISABLE);
 }
 
-// Draws only when the machine's picture moved or the window needs its contents again.
+// Draws only when the shown picture (display_picture.h) moved or the window needs it again.
 void SdlHost::Impl::present(Machine& machine) {
   const uint64_t changes = display_changes(machine, text);
   if (shown_changes != changes) {

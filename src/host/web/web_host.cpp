@@ -90,7 +90,7 @@ struct WebHost::Impl {
   sdl::DrawingPacer drawing{options.reveal_ms};
 };
 
-// Draws only when the machine's picture moved: a still screen costs nothing.
+// Draws only when the shown picture (display_picture.h) moved: a still screen costs nothing.
 void WebHost::Impl::present(Machine& machine) {
   const uint64_t changes = display_changes(machine, text);
   if (shown_changes == changes) return;
