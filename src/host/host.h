@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace velmo::host {
@@ -34,6 +35,11 @@ class Machine {
   // A count that grows whenever the picture may have changed: a window redraws only when it
   // moved, and so costs nothing while a game waits on a still screen.
   virtual uint64_t picture_changes() const = 0;
+  // The video mode as the BIOS holds it: in a text mode the players show the DOS console.
+  virtual uint8_t video_mode() = 0;
+  // The font service's pattern of `code` at `width` x `height` dots (as INT 10h 1800h hands it
+  // out: rows top to bottom, width/8 bytes each); false when the font has none.
+  virtual bool font_pattern(uint16_t code, int width, int height, std::span<uint8_t> out) = 0;
 };
 
 class DumpWriter;

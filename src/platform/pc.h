@@ -86,6 +86,10 @@ class Pc final : public host::Machine {
   void tick() override;
   void render(host::Frame& frame) override { vga.render(frame); }
   uint64_t picture_changes() const override { return vga.picture_changes(); }
+  uint8_t video_mode() override { return video_bios.current_mode(); }
+  bool font_pattern(uint16_t code, int width, int height, std::span<uint8_t> out) override {
+    return video_bios.pattern(code, width, height, out);
+  }
 
  private:
   void deliver_pending();

@@ -60,15 +60,17 @@ void VideoBios::service(void* self, Regs& r) {
   }
 }
 
+bool VideoBios::pattern(uint16_t code, int width, int height, std::span<uint8_t> out) {
+  return fonts_ != nullptr && fonts_->glyph(code, width, height, out);
+}
+
 // DOS/V font read: the pattern of character CX at DH x DL dots, copied to ES:SI.
 void VideoBios::font_service(Regs& r) {
   const int width = r.dh();
   const int height = r.dl();
-  std::vector<uint8_t> pattern(static_cast<size_t>(width / 8) * static_cast<size_t>(height), 0);
-  if (fonts_ == nullptr || !fonts_->glyph(r.cx, width, height, pattern)) {
-    std::fill(pattern.begin(), pattern.end(), uint8_t{0});
-  }
-  memory_.write_block(r.es, r.si, pattern);
+  std::vector<uint8_t> cell(static_cast<size_t>(width / 8) * static_cast<size_t>(height), 0);
+  if (!pattern(r.cx, width, height, cell)) std::fill(cell.begin(), cell.end(), uint8_t{0});
+  memory_.write_block(r.es, r.si, cell);
   r.set_al(0);
 }
 

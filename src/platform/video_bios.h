@@ -3,6 +3,7 @@
 // is kept where the BIOS keeps it, in the BIOS data area at 0040:0049.
 
 #include <cstdint>
+#include <span>
 
 #include "platform/font_source.h"
 #include "platform/interrupts.h"
@@ -28,6 +29,8 @@ class VideoBios {
   uint8_t current_mode();
   // Mode set as function 00h does it: bit 7 of `mode` keeps video memory.
   void set_mode(uint8_t mode);
+  // The font service's pattern of `code`; false when it has none.
+  bool pattern(uint16_t code, int width, int height, std::span<uint8_t> out);
 
  private:
   static void service(void* self, Regs& r);

@@ -1,17 +1,25 @@
 // The real window player under a virtual X server: keys and the mouse sent through the X
 // server reach the engine, F12 writes what the window shows, Ctrl+Q ends the run in order,
-// and the recording of the session replays headless to the same dumps. Needs Debian's xvfb
-// and xdotool (./build.sh installs them); skipped with a message where they are missing.
+// the recording of the session replays headless to the same dumps, and a fatal file message
+// is on the window's console while it waits for its key. Needs Debian's xvfb, xdotool and
+// xwd (./build.sh installs them); skipped with a message where they are missing.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/font_open.h"
 #include "engine/layout.h"
+#include "host/fonts/jis_font_source.h"
 #include "host/png_writer.h"
+#include "host/sdl/letterbox.h"
+#include "host/text_console.h"
 #include "support/assemble.h"
 #include "support/run_velmo.h"
 #include "support/temp_dir.h"
@@ -56,7 +64,9 @@ uint16_t state_var(const Bytes& state, char v) {
 int filled_boxes(const host::PngImage& shot) {
   int filled = 0;
   for (int box = 0; box < 4; ++box) {
-    const uint32_t centre = shot.pixels.at(static_cast<size_t>(160 * shot.width + box * 80 + 32));
+    const uint32_t centre =
+        shot.pixels.at(static_cast<size_t>(160) * static_cast<size_t>(shot.width) +
+                       static_cast<size_t>(box * 80 + 32));
     if (centre == 0) break;
     ++filled;
   }
@@ -170,20 +180,144 @@ TEST(WindowPlayer, CtrlQEndsTheRunInOrderWhateverTheGameDoes) {
   }
 }
 
-TEST(WindowPlayer, AFatalErrorIsShownInADialogToo) {
+// An X window dump (xwd's file: a header of big-endian words, a colour map, then the rows) of
+// a true-colour window with 32-bit pixels, as 0xRRGGBB.
+struct WindowImage {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;
+  uint32_t at(int x, int y) const {
+    return pixels.at(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x));
+  }
+};
+
+WindowImage read_xwd(const Bytes& file) {
+  const auto word = [&](size_t i) {
+    const size_t at = 4 * i;
+    return static_cast<uint32_t>(file.at(at) << 24 | file.at(at + 1) << 16 | file.at(at + 2) << 8 |
+                                 file.at(at + 3));
+  };
+  const uint32_t header_size = word(0);
+  const bool msb_first = word(7) == 1;
+  const uint32_t bits_per_pixel = word(11);
+  const uint32_t bytes_per_line = word(12);
+  const uint32_t colours = word(19);
+  if (word(1) != 7 || word(2) != 2 || bits_per_pixel != 32 || word(14) != 0xFF0000 ||
+      word(15) != 0xFF00 || word(16) != 0xFF) {
+    ADD_FAILURE() << "not a 32-bit true-colour window dump";
+    return {};
+  }
+  WindowImage image;
+  image.width = static_cast<int>(word(4));
+  image.height = static_cast<int>(word(5));
+  const size_t data = header_size + size_t{12} * colours;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const size_t at = data + size_t{bytes_per_line} * static_cast<size_t>(y) + 4u * x;
+      uint32_t p = 0;
+      for (int b = 0; b < 4; ++b) {
+        const uint32_t byte = file.at(at + static_cast<size_t>(msb_first ? b : 3 - b));
+        p = p << 8 | byte;
+      }
+      image.pixels.push_back(p & 0xFFFFFF);
+    }
+  }
+  return image;
+}
+
+// The font service of `velmo run` with its default fonts, for drawing the console as the
+// window must show it.
+class DefaultFontMachine final : public host::Machine {
+ public:
+  explicit DefaultFontMachine(std::ostream& err)
+      : wide_(app::open_font(host::fonts::FontRole::wide, std::nullopt, err)),
+        narrow_(app::open_font(host::fonts::FontRole::narrow, std::nullopt, err)) {}
+  bool has_fonts() const { return wide_ && narrow_; }
+  void key_byte(uint8_t) override {}
+  void mouse_position(int, int) override {}
+  void mouse_button(host::MouseButton, bool) override {}
+  void tick() override {}
+  void render(host::Frame&) override {}
+  uint64_t picture_changes() const override { return 0; }
+  uint8_t video_mode() override { return 0x03; }
+  bool font_pattern(uint16_t code, int width, int height, std::span<uint8_t> out) override {
+    return fonts_.glyph(code, width, height, out);
+  }
+
+ private:
+  std::shared_ptr<const host::fonts::CellFont> wide_;
+  std::shared_ptr<const host::fonts::CellFont> narrow_;
+  host::fonts::JisFontSource fonts_{wide_, narrow_};
+};
+
+// How many screen pixels of the window's picture differ from `expected`, sampled through the
+// letterbox at the middle of each pixel's place.
+int differing_pixels(const WindowImage& window, const host::Frame& expected) {
+  const host::sdl::Rect r = host::sdl::fit_picture(window.width, window.height);
+  int differ = 0;
+  for (int y = 0; y < host::Frame::height; ++y) {
+    for (int x = 0; x < host::Frame::width; ++x) {
+      const int wx = r.x + (2 * x + 1) * r.w / (2 * host::Frame::width);
+      const int wy = r.y + (2 * y + 1) * r.h / (2 * host::Frame::height);
+      if (window.at(wx, wy) != expected.pixels.at(static_cast<size_t>(y) * host::Frame::width +
+                                                  static_cast<size_t>(x))) {
+        ++differ;
+      }
+    }
+  }
+  return differ;
+}
+
+// The game stops at a file it cannot read: while it waits for the key, the window shows the
+// console with the file's name as DOS printed it (standard output has it too); the key brings
+// the dialog, and the run ends with the file error's status.
+TEST(WindowPlayer, AFatalErrorShowsTheConsoleDuringTheKeyWaitThenADialog) {
   SKIP_WITHOUT_X_TOOLS();
-  const TempDir dir;
-  fs::create_directory(dir / "game");
-  dir.write("game/fatal.scr", assemble_script(".code\nLOAD_IMAGE \"missing.pic\"\nEND\n"));
-  int ran = -1;
-  const std::string log = run_under_xvfb("window_fatal_drive.sh", dir.path(), ran);
-  ASSERT_EQ(ran, 0) << log;
-  EXPECT_FALSE(read_text(dir / "dialog.txt").empty()) << log;
-  // The key ended the wait, the dialog's Return let the run end: with the file error's status.
-  EXPECT_EQ(read_text(dir / "status.txt"), "1\n") << log;
-  EXPECT_EQ(read_text(dir / "out.txt"), "missing.pic\r\n");
-  EXPECT_NE(read_text(dir / "err.txt").find("cannot load \"missing.pic\""), std::string::npos)
-      << log;
+  if (!on_path("xwd")) GTEST_SKIP() << "this test captures the window with xwd (x11-apps)";
+  std::ostringstream font_err;
+  DefaultFontMachine fonts(font_err);
+  ASSERT_TRUE(fonts.has_fonts()) << font_err.str();
+  struct Case {
+    const char* what;
+    const char* script;      // run
+    const char* written;     // in game/, as fatal.scr, or nothing
+    const char* message;     // what DOS printed
+    const char* diagnostic;  // on standard error
+  };
+  const std::vector<Case> cases = {
+      {"a script that is not there", "NOPE.SCR", nullptr, "NOPE.SCR\r\n",
+       "holds no script \"NOPE.SCR\""},
+      {"a picture that is not there", "fatal.scr", ".code\nLOAD_IMAGE \"missing.pic\"\nEND\n",
+       "missing.pic\r\n", "cannot load \"missing.pic\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TempDir dir;
+    fs::create_directory(dir / "game");
+    if (c.written != nullptr) dir.write("game/fatal.scr", assemble_script(c.written));
+    int ran = -1;
+    const std::string log = run_under_xvfb("window_fatal_drive.sh", dir.path(), ran, c.script);
+    ASSERT_EQ(ran, 0) << log;
+
+    host::TextConsole console;
+    console.write(c.message);
+    auto expected = std::make_unique<host::Frame>();
+    console.render(fonts, *expected);
+    // The message's own dots, not only the cursor's, are in the picture to compare with.
+    const auto first_line = expected->pixels.begin() + host::TextConsole::top * host::Frame::width;
+    ASSERT_GT(std::count(first_line, first_line + 16 * host::Frame::width, host::TextConsole::ink),
+              100);
+    const WindowImage window = read_xwd(read_bytes(dir / "console.xwd"));
+    ASSERT_GE(window.width, host::Frame::width) << log;
+    ASSERT_GE(window.height, host::Frame::height) << log;
+    EXPECT_EQ(differing_pixels(window, *expected), 0) << "the window during the key wait";
+
+    EXPECT_FALSE(read_text(dir / "dialog.txt").empty()) << log;
+    // The key ended the wait, the dialog's Return let the run end: with the file error's status.
+    EXPECT_EQ(read_text(dir / "status.txt"), "1\n") << log;
+    EXPECT_EQ(read_text(dir / "out.txt"), c.message);
+    EXPECT_NE(read_text(dir / "err.txt").find(c.diagnostic), std::string::npos) << log;
+  }
 }
 
 }  // namespace

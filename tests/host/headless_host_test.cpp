@@ -34,6 +34,8 @@ class RecordingMachine : public Machine {
   void tick() override { log_.push_back("tick"); }
   void render(Frame& /*frame*/) override { log_.push_back("render"); }
   uint64_t picture_changes() const override { return 0; }
+  uint8_t video_mode() override { return 0x12; }
+  bool font_pattern(uint16_t, int, int, std::span<uint8_t>) override { return false; }
 
  private:
   Log& log_;

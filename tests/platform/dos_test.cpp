@@ -49,6 +49,8 @@ class KeyWire : public host::Machine, public PortDevice {
   void tick() override {}
   void render(host::Frame&) override {}
   uint64_t picture_changes() const override { return 0; }
+  uint8_t video_mode() override { return 0x12; }
+  bool font_pattern(uint16_t, int, int, std::span<uint8_t>) override { return false; }
   uint8_t port_in(uint16_t port) override { return port == 0x60 ? latched_ : 0x01; }
   void port_out(uint16_t, uint8_t) override {}
 

@@ -1,6 +1,6 @@
 // The page in Chromium headless: it plays the demo on load, stays idle while the game waits for
 // a key and answers at once, plays the mouse and the keys it is given, and a save made in it is
-// there again after a reload.
+// there again after a reload. A script that cannot be read shows the DOS console.
 // Given a game folder too, it opens that folder in the page and plays it ("START.SCR E", as the
 // demo's archives start).
 //   node tests/web/page_check.mjs http://127.0.0.1:8000/ [GAME_FOLDER]
@@ -105,6 +105,36 @@ try {
     await sleep(3000);
     check(await page.eval(`Module.velmoFrames > ${changes}`), `the page plays the folder ${name}`);
   }
+
+  // A script that cannot be read: while the game waits for the key the page shows the DOS
+  // console with the name (light grey on black, the 25 lines from screen row 40, the cursor
+  // under the line after it), as the window does; the key ends the run, with status 1.
+  await page.eval('Module._velmo_stop()');
+  await page.until("document.getElementById('status').textContent.includes('ended')", 30000);
+  await page.eval(`window.velmoFatalRun = Promise.resolve(Module.ccall('velmo_play', 'number',
+    ['string', 'string', 'string', 'string'],
+    ['/velmo/demo', ' NOPE.SCR', '/save/demo', '/velmo/glyphs.vgf'], {async: true})); 0`);
+  await sleep(1000);
+  const ink = await page.eval(`(() => {
+    const d = Module.velmoContext.getImageData(0, 0, 640, 480).data;
+    const counts = { name: 0, cursor: 0, elsewhere: 0 };
+    for (let y = 0; y < 480; ++y) {
+      for (let x = 0; x < 640; ++x) {
+        const i = 4 * (640 * y + x);
+        if (d[i] === 0 && d[i + 1] === 0 && d[i + 2] === 0) continue;
+        const grey = d[i] === 0xAA && d[i + 1] === 0xAA && d[i + 2] === 0xAA;
+        if (grey && y >= 40 && y < 56 && x < 8 * 'NOPE.SCR'.length) ++counts.name;
+        else if (grey && (y === 70 || y === 71) && x < 8) ++counts.cursor;
+        else ++counts.elsewhere;
+      }
+    }
+    return counts;
+  })()`);
+  console.log(`the console during the key wait: ${JSON.stringify(ink)}`);
+  check(ink.name > 100 && ink.cursor === 16 && ink.elsewhere === 0,
+        'the page shows the console with the name while the game waits for the key');
+  await page.key('Space');
+  check(await page.eval('window.velmoFatalRun') === 1, 'the key ends the run with status 1');
 } finally {
   await browser.stop();
 }

@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "common/message_text.h"
+#include "host/display_picture.h"
 #include "host/headless/event_schedule.h"
 #include "host/sdl/drawing_pacer.h"
 #include "host/sdl/letterbox.h"
 #include "host/sdl/recorder.h"
 #include "host/sdl/scancodes.h"
 #include "host/sdl/tick_pacer.h"
+#include "host/text_console.h"
 
 namespace velmo::host::sdl {
 
@@ -84,6 +86,7 @@ struct SdlHost::Impl {
   SDL_Texture* texture = nullptr;
   std::unique_ptr<Frame> frame = std::make_unique<Frame>();
   std::optional<uint64_t> shown_changes;  // the picture the texture holds
+  TextConsole text;                       // shown while a text mode is set
   bool needs_present = true;
   bool fullscreen = false;
 
@@ -128,11 +131,11 @@ void SdlHost::Impl::open_window() {
   SDL_ShowCursor(SDL_DISABLE);
 }
 
-// Draws only when the machine's picture moved or the window needs its contents again.
+// Draws only when the shown picture (display_picture.h) moved or the window needs it again.
 void SdlHost::Impl::present(Machine& machine) {
-  const uint64_t changes = machine.picture_changes();
+  const uint64_t changes = display_changes(machine, text);
   if (shown_changes != changes) {
-    machine.render(*frame);
+    render_display(machine, text, *frame);
     SDL_UpdateTexture(texture, nullptr, frame->pixels.data(),
                       static_cast<int>(Frame::width * sizeof(uint32_t)));
     shown_changes = changes;
@@ -401,6 +404,7 @@ void SdlHost::drawing_progress(Machine& machine, int done, int total) {
 void SdlHost::console_write(std::string_view text) {
   impl_->console << text;
   impl_->console.flush();
+  impl_->text.write(text);
 }
 
 void SdlHost::attach_dumps(DumpWriter* dumps) {

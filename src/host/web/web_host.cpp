@@ -11,9 +11,11 @@
 #include <variant>
 #include <vector>
 
+#include "host/display_picture.h"
 #include "host/headless/event_schedule.h"
 #include "host/sdl/drawing_pacer.h"
 #include "host/sdl/tick_pacer.h"
+#include "host/text_console.h"
 #include "host/web/dom_input.h"
 
 // The picture into the canvas, as RGBA bytes straight out of the module's memory; the 2D
@@ -75,6 +77,7 @@ struct WebHost::Impl {
   std::unique_ptr<Frame> frame = std::make_unique<Frame>();
   std::vector<uint8_t> rgba = std::vector<uint8_t>(size_t{Frame::width} * Frame::height * 4);
   std::optional<uint64_t> shown_changes;
+  TextConsole text;  // shown while a text mode is set
 
   sdl::TickPacer pacer;
   uint64_t last_tick_turn = 0;
@@ -87,11 +90,11 @@ struct WebHost::Impl {
   sdl::DrawingPacer drawing{options.reveal_ms};
 };
 
-// Draws only when the machine's picture moved: a still screen costs nothing.
+// Draws only when the shown picture (display_picture.h) moved: a still screen costs nothing.
 void WebHost::Impl::present(Machine& machine) {
-  const uint64_t changes = machine.picture_changes();
+  const uint64_t changes = display_changes(machine, text);
   if (shown_changes == changes) return;
-  machine.render(*frame);
+  render_display(machine, text, *frame);
   uint8_t* out = rgba.data();
   for (const uint32_t p : frame->pixels) {
     out[0] = static_cast<uint8_t>(p >> 16);
@@ -271,6 +274,7 @@ void WebHost::drawing_progress(Machine& machine, int done, int total) {
 void WebHost::console_write(std::string_view text) {
   std::cout << text;
   std::cout.flush();
+  impl_->text.write(text);
 }
 
 void WebHost::request_quit() {
