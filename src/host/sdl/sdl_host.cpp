@@ -12,16 +12,19 @@
 
 #include "common/message_text.h"
 #include "host/headless/event_schedule.h"
-#include "host/sdl/drawing_pacer.h"
+#include "host/player/drawing_pacer.h"
+#include "host/player/scancodes.h"
+#include "host/player/tick_pacer.h"
 #include "host/sdl/letterbox.h"
 #include "host/sdl/recorder.h"
-#include "host/sdl/scancodes.h"
-#include "host/sdl/tick_pacer.h"
 
 namespace velmo::host::sdl {
 
 namespace {
 
+using player::DrawingPacer;
+using player::set1_bytes;
+using player::TickPacer;
 using Clock = TickPacer::Clock;
 using Input = std::variant<KeyBytes, MouseMove, ButtonChange>;
 

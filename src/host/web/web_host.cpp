@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "host/headless/event_schedule.h"
-#include "host/sdl/drawing_pacer.h"
-#include "host/sdl/tick_pacer.h"
+#include "host/player/drawing_pacer.h"
+#include "host/player/tick_pacer.h"
 #include "host/web/dom_input.h"
 
 // The picture into the canvas, as RGBA bytes straight out of the module's memory; the 2D
@@ -42,7 +42,7 @@ namespace velmo::host::web {
 
 namespace {
 
-using Clock = sdl::TickPacer::Clock;
+using Clock = player::TickPacer::Clock;
 using Input = std::variant<KeyBytes, MouseMove, ButtonChange>;
 
 // How long the fatal message's key wait sleeps between looks.
@@ -76,7 +76,7 @@ struct WebHost::Impl {
   std::vector<uint8_t> rgba = std::vector<uint8_t>(size_t{Frame::width} * Frame::height * 4);
   std::optional<uint64_t> shown_changes;
 
-  sdl::TickPacer pacer;
+  player::TickPacer pacer;
   uint64_t last_tick_turn = 0;
   uint64_t last_yield_turn = 0;
   std::vector<Input> pending;  // arrived since the last tick, in order
@@ -84,7 +84,7 @@ struct WebHost::Impl {
   std::set<std::string> held;  // keys down that reached the game: only their release is sent
   bool fast = false;
   bool quit_requested = false;
-  sdl::DrawingPacer drawing{options.reveal_ms};
+  player::DrawingPacer drawing{options.reveal_ms};
 };
 
 // Draws only when the machine's picture moved: a still screen costs nothing.
