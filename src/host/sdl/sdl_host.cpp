@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/message_text.h"
+#include "host/button_hold.h"
 #include "host/headless/event_schedule.h"
 #include "host/player/drawing_pacer.h"
 #include "host/player/scancodes.h"
@@ -95,6 +96,7 @@ struct SdlHost::Impl {
   uint64_t last_tick_turn = 0;
   std::vector<Input> pending;  // arrived since the last tick, in order
   std::optional<MouseMove> last_mouse;
+  ButtonHold buttons;
   std::set<int> swallowed;  // keys the player took for itself: their release is not sent
   bool fast = false;
   bool quit_requested = false;
@@ -310,6 +312,7 @@ HostRequest SdlHost::Impl::advance(Machine& machine, PollGate& gate) {
   last_tick_turn = gate.turns;
   set_gate(gate);
   machine.tick();
+  buttons.ticked(machine);
   std::vector<Input> inputs;
   inputs.swap(pending);
   for (const Input& input : inputs) deliver(machine, input, true);
@@ -332,7 +335,7 @@ void SdlHost::Impl::deliver(Machine& machine, const Input& input, bool record) {
     machine.mouse_position(move->x, move->y);
     if (record && recorder) recorder->mouse(clock, move->x, move->y);
   } else if (const auto* change = std::get_if<ButtonChange>(&input)) {
-    machine.mouse_button(change->button, change->down);
+    buttons.change(machine, change->button, change->down);
     if (record && recorder) recorder->button(clock, change->button, change->down);
   }
 }

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "host/button_hold.h"
 #include "host/headless/event_schedule.h"
 #include "host/player/drawing_pacer.h"
 #include "host/player/tick_pacer.h"
@@ -81,6 +82,7 @@ struct WebHost::Impl {
   uint64_t last_yield_turn = 0;
   std::vector<Input> pending;  // arrived since the last tick, in order
   std::optional<MouseMove> last_mouse;
+  ButtonHold buttons;
   std::set<std::string> held;  // keys down that reached the game: only their release is sent
   bool fast = false;
   bool quit_requested = false;
@@ -171,6 +173,7 @@ HostRequest WebHost::Impl::advance(Machine& machine, PollGate& gate) {
   last_yield_turn = gate.turns;
   set_gate(gate);
   machine.tick();
+  buttons.ticked(machine);
   std::vector<Input> inputs;
   inputs.swap(pending);
   for (const Input& input : inputs) deliver(machine, input);
@@ -185,7 +188,7 @@ void WebHost::Impl::deliver(Machine& machine, const Input& input) {
     last_mouse = *move;
     machine.mouse_position(move->x, move->y);
   } else if (const auto* change = std::get_if<ButtonChange>(&input)) {
-    machine.mouse_button(change->button, change->down);
+    buttons.change(machine, change->button, change->down);
   }
 }
 
