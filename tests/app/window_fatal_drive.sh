@@ -11,16 +11,12 @@ cd "$2" || exit 1
 "$velmo" run --game-dir game fatal.scr >out.txt 2>err.txt &
 pid=$!
 
-win=$(find_window fatal.scr) || give_up "no window titled fatal.scr appeared"
-# The file message is on the console once the game waits for the key.
-for _ in $(seq 200); do
-  [ -s out.txt ] && break
-  sleep 0.05
-done
-xdotool windowfocus --sync "$win"
+# The file message is on the console once the game waits for the key, long after the window
+# was made.
+eventually test -s out.txt || give_up "the game never wrote its file message"
+find_window fatal.scr >/dev/null || give_up "no window titled fatal.scr appeared"
 xdotool key space
 dialog=$(find_window velmo) || give_up "no dialog appeared"
 echo "$dialog" >dialog.txt
-xdotool windowfocus --sync "$dialog"
 xdotool key Return
 keep_status
