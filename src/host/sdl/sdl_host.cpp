@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <iostream>
 #include <set>
 #include <stdexcept>
@@ -37,6 +38,18 @@ constexpr uint64_t quit_look_turns = 1 << 20;
 
 [[noreturn]] void sdl_failure(const char* what) {
   throw std::runtime_error(std::string(what) + ": " + printable(SDL_GetError()));
+}
+
+// Without a display SDL falls back to drivers that show nothing, where a game would play
+// unseen and a key wait never end: those only when the user names a driver.
+void refuse_unseen_driver() {
+  const char* current = SDL_GetCurrentVideoDriver();
+  const std::string driver = current != nullptr ? current : "";
+  if (driver != "offscreen" && driver != "dummy") return;
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (asked != nullptr && *asked != '\0') return;
+  throw std::runtime_error("no display to open a window on (SDL has only its \"" + driver +
+                           "\" video driver, which shows nothing)");
 }
 
 std::ostream& or_default(std::ostream* s, std::ostream& fallback) {
@@ -108,6 +121,7 @@ void SdlHost::Impl::open_window() {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) sdl_failure("cannot start SDL's video");
   video_started = true;
+  refuse_unseen_driver();
   int scale = 1;
   if (options.scale) {
     scale = *options.scale;
