@@ -25,8 +25,9 @@ namespace layout = engine::layout;
 namespace sb = engine::layout::sb;
 
 // Each of the first three confirm presses (keys or the left button) fills one more box, 64 pixels
-// wide with 16 between, on screen rows 140 to 179; then it waits on. (Held Ctrl skips a wait, so
-// the Ctrl of Ctrl+Q must find nothing left to count.)
+// wide with 16 between, on screen rows 140 to 179; then it waits on a tick at a time, so that
+// each tick's statement takes the pointer's place. (Held Ctrl skips a wait, so the Ctrl of
+// Ctrl+Q must find nothing left to count.)
 constexpr const char* boxes_source = R"(.code
         LET A = 0
         SET_COLOUR 0xF0
@@ -36,7 +37,7 @@ constexpr const char* boxes_source = R"(.code
           LET A = A + 1
         }
         WHILE 1 {
-          WAIT
+          WAIT 0
         }
 )";
 
