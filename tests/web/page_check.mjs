@@ -57,6 +57,15 @@ try {
   await sleep(500);
   const hovered = await page.eval(picture);
   check(hovered !== still, 'the picture follows the mouse');
+  // The strip right of the title's first item is blank; the opening's text runs through it.
+  const strip = `(() => {
+    const d = document.getElementById('screen').getContext('2d')
+      .getImageData(160, 345, 480, 18).data;
+    let ink = 0;
+    for (let i = 4; i < d.length; i += 4) ink += d[i] !== d[0] || d[i + 1] !== d[1] ? 1 : 0;
+    return ink;
+  })()`;
+  check(await page.eval(strip) === 0, 'the title leaves the strip right of its first item blank');
   // A tap, as a touchpad gives it: the button down and up in one task of the page, so that
   // both come to the game with one tick; the game must still see the button down.
   await page.eval(`(() => {
@@ -67,7 +76,7 @@ try {
     }
   })()`);
   await sleep(gap);
-  check(await page.eval(picture) !== hovered, 'a tap chooses the item under the pointer');
+  check(await page.eval(strip) > 0, 'a tap chooses the item under the pointer: the opening shows');
 
   // On to the village, then the system menu and a save in slot 1, which the page writes to
   // IndexedDB at once: the reload below is no clean exit.
