@@ -27,6 +27,7 @@
 #include "support/assemble.h"
 #include "support/bytes.h"
 #include "support/engine_harness.h"
+#include "support/env_var.h"
 #include "support/run_velmo.h"
 #include "support/temp_dir.h"
 
@@ -446,45 +447,18 @@ TEST_F(RunCommand, HelpExitsWithZero) {
   EXPECT_NE(velmo({"run", "--help"}).out.find("--max-ticks"), std::string::npos);
 }
 
-// Sets or unsets a variable of this process's environment, which the velmo it starts inherits,
-// and puts the old value back.
-class EnvironmentValue {
- public:
-  EnvironmentValue(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value != nullptr) {
-      ::setenv(name, value, 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~EnvironmentValue() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-  EnvironmentValue(const EnvironmentValue&) = delete;
-  EnvironmentValue& operator=(const EnvironmentValue&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
 // With no display SDL would play in a driver that shows nothing, and a game waiting for a key
 // would wait for ever: the player says there is no display, unless the user asked for that
 // driver by name.
 TEST_F(RunCommand, WithoutADisplayTheWindowSaysSoUnlessAnUnseenDriverIsAskedFor) {
-  const EnvironmentValue no_x("DISPLAY", nullptr);
-  const EnvironmentValue no_wayland("WAYLAND_DISPLAY", nullptr);
+  const EnvVar no_x("DISPLAY", nullptr);
+  const EnvVar no_wayland("WAYLAND_DISPLAY", nullptr);
   game.write("key.scr", assemble_script(read_text(std::string(VELMO_TEST_DIR) +
                                                   "/app/no_display_wait_key.vs")));
   game.write("end.scr", assemble_script(".code\nEND\n"));
   const Args window{"run", "--game-dir", game.path().string()};
   {
-    const EnvironmentValue none("SDL_VIDEODRIVER", nullptr);
+    const EnvVar none("SDL_VIDEODRIVER", nullptr);
     Args args = window;
     args.emplace_back("key.scr");
     const Outcome r = velmo(args, elsewhere.path());
@@ -493,7 +467,7 @@ TEST_F(RunCommand, WithoutADisplayTheWindowSaysSoUnlessAnUnseenDriverIsAskedFor)
     EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
   }
   {
-    const EnvironmentValue asked("SDL_VIDEODRIVER", "offscreen");
+    const EnvVar asked("SDL_VIDEODRIVER", "offscreen");
     Args args = window;
     args.emplace_back("end.scr");
     const Outcome r = velmo(args, elsewhere.path());
