@@ -468,6 +468,12 @@ TEST_F(RunCommand, WithoutADisplayTheWindowSaysSoUnlessAnUnseenDriverIsAskedFor)
   }
   {
     const EnvVar asked("SDL_VIDEODRIVER", "offscreen");
+    // SDL's video libraries keep their allocations until the process ends, as in the window
+    // tests: not this program's leaks.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string no_leaks =
+        (asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : "") + "detect_leaks=0";
+    const EnvVar keep_allocations("ASAN_OPTIONS", no_leaks.c_str());
     Args args = window;
     args.emplace_back("end.scr");
     const Outcome r = velmo(args, elsewhere.path());
