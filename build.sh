@@ -145,8 +145,9 @@ test_all() {
   echo "Checking the format of every source file"
   git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
   echo "Running clang-tidy on the sources"
-  # The web host's files are built only by emcc: build-ci's compile database lacks them.
-  git ls-files 'src/*.cpp' ':!src/host/web/' |
+  # The web host's files and the page's program are built only by emcc: build-ci's compile
+  # database lacks them.
+  git ls-files 'src/*.cpp' ':!src/host/web/' ':!src/app/web_main.cpp' |
     xargs -P "$jobs" -n 4 clang-tidy -p build-ci --quiet 2>/dev/null
 
   if [ -x scripts/fuzz.sh ]; then

@@ -176,7 +176,7 @@ int run_game(const RunOptions& o, std::ostream& out, std::ostream& err) {
   }
 
   // A glyph file, when given, stands for both fonts.
-  std::unique_ptr<platform::FontSource> fonts;
+  std::unique_ptr<host::FontSource> fonts;
   if (o.glyphs) {
     fonts = open_glyphs(*o.glyphs, err);
   } else {

@@ -30,7 +30,7 @@ struct PcConfig {
   uint16_t shift_status = 0;
   bool shift_display_shown = true;
   // Glyphs of the font service; none gives blank patterns. Kept by the caller while the PC lives.
-  FontSource* fonts = nullptr;
+  host::FontSource* fonts = nullptr;
 };
 
 class Pc final : public host::Machine {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/font_source.h"
+#include "host/font_source.h"
 #include "platform/interrupts.h"
 #include "platform/memory.h"
 #include "platform/vga.h"
@@ -24,7 +24,7 @@ class VideoBios {
   VideoBios& operator=(VideoBios&&) = delete;
   // Installs the INT 10h routine and sets the start-up mode (as the machine was left by DOS).
   void install(Interrupts& interrupts, uint8_t initial_mode);
-  void set_font_source(FontSource* fonts) { fonts_ = fonts; }
+  void set_font_source(host::FontSource* fonts) { fonts_ = fonts; }
 
   uint8_t current_mode();
   // Mode set as function 00h does it: bit 7 of `mode` keeps video memory.
@@ -38,7 +38,7 @@ class VideoBios {
 
   Memory& memory_;
   Vga& vga_;
-  FontSource* fonts_ = nullptr;
+  host::FontSource* fonts_ = nullptr;
 };
 
 }  // namespace velmo::platform

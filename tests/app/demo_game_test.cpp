@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "support/env_var.h"
 #include "support/run_velmo.h"
 #include "support/temp_dir.h"
 
@@ -14,32 +15,7 @@ namespace velmo::app {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Sets an environment variable for one scope and puts the old value back.
-class EnvVar {
- public:
-  EnvVar(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) {
-      ::setenv(name, value, 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~EnvVar() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-  EnvVar(const EnvVar&) = delete;
-  EnvVar& operator=(const EnvVar&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using test::EnvVar;
 
 TEST(DemoGame, SavesGoToTheUsersDataDirectory) {
   struct Case {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "host/png_writer.h"
@@ -35,10 +36,15 @@ std::string difference(const host::PngImage& got, const host::PngImage& want) {
   return "";
 }
 
-void check_route(const std::string& route) {
+fs::path route_events(const std::string& route) {
+  return fs::path(VELMO_DEMO_SOURCE_DIR) / "walkthrough" / (route + ".events");
+}
+
+// Plays `events` (by default the route's own) and compares its screenshots with the route's
+// golden pictures.
+void check_route(const std::string& route, const fs::path& events) {
   SCOPED_TRACE(route);
   const TempDir work;
-  const fs::path events = fs::path(VELMO_DEMO_SOURCE_DIR) / "walkthrough" / (route + ".events");
   const Outcome r = velmo(
       {"run", "--headless", "--game-dir", VELMO_DEMO_GAME_DIR, "--tail", " START.SCR E", "--events",
        events.string(), "--max-ticks", "20000", "--save-dir", work.path().string()},
@@ -79,11 +85,37 @@ void check_route(const std::string& route) {
 }
 
 TEST(DemoWalkthrough, TheJapaneseRouteShowsItsGoldenScreens) {
-  check_route("japanese");
+  check_route("japanese", route_events("japanese"));
 }
 
 TEST(DemoWalkthrough, TheEnglishRouteShowsItsGoldenScreens) {
-  check_route("english");
+  check_route("english", route_events("english"));
+}
+
+// A touchpad's tap, as a recording writes it: the button down and up in one tick. The game
+// must see it down at a poll and choose Tama. The tap is released a tick sooner than the
+// route's `click` (down at T, up at T + 2), so the rest of the route comes a tick sooner
+// too, and then shows the very same screens.
+TEST(DemoWalkthrough, AQuickClickInOneTickChoosesTheItemUnderThePointer) {
+  std::istringstream route(read_text(route_events("english")));
+  std::string events;
+  bool tapped = false;
+  for (std::string line; std::getline(route, line);) {
+    if (line == "4000 click left") {
+      events += "4000 button left down\n4000 button left up\n";
+      tapped = true;
+      continue;
+    }
+    const size_t tick_end = line.find(' ');
+    if (tapped && !line.starts_with('#') && tick_end != std::string::npos) {
+      line = std::to_string(std::stoul(line.substr(0, tick_end)) - 1) + line.substr(tick_end);
+    }
+    events += line + "\n";
+  }
+  ASSERT_TRUE(tapped) << "the English route no longer clicks at 4000";
+  const TempDir dir;
+  dir.write("quick-click.events", events);
+  check_route("english", dir / "quick-click.events");
 }
 
 }  // namespace

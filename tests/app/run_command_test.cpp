@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -26,6 +27,7 @@
 #include "support/assemble.h"
 #include "support/bytes.h"
 #include "support/engine_harness.h"
+#include "support/env_var.h"
 #include "support/run_velmo.h"
 #include "support/temp_dir.h"
 
@@ -447,6 +449,40 @@ TEST_F(RunCommand, HelpExitsWithZero) {
   // The demo is what `run` plays without a script: said there, not in the list of commands.
   EXPECT_NE(run_help.find("bundled demo game, Starlight"), std::string::npos) << run_help;
   EXPECT_EQ(velmo({"--help"}).out.find("Starlight"), std::string::npos);
+}
+
+// With no display SDL would play in a driver that shows nothing, and a game waiting for a key
+// would wait for ever: the player says there is no display, unless the user asked for that
+// driver by name.
+TEST_F(RunCommand, WithoutADisplayTheWindowSaysSoUnlessAnUnseenDriverIsAskedFor) {
+  const EnvVar no_x("DISPLAY", nullptr);
+  const EnvVar no_wayland("WAYLAND_DISPLAY", nullptr);
+  game.write("key.scr", assemble_script(read_text(std::string(VELMO_TEST_DIR) +
+                                                  "/app/no_display_wait_key.vs")));
+  game.write("end.scr", assemble_script(".code\nEND\n"));
+  const Args window{"run", "--game-dir", game.path().string()};
+  {
+    const EnvVar none("SDL_VIDEODRIVER", nullptr);
+    Args args = window;
+    args.emplace_back("key.scr");
+    const Outcome r = velmo(args, elsewhere.path());
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("no display"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
+  }
+  {
+    const EnvVar asked("SDL_VIDEODRIVER", "offscreen");
+    // SDL's video libraries keep their allocations until the process ends, as in the window
+    // tests: not this program's leaks.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string no_leaks =
+        (asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : "") + "detect_leaks=0";
+    const EnvVar keep_allocations("ASAN_OPTIONS", no_leaks.c_str());
+    Args args = window;
+    args.emplace_back("end.scr");
+    const Outcome r = velmo(args, elsewhere.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+  }
 }
 
 // ---- Dumps ----------------------------------------------------------------------------------

@@ -13,19 +13,15 @@ script=$3
 "$velmo" run --game-dir game "$script" >out.txt 2>err.txt &
 pid=$!
 
+# The file message is on the console once the game waits for the key, long after the window
+# was made (SDL may have made it anew for its renderer, so it is looked for only now).
+eventually test -s out.txt || give_up "the game never wrote its file message"
 win=$(find_window "$script") || give_up "no window titled $script appeared"
-# The file message is on the console once the game waits for the key.
-for _ in $(seq 200); do
-  [ -s out.txt ] && break
-  sleep 0.05
-done
-# What a person sees a moment later, before pressing the key.
-sleep 1
-xwd -silent -id "$win" >console.xwd || give_up "xwd could not capture the window"
-xdotool windowfocus --sync "$win"
+# The game drew nothing before it stopped, so the window is black until it shows the console:
+# the first capture with a lit pixel is what a person sees before pressing the key.
+eventually lit_capture "$win" console.xwd || give_up "the window never showed the console"
 xdotool key space
 dialog=$(find_window velmo) || give_up "no dialog appeared"
 echo "$dialog" >dialog.txt
-xdotool windowfocus --sync "$dialog"
 xdotool key Return
 keep_status

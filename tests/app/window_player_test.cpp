@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,9 +32,10 @@ namespace fs = std::filesystem;
 namespace layout = engine::layout;
 namespace sb = engine::layout::sb;
 
-// Each of the first three confirm presses fills one more box, 64 pixels wide with 16 between,
-// on screen rows 140 to 179; then it waits on. (Held Ctrl skips a wait, so the Ctrl of Ctrl+Q
-// must find nothing left to count.)
+// Each of the first three confirm presses (keys or the left button) fills one more box, 64 pixels
+// wide with 16 between, on screen rows 140 to 179; then it waits on a tick at a time, so that
+// each tick's statement takes the pointer's place. (Held Ctrl skips a wait, so the Ctrl of
+// Ctrl+Q must find nothing left to count.)
 constexpr const char* boxes_source = R"(.code
         LET A = 0
         SET_COLOUR 0xF0
@@ -43,7 +45,7 @@ constexpr const char* boxes_source = R"(.code
           LET A = A + 1
         }
         WHILE 1 {
-          WAIT
+          WAIT 0
         }
 )";
 
@@ -64,9 +66,9 @@ uint16_t state_var(const Bytes& state, char v) {
 int filled_boxes(const host::PngImage& shot) {
   int filled = 0;
   for (int box = 0; box < 4; ++box) {
-    const uint32_t centre =
-        shot.pixels.at(static_cast<size_t>(160) * static_cast<size_t>(shot.width) +
-                       static_cast<size_t>(box * 80 + 32));
+    const size_t at =
+        size_t{160} * static_cast<size_t>(shot.width) + size_t{80} * static_cast<size_t>(box) + 32;
+    const uint32_t centre = shot.pixels.at(at);
     if (centre == 0) break;
     ++filled;
   }
@@ -114,9 +116,10 @@ TEST(WindowPlayer, KeysMouseScreenshotQuitAndAReplayableRecording) {
       << read_text(dir / "geometry.txt");
   const Bytes live = read_bytes(dir / "live.state");
   ASSERT_EQ(live.size(), layout::state_block_size);
-  // Three presses ended three waits; the pointer went through the scaling to the driver.
+  // Two presses and a tap ended three waits; the pointer went through the scaling to the
+  // driver.
   EXPECT_EQ(state_var(live, 'A'), 3);
-  EXPECT_EQ(state_word(live, sb::pointer_x), 100);
+  EXPECT_EQ(state_word(live, sb::pointer_x), 101);
   EXPECT_EQ(state_word(live, sb::pointer_y), 150 - 40);
 
   // F12: the picture the window showed, a box for each press, in the save directory, and
@@ -134,6 +137,10 @@ TEST(WindowPlayer, KeysMouseScreenshotQuitAndAReplayableRecording) {
   // The recording replays headless to the same end, byte for byte.
   const std::string recording = read_text(dir / "rec.events");
   EXPECT_NE(recording.find(" key space down"), std::string::npos) << recording;
+  // The tap came to the game with one tick, as the player wrote it down.
+  EXPECT_TRUE(std::regex_search(recording, std::regex("(^|\n)([0-9]+) button left down\n\\2 "
+                                                      "button left up\n")))
+      << recording;
   EXPECT_NE(recording.find(" quit"), std::string::npos) << recording;
   const std::string replay = std::string("cd '") + dir.path().string() + "' && '" + VELMO_BINARY +
                              "' run --headless --game-dir game --events rec.events "

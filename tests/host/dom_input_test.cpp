@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/sdl/scancodes.h"
+#include "host/player/scancodes.h"
 
 namespace velmo::host::web {
 namespace {
@@ -87,7 +87,7 @@ TEST(DomInput, EveryKeyOfTheTableHasABrowserName) {
   // The usages the table gives bytes to, except 50 (the ISO key beside Enter, which the
   // browser calls Backslash like the key it stands for).
   for (int usage = 0; usage < 256; ++usage) {
-    if (usage == 50 || sdl::set1_bytes(usage, true).empty()) continue;
+    if (usage == 50 || player::set1_bytes(usage, true).empty()) continue;
     EXPECT_EQ(std::count(reached.begin(), reached.end(), usage), 1) << "usage " << usage;
   }
 }

@@ -1,4 +1,4 @@
-#include "host/sdl/drawing_pacer.h"
+#include "host/player/drawing_pacer.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace velmo::host::sdl {
+namespace velmo::host::player {
 namespace {
 
 using Clock = DrawingPacer::Clock;
@@ -58,4 +58,4 @@ TEST(DrawingPacer, NothingIsHeldWithoutATimeOrSteps) {
 }
 
 }  // namespace
-}  // namespace velmo::host::sdl
+}  // namespace velmo::host::player

@@ -227,7 +227,7 @@ GlyphFontSource baked(const std::shared_ptr<const CellFont>& wide,
 }
 
 // Every code at both cell sizes: the same answer and the same pattern from both sources.
-void expect_same_glyphs(platform::FontSource& direct, platform::FontSource& from_file) {
+void expect_same_glyphs(host::FontSource& direct, host::FontSource& from_file) {
   int differ = 0;
   int found = 0;
   for (const int width : {16, 8}) {

@@ -99,6 +99,57 @@ TEST_F(HeadlessHostTest, DeliversAnEventAtTheFirstPollAfterTheClockReachesItsTic
   EXPECT_EQ(host.clock(), 4u);
 }
 
+// The game reads the buttons at its polls: a button released in the tick it was pressed (a
+// tap) stays down until the next tick is in, so the game sees it down at least once.
+TEST_F(HeadlessHostTest, AButtonReleasedInTheTickOfItsPressComesUpAfterTheNextTick) {
+  struct Case {
+    const char* name;
+    const char* events;
+    Log want;  // after one poll and three waits
+  };
+  const Case cases[] = {
+      {"a tap",
+       "1 button left down\n1 button left up\n",
+       {"tick", "left down", "tick", "left up", "tick"}},
+      {"a tap before the first tick",
+       "0 button right down\n0 button right up\n",
+       {"right down", "tick", "right up", "tick", "tick"}},
+      {"both buttons tapped",
+       "1 button left down\n1 button right down\n1 button left up\n1 button right up\n",
+       {"tick", "left down", "right down", "tick", "left up", "right up", "tick"}},
+      {"one tap a tick",
+       "1 button left down\n1 button left up\n2 button left down\n2 button left up\n",
+       {"tick", "left down", "tick", "left up", "left down", "tick", "left up"}},
+      {"pressed again in the tick",
+       "1 button left down\n1 button left up\n1 button left down\n2 button left up\n",
+       {"tick", "left down", "left down", "tick", "left up", "tick"}},
+      {"a press held over a tick",
+       "1 button left down\n2 button left up\n",
+       {"tick", "left down", "tick", "left up", "tick"}},
+      {"a click", "1 click left\n", {"tick", "left down", "tick", "tick", "left up"}},
+      {"a release in the tick of the other button's press",
+       "1 button left down\n2 button right down\n2 button left up\n",
+       {"tick", "left down", "tick", "right down", "left up", "tick"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadlessHost host(schedule(c.events), std::nullopt, console);
+    host.poll(machine);
+    for (int i = 0; i < 3; ++i) host.wait(machine);
+    EXPECT_EQ(take(log), c.want);
+  }
+}
+
+TEST_F(HeadlessHostTest, ARestartDropsAHeldRelease) {
+  HeadlessHost host(schedule("1 button left down\n1 button left up\n"), 1, console);
+  host.wait(machine);
+  EXPECT_EQ(take(log), (Log{"tick", "left down"}));
+  host.restart();
+  host.wait(machine);
+  // The held release is the old run's: the new one has only its own tap, held as before.
+  EXPECT_EQ(take(log), (Log{"tick", "left down"}));
+}
+
 TEST_F(HeadlessHostTest, WaitStopsAtTheTickLimitWithoutAdvancing) {
   HeadlessHost host(schedule("2 key esc down\n3 key esc up\n"), 2, console);
   host.attach_dumps(&dumps);

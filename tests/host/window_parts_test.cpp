@@ -10,13 +10,16 @@
 
 #include "host/headless/event_schedule.h"
 #include "host/key_names.h"
+#include "host/player/scancodes.h"
+#include "host/player/tick_pacer.h"
 #include "host/sdl/letterbox.h"
 #include "host/sdl/recorder.h"
-#include "host/sdl/scancodes.h"
-#include "host/sdl/tick_pacer.h"
 
 namespace velmo::host::sdl {
 namespace {
+
+using player::set1_bytes;
+using player::TickPacer;
 
 using Bytes = std::vector<uint8_t>;
 

@@ -7,8 +7,8 @@
 #include <span>
 #include <vector>
 
+#include "host/font_source.h"
 #include "host/host.h"
-#include "platform/font_source.h"
 #include "platform/interrupts.h"
 #include "platform/io_bus.h"
 #include "platform/memory.h"
@@ -19,7 +19,7 @@ namespace velmo::platform {
 namespace {
 
 // A font whose pattern bytes tell which code and which byte they are.
-class FakeFont : public FontSource {
+class FakeFont : public host::FontSource {
  public:
   bool glyph(uint16_t code, int width, int height, std::span<uint8_t> out) override {
     calls.push_back({code, width, height, out.size()});

@@ -65,7 +65,7 @@ class EngineHarness {
   // Options of the next run; the game directory is files(), the tail " start.scr".
   app::SessionOptions options;
   // The font service's patterns in the next run (none: blank patterns).
-  platform::FontSource* fonts = nullptr;
+  host::FontSource* fonts = nullptr;
   platform::MemoryDirectory& files() { return *files_; }
   void add_file(const std::string& name, const Bytes& bytes) { files_->game[name] = bytes; }
 

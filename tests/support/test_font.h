@@ -8,12 +8,12 @@
 #include <span>
 #include <vector>
 
-#include "platform/font_source.h"
+#include "host/font_source.h"
 #include "support/bytes.h"
 
 namespace velmo::test {
 
-class TestFont final : public platform::FontSource {
+class TestFont final : public host::FontSource {
  public:
   struct Request {
     uint16_t code;

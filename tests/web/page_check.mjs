@@ -45,7 +45,7 @@ try {
   check(slowest < 250, 'the tab answers while the game waits for a key');
 
   // The title's second item ("Play in English") chosen with the mouse: the game draws its own
-  // pointer, so the picture follows the mouse; the click starts the English route.
+  // pointer, so the picture follows the mouse; a tap starts the English route.
   const gap = Number(process.env.VELMO_KEY_GAP_MS || 4500);
   const at = await page.eval(`(() => {
     const r = document.getElementById('screen').getBoundingClientRect();
@@ -55,13 +55,28 @@ try {
   const still = await page.eval(picture);
   await page.call('Input.dispatchMouseEvent', { type: 'mouseMoved', x: at[0], y: at[1] });
   await sleep(500);
-  check(await page.eval(picture) !== still, 'the picture follows the mouse');
-  for (const type of ['mousePressed', 'mouseReleased']) {
-    await page.call('Input.dispatchMouseEvent',
-      { type, x: at[0], y: at[1], button: 'left', clickCount: 1 });
-    await sleep(60);
-  }
+  const hovered = await page.eval(picture);
+  check(hovered !== still, 'the picture follows the mouse');
+  // The strip right of the title's first item is blank; the opening's text runs through it.
+  const strip = `(() => {
+    const d = document.getElementById('screen').getContext('2d')
+      .getImageData(160, 345, 480, 18).data;
+    let ink = 0;
+    for (let i = 4; i < d.length; i += 4) ink += d[i] !== d[0] || d[i + 1] !== d[1] ? 1 : 0;
+    return ink;
+  })()`;
+  check(await page.eval(strip) === 0, 'the title leaves the strip right of its first item blank');
+  // A tap, as a touchpad gives it: the button down and up in one task of the page, so that
+  // both come to the game with one tick; the game must still see the button down.
+  await page.eval(`(() => {
+    const canvas = document.getElementById('screen');
+    for (const type of ['mousedown', 'mouseup']) {
+      canvas.dispatchEvent(new MouseEvent(type, { clientX: ${at[0]}, clientY: ${at[1]},
+                                                  button: 0, bubbles: true }));
+    }
+  })()`);
   await sleep(gap);
+  check(await page.eval(strip) > 0, 'a tap chooses the item under the pointer: the opening shows');
 
   // On to the village, then the system menu and a save in slot 1, which the page writes to
   // IndexedDB at once: the reload below is no clean exit.

@@ -8,11 +8,11 @@
 #include <span>
 
 #include "format/glyph_file.h"
-#include "platform/font_source.h"
+#include "host/font_source.h"
 
 namespace velmo::host::fonts {
 
-class GlyphFontSource final : public platform::FontSource {
+class GlyphFontSource final : public FontSource {
  public:
   // Throws FontError when the file holds no 16x16 font in JIS X 0208 or no 8x16 font in
   // JIS X 0201.

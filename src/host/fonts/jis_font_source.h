@@ -7,9 +7,9 @@
 #include <memory>
 #include <span>
 
+#include "host/font_source.h"
 #include "host/fonts/cell_font.h"
 #include "host/fonts/font_roles.h"
-#include "platform/font_source.h"
 
 namespace velmo::host::fonts {
 
@@ -25,7 +25,7 @@ std::filesystem::path default_font(FontRole role);
 // not encoded as the role needs (JIS X 0208 row/cell for wide, JIS X 0201 for narrow).
 std::shared_ptr<const CellFont> load_font(FontRole role, const std::filesystem::path& file);
 
-class JisFontSource final : public platform::FontSource {
+class JisFontSource final : public FontSource {
  public:
   JisFontSource(std::shared_ptr<const CellFont> wide, std::shared_ptr<const CellFont> narrow)
       : wide_(std::move(wide)), narrow_(std::move(narrow)) {}

@@ -31,6 +31,7 @@ void HeadlessHost::restart() {
   next_event_ = 0;
   gate.turns = 0;
   last_tick_turn_ = 0;
+  buttons_.reset();
   update_next_due();
 }
 
@@ -69,6 +70,7 @@ HostRequest HeadlessHost::advance(Machine& machine) {
   last_tick_turn_ = gate.turns;
   update_next_due();
   machine.tick();
+  buttons_.ticked(machine);
   return deliver_due(machine);
 }
 
@@ -96,7 +98,7 @@ HostRequest HeadlessHost::deliver_due(Machine& machine) {
                                  return false;
                                },
                                [&](const ButtonChange& change) {
-                                 machine.mouse_button(change.button, change.down);
+                                 buttons_.change(machine, change.button, change.down);
                                  return false;
                                },
                                [&](const Screenshot& shot) {

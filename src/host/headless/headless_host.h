@@ -11,6 +11,7 @@
 #include <ostream>
 #include <string_view>
 
+#include "host/button_hold.h"
 #include "host/dump_writer.h"
 #include "host/headless/event_schedule.h"
 #include "host/host.h"
@@ -47,6 +48,7 @@ class HeadlessHost : public Host {
   size_t next_event_ = 0;
   uint64_t next_due_ = UINT64_MAX;  // tick of schedule_[next_event_]; all ones when none is left
   std::optional<uint64_t> max_ticks_;
+  ButtonHold buttons_;
   DumpWriter* dumps_ = nullptr;
   std::ostream& console_;
   uint64_t clock_ = 0;

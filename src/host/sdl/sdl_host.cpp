@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <iostream>
 #include <set>
 #include <stdexcept>
@@ -11,19 +12,23 @@
 #include <vector>
 
 #include "common/message_text.h"
+#include "host/button_hold.h"
 #include "host/display_picture.h"
 #include "host/headless/event_schedule.h"
-#include "host/sdl/drawing_pacer.h"
+#include "host/player/drawing_pacer.h"
+#include "host/player/scancodes.h"
+#include "host/player/tick_pacer.h"
 #include "host/sdl/letterbox.h"
 #include "host/sdl/recorder.h"
-#include "host/sdl/scancodes.h"
-#include "host/sdl/tick_pacer.h"
 #include "host/text_console.h"
 
 namespace velmo::host::sdl {
 
 namespace {
 
+using player::DrawingPacer;
+using player::set1_bytes;
+using player::TickPacer;
 using Clock = TickPacer::Clock;
 using Input = std::variant<KeyBytes, MouseMove, ButtonChange>;
 
@@ -35,6 +40,18 @@ constexpr uint64_t quit_look_turns = 1 << 20;
 
 [[noreturn]] void sdl_failure(const char* what) {
   throw std::runtime_error(std::string(what) + ": " + printable(SDL_GetError()));
+}
+
+// Without a display SDL falls back to drivers that show nothing, where a game would play
+// unseen and a key wait never end: those only when the user names a driver.
+void refuse_unseen_driver() {
+  const char* current = SDL_GetCurrentVideoDriver();
+  const std::string driver = current != nullptr ? current : "";
+  if (driver != "offscreen" && driver != "dummy") return;
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (asked != nullptr && *asked != '\0') return;
+  throw std::runtime_error("no display to open a window on (SDL has only its \"" + driver +
+                           "\" video driver, which shows nothing)");
 }
 
 std::ostream& or_default(std::ostream* s, std::ostream& fallback) {
@@ -95,6 +112,7 @@ struct SdlHost::Impl {
   uint64_t last_tick_turn = 0;
   std::vector<Input> pending;  // arrived since the last tick, in order
   std::optional<MouseMove> last_mouse;
+  ButtonHold buttons;
   std::set<int> swallowed;  // keys the player took for itself: their release is not sent
   bool fast = false;
   bool quit_requested = false;
@@ -106,6 +124,7 @@ void SdlHost::Impl::open_window() {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) sdl_failure("cannot start SDL's video");
   video_started = true;
+  refuse_unseen_driver();
   int scale = 1;
   if (options.scale) {
     scale = *options.scale;
@@ -310,6 +329,7 @@ HostRequest SdlHost::Impl::advance(Machine& machine, PollGate& gate) {
   last_tick_turn = gate.turns;
   set_gate(gate);
   machine.tick();
+  buttons.ticked(machine);
   std::vector<Input> inputs;
   inputs.swap(pending);
   for (const Input& input : inputs) deliver(machine, input, true);
@@ -332,7 +352,7 @@ void SdlHost::Impl::deliver(Machine& machine, const Input& input, bool record) {
     machine.mouse_position(move->x, move->y);
     if (record && recorder) recorder->mouse(clock, move->x, move->y);
   } else if (const auto* change = std::get_if<ButtonChange>(&input)) {
-    machine.mouse_button(change->button, change->down);
+    buttons.change(machine, change->button, change->down);
     if (record && recorder) recorder->button(clock, change->button, change->down);
   }
 }

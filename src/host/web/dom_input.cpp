@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "host/host.h"
-#include "host/sdl/scancodes.h"
+#include "host/player/scancodes.h"
 
 namespace velmo::host::web {
 namespace {
@@ -112,7 +112,7 @@ int usage_of(std::string_view dom_code) {
 std::vector<uint8_t> set1_bytes_of(std::string_view dom_code, bool down) {
   const int usage = usage_of(dom_code);
   if (usage == 0) return {};
-  return sdl::set1_bytes(usage, down);
+  return player::set1_bytes(usage, down);
 }
 
 ScreenPoint to_screen(double css_x, double css_y, double css_w, double css_h) {

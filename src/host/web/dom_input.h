@@ -13,7 +13,7 @@ namespace velmo::host::web {
 // The USB usage code of the key a KeyboardEvent.code names; 0 for a name the PC has no key for.
 int usage_of(std::string_view dom_code);
 
-// The scan code set 1 bytes the key sends, as host/sdl/scancodes.h gives them.
+// The scan code set 1 bytes the key sends, as host/player/scancodes.h gives them.
 std::vector<uint8_t> set1_bytes_of(std::string_view dom_code, bool down);
 
 struct ScreenPoint {

@@ -11,10 +11,11 @@
 #include <variant>
 #include <vector>
 
+#include "host/button_hold.h"
 #include "host/display_picture.h"
 #include "host/headless/event_schedule.h"
-#include "host/sdl/drawing_pacer.h"
-#include "host/sdl/tick_pacer.h"
+#include "host/player/drawing_pacer.h"
+#include "host/player/tick_pacer.h"
 #include "host/text_console.h"
 #include "host/web/dom_input.h"
 
@@ -44,7 +45,7 @@ namespace velmo::host::web {
 
 namespace {
 
-using Clock = sdl::TickPacer::Clock;
+using Clock = player::TickPacer::Clock;
 using Input = std::variant<KeyBytes, MouseMove, ButtonChange>;
 
 // How long the fatal message's key wait sleeps between looks.
@@ -79,15 +80,16 @@ struct WebHost::Impl {
   std::optional<uint64_t> shown_changes;
   TextConsole text;  // shown while a text mode is set
 
-  sdl::TickPacer pacer;
+  player::TickPacer pacer;
   uint64_t last_tick_turn = 0;
   uint64_t last_yield_turn = 0;
   std::vector<Input> pending;  // arrived since the last tick, in order
   std::optional<MouseMove> last_mouse;
+  ButtonHold buttons;
   std::set<std::string> held;  // keys down that reached the game: only their release is sent
   bool fast = false;
   bool quit_requested = false;
-  sdl::DrawingPacer drawing{options.reveal_ms};
+  player::DrawingPacer drawing{options.reveal_ms};
 };
 
 // Draws only when the shown picture (display_picture.h) moved: a still screen costs nothing.
@@ -174,6 +176,7 @@ HostRequest WebHost::Impl::advance(Machine& machine, PollGate& gate) {
   last_yield_turn = gate.turns;
   set_gate(gate);
   machine.tick();
+  buttons.ticked(machine);
   std::vector<Input> inputs;
   inputs.swap(pending);
   for (const Input& input : inputs) deliver(machine, input);
@@ -188,7 +191,7 @@ void WebHost::Impl::deliver(Machine& machine, const Input& input) {
     last_mouse = *move;
     machine.mouse_position(move->x, move->y);
   } else if (const auto* change = std::get_if<ButtonChange>(&input)) {
-    machine.mouse_button(change->button, change->down);
+    buttons.change(machine, change->button, change->down);
   }
 }
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-namespace velmo::platform {
+namespace velmo::host {
 
 class FontSource {
  public:
@@ -15,4 +15,4 @@ class FontSource {
   virtual bool glyph(uint16_t code, int width, int height, std::span<uint8_t> out) = 0;
 };
 
-}  // namespace velmo::platform
+}  // namespace velmo::host

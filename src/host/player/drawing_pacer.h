@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "host/sdl/tick_pacer.h"
+#include "host/player/tick_pacer.h"
 
-namespace velmo::host::sdl {
+namespace velmo::host::player {
 
 class DrawingPacer {
  public:
@@ -33,4 +33,4 @@ class DrawingPacer {
   Clock::time_point last_frame_;
 };
 
-}  // namespace velmo::host::sdl
+}  // namespace velmo::host::player

@@ -34,8 +34,7 @@ class YieldingHost final : public velmo::host::HeadlessHost {
 };
 
 velmo::app::SessionOptions session_options(const char* game_dir, const char* tail,
-                                           const char* save_dir,
-                                           velmo::platform::FontSource& fonts) {
+                                           const char* save_dir, velmo::host::FontSource& fonts) {
   velmo::app::SessionOptions s;
   s.pc.dos.game_dir = game_dir;
   s.pc.dos.save_dir = save_dir;

@@ -1,6 +1,6 @@
-#include "host/sdl/drawing_pacer.h"
+#include "host/player/drawing_pacer.h"
 
-namespace velmo::host::sdl {
+namespace velmo::host::player {
 
 std::optional<DrawingPacer::Clock::time_point> DrawingPacer::frame_moment(int done, int total,
                                                                           Clock::time_point now) {
@@ -18,4 +18,4 @@ std::optional<DrawingPacer::Clock::time_point> DrawingPacer::frame_moment(int do
   return moment;
 }
 
-}  // namespace velmo::host::sdl
+}  // namespace velmo::host::player

@@ -1,9 +1,9 @@
-#include "host/sdl/scancodes.h"
+#include "host/player/scancodes.h"
 
 #include <array>
 #include <cstddef>
 
-namespace velmo::host::sdl {
+namespace velmo::host::player {
 namespace {
 
 constexpr uint8_t break_bit = 0x80;
@@ -103,4 +103,4 @@ std::vector<uint8_t> set1_bytes(int sdl_scancode, bool down) {
   return {last};
 }
 
-}  // namespace velmo::host::sdl
+}  // namespace velmo::host::player

@@ -1,8 +1,8 @@
-#include "host/sdl/tick_pacer.h"
+#include "host/player/tick_pacer.h"
 
 #include <algorithm>
 
-namespace velmo::host::sdl {
+namespace velmo::host::player {
 
 TickPacer::TickPacer(uint32_t ticks_per_second, Clock::time_point start)
     : interval_(std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) /
@@ -14,4 +14,4 @@ void TickPacer::ticked(Clock::time_point now, bool fast) {
   last_ = now - moment > step(fast) ? now : moment;
 }
 
-}  // namespace velmo::host::sdl
+}  // namespace velmo::host::player

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <cstdint>
 
-namespace velmo::host::sdl {
+namespace velmo::host::player {
 
 class TickPacer {
  public:
@@ -33,4 +33,4 @@ class TickPacer {
   Clock::time_point last_;
 };
 
-}  // namespace velmo::host::sdl
+}  // namespace velmo::host::player

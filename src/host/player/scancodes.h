@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <vector>
 
-namespace velmo::host::sdl {
+namespace velmo::host::player {
 
 // The bytes a key sends when pressed (`down`) or released: E0h first for the grey keys, the
 // keypad's Enter and slash and the right Ctrl and Alt; the release sets bit 7 of the code
 // byte (E0h keeps it). Empty for a key a PC keyboard does not have.
 std::vector<uint8_t> set1_bytes(int sdl_scancode, bool down);
 
-}  // namespace velmo::host::sdl
+}  // namespace velmo::host::player
