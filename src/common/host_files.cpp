@@ -149,11 +149,13 @@ FileBytes read_regular_file(const std::filesystem::path& path, std::size_t limit
   FileBytes result;
   const Fd fd(open_regular_file(path, result.problem));
   if (fd.get() < 0) return result;
-  // The size the file claims is only a first guess at the buffer; the reads decide.
+  // The size the file claims is only a first guess at the buffer, and never a large one; the
+  // reads decide.
+  constexpr std::size_t first_guess_max = std::size_t{1} << 24;
   struct stat st {};
   ::fstat(fd.get(), &st);
   const auto claimed = static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 0);
-  result.bytes.resize(std::min(claimed, limit) + 1);
+  result.bytes.resize(std::min({claimed, limit, first_guess_max}) + 1);
   std::size_t got = 0;
   for (;;) {
     if (got == result.bytes.size()) {
