@@ -33,7 +33,7 @@ struct CellFont {
 };
 
 // The largest font file read, unpacked: a BDF font of every JIS X 0208 code in 32 x 32 dots
-// takes about 8 MiB of text, so this leaves room for any bitmap font the service could use.
+// takes a few MiB of text, so this leaves room for any bitmap font the service could use.
 inline constexpr size_t max_font_file = size_t{64} << 20;
 
 // Reads every glyph of the font into cells of width x height. A glyph is placed by its own
