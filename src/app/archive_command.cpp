@@ -1,17 +1,13 @@
 #include "app/archive_command.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <fstream>
 #include <iomanip>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <set>
 #include <string>
 
 #include "app/file_io.h"
+#include "common/host_files.h"
 #include "common/message_text.h"
 #include "tools/archive/archive_file.h"
 
@@ -22,20 +18,17 @@ namespace {
 namespace ar = format::archive;
 namespace ta = tools::archive;
 
-// Creates or replaces the file; never follows a symbolic link that stands at its place.
+// A new file at the path, replacing whatever stood there (a link or a FIFO is never opened).
 bool write_bytes(const std::filesystem::path& path, std::span<const uint8_t> bytes,
                  std::ostream& err) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-  bool ok = fd >= 0;
-  size_t done = 0;
-  while (ok && done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    ok = n > 0;
-    if (ok) done += static_cast<size_t>(n);
-  }
-  if (fd >= 0 && ::close(fd) != 0) ok = false;
-  if (!ok) err << "velmo: cannot write " << quoted(path) << '\n';
-  return ok;
+  const std::string problem = write_whole_file(path, bytes);
+  if (!problem.empty()) err << "velmo: cannot write " << quoted(path) << ": " << problem << '\n';
+  return problem.empty();
+}
+
+std::optional<std::vector<uint8_t>> read_archive(const std::filesystem::path& path,
+                                                 std::ostream& err) {
+  return read_bytes(path, ar::max_file_size, "an archive", err);
 }
 
 std::optional<ta::Listing> read_listing(const std::vector<uint8_t>& file, const ArchiveOptions& o,
@@ -55,7 +48,7 @@ std::optional<ta::Listing> read_listing(const std::vector<uint8_t>& file, const 
 }  // namespace
 
 int run_archive_list(const ArchiveOptions& o, std::ostream& out, std::ostream& err) {
-  const std::optional<std::vector<uint8_t>> file = read_bytes(o.archive, err);
+  const std::optional<std::vector<uint8_t>> file = read_archive(o.archive, err);
   if (!file) return 1;
   const std::optional<ta::Listing> l = read_listing(*file, o, err);
   if (!l) return 1;
@@ -72,7 +65,8 @@ int run_archive_list(const ArchiveOptions& o, std::ostream& out, std::ostream& e
 int run_archive_pack(const ArchiveOptions& o, std::ostream& err) {
   std::vector<ta::Member> members;
   for (const std::filesystem::path& f : o.files) {
-    std::optional<std::vector<uint8_t>> data = read_bytes(f, err);
+    std::optional<std::vector<uint8_t>> data =
+        read_bytes(f, ar::max_member_size, "an archive member", err);
     if (!data) return 1;
     members.push_back({f.filename().string(), std::move(*data)});
   }
@@ -83,16 +77,11 @@ int run_archive_pack(const ArchiveOptions& o, std::ostream& err) {
     err << "velmo: " << e.what() << "; nothing is written\n";
     return 1;
   }
-  if (!write_bytes(o.archive, bytes, err)) {
-    std::error_code ec;
-    std::filesystem::remove(o.archive, ec);
-    return 1;
-  }
-  return 0;
+  return write_bytes(o.archive, bytes, err) ? 0 : 1;
 }
 
 int run_archive_unpack(const ArchiveOptions& o, std::ostream& err) {
-  const std::optional<std::vector<uint8_t>> file = read_bytes(o.archive, err);
+  const std::optional<std::vector<uint8_t>> file = read_archive(o.archive, err);
   if (!file) return 1;
   const std::optional<ta::Listing> l = read_listing(*file, o, err);
   if (!l) return 1;

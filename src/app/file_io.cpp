@@ -1,10 +1,8 @@
 #include "app/file_io.h"
 
-#include <fstream>
-#include <iterator>
 #include <ostream>
-#include <system_error>
 
+#include "common/host_files.h"
 #include "common/message_text.h"
 
 namespace velmo::app {
@@ -17,21 +15,28 @@ std::string quoted(const std::filesystem::path& path) {
   return out;
 }
 
+void report_unreadable(const std::filesystem::path& path, const std::string& problem,
+                       std::ostream& err) {
+  err << "velmo: cannot read " << quoted(path) << ": it " << problem << '\n';
+}
+
+std::optional<std::vector<uint8_t>> read_bytes(const std::filesystem::path& path, std::size_t limit,
+                                               std::string_view kind, std::ostream& err) {
+  FileBytes file = read_regular_file(path, limit);
+  if (!file.ok()) {
+    std::string problem = file.problem;
+    if (file.problem.starts_with("is larger")) {
+      problem += ": " + std::string(kind) + " is at most " + std::to_string(limit) + " bytes";
+    }
+    report_unreadable(path, problem, err);
+    return std::nullopt;
+  }
+  return std::move(file.bytes);
+}
+
 std::optional<std::vector<uint8_t>> read_bytes(const std::filesystem::path& path,
                                                std::ostream& err) {
-  std::error_code ec;
-  std::ifstream in(path, std::ios::binary);
-  if (std::filesystem::is_directory(path, ec) || !in) {
-    err << "velmo: cannot read " << quoted(path) << '\n';
-    return std::nullopt;
-  }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    err << "velmo: cannot read " << quoted(path) << '\n';
-    return std::nullopt;
-  }
-  return bytes;
+  return read_bytes(path, any_file_limit, "a file velmo reads", err);
 }
 
 }  // namespace velmo::app

@@ -1,12 +1,15 @@
 #include "app/save_command.h"
 
+#include <unistd.h>
+
 #include <array>
-#include <fstream>
+#include <cerrno>
 #include <optional>
 #include <ostream>
 #include <string>
 
 #include "app/file_io.h"
+#include "common/host_files.h"
 #include "common/message_text.h"
 #include "format/state_block.h"
 #include "tools/save/state_diff.h"
@@ -21,17 +24,23 @@ using Bytes = std::array<uint8_t, format::state_block_size>;
 // The state block at the start of `path`. A longer file is a block followed by bytes that are
 // not part of it (a slot file keeps what it held past the block), so those are ignored.
 std::optional<Bytes> read_block(const std::filesystem::path& path, std::ostream& err) {
-  std::error_code ec;
-  std::ifstream in(path, std::ios::binary);
-  if (std::filesystem::is_directory(path, ec) || !in) {
-    err << "velmo: cannot read " << quoted(path) << '\n';
+  // Only the block is read, so a device or a FIFO is refused before anything is read.
+  std::string problem;
+  const int fd = open_regular_file(path, problem);
+  if (fd < 0) {
+    report_unreadable(path, problem, err);
     return std::nullopt;
   }
   Bytes block{};
-  in.read(reinterpret_cast<char*>(block.data()), block.size());
-  const auto got = static_cast<size_t>(in.gcount());
-  if (in.bad()) {
-    err << "velmo: cannot read " << quoted(path) << '\n';
+  size_t got = 0;
+  ssize_t n = 0;
+  while (got < block.size() && (n = ::read(fd, block.data() + got, block.size() - got)) > 0) {
+    got += static_cast<size_t>(n);
+  }
+  const int error = errno;
+  ::close(fd);
+  if (n < 0) {
+    report_unreadable(path, "cannot be read (" + error_text(error) + ")", err);
     return std::nullopt;
   }
   if (got < block.size()) {

@@ -2,36 +2,31 @@
 
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <sstream>
+#include <string_view>
+#include <vector>
 
+#include "app/file_io.h"
 #include "common/message_text.h"
 #include "tools/script/assembler.h"
 #include "tools/script/disassembler.h"
 #include "tools/script/includes.h"
+#include "tools/script/source_parser.h"
 
 namespace velmo::app {
 
 namespace {
 
-// The whole file, or nothing with a message when it cannot be read: a directory opens as a
-// stream on this system and reads as empty, so it is refused by name.
-std::optional<std::string> read_file(const std::filesystem::path& path, std::ostream& err) {
-  std::error_code ec;
-  const bool directory = std::filesystem::is_directory(path, ec);
-  std::ifstream in(path, std::ios::binary);
-  if (directory || !in) {
-    err << "velmo: cannot read \"" << printable(path.string()) << "\""
-        << (directory ? ": it is a directory" : "") << '\n';
-    return std::nullopt;
-  }
-  std::ostringstream s;
-  s << in.rdbuf();
-  if (in.bad()) {
-    err << "velmo: cannot read \"" << printable(path.string()) << "\"\n";
-    return std::nullopt;
-  }
-  return s.str();
+// The whole file as text, or nothing with a message when it cannot be read.
+std::optional<std::string> read_file(const std::filesystem::path& path, std::size_t limit,
+                                     std::string_view kind, std::ostream& err) {
+  const std::optional<std::vector<uint8_t>> bytes = read_bytes(path, limit, kind, err);
+  if (!bytes) return std::nullopt;
+  return std::string(bytes->begin(), bytes->end());
+}
+
+std::optional<std::string> read_source(const std::filesystem::path& path, std::ostream& err) {
+  return read_file(path, tools::assembly::source_file_limit, "a source file", err);
 }
 
 bool write_file(const std::filesystem::path& path, std::string_view bytes) {
@@ -43,11 +38,11 @@ bool write_file(const std::filesystem::path& path, std::string_view bytes) {
 }  // namespace
 
 int run_asm(const AsmOptions& o, std::ostream& err) {
-  const std::optional<std::string> source = read_file(o.source, err);
+  const std::optional<std::string> source = read_source(o.source, err);
   if (!source) return 1;
   std::ostringstream unread;  // an include that cannot be read is reported as a source error
   const tools::ExpandedSource x = tools::expand_includes(
-      o.source, *source, [&](const std::filesystem::path& p) { return read_file(p, unread); });
+      o.source, *source, [&](const std::filesystem::path& p) { return read_source(p, unread); });
   for (const std::string& e : x.errors) err << e << '\n';
   if (!x.ok()) return 1;
   const tools::AssemblyResult r = tools::assemble(x.text);
@@ -72,7 +67,10 @@ int run_asm(const AsmOptions& o, std::ostream& err) {
 }
 
 int run_disasm(const DisasmOptions& o, std::ostream& out, std::ostream& err) {
-  const std::optional<std::string> bytes = read_file(o.script, err);
+  // Any file is shown, up to the largest the assembler writes back (a data file), so that
+  // what is shown always assembles to the input.
+  const std::optional<std::string> bytes =
+      read_file(o.script, tools::assembly::data_limit, "a file the assembler can write", err);
   if (!bytes) return 1;
   const tools::DisassemblyResult r = tools::disassemble(
       std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()));

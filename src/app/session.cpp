@@ -1,7 +1,10 @@
 #include "app/session.h"
 
+#include <cerrno>
 #include <iostream>
 #include <stdexcept>
+
+#include "common/host_files.h"
 
 #include "engine/graphics/pages.h"
 #include "engine/startup/startup.h"
@@ -72,9 +75,7 @@ void Session::open_music_log() {
   if (!options_.music_log) return;
   music_log_ = std::make_unique<std::ofstream>(*options_.music_log);
   if (!*music_log_) {
-    engine_.message("cannot write the music log " + printable(options_.music_log->string()));
-    write_failed_ = true;
-    music_log_.reset();
+    music_log_failed();
   } else {
     pc_.music.set_observer([this](const platform::MusicCall& c) { log_music_call(c); });
   }
@@ -105,7 +106,7 @@ engine::ExitStatus Session::run() {
   } catch (const engine::ProgramExit& exit) {
     status = exit.status;
   }
-  if (music_log_) music_log_->flush();
+  close_music_log();
   // A dump that could not be written must not let the run pass as a success.
   if (write_failed_ && status == engine::ExitStatus::ok) status = engine::ExitStatus::file_error;
   return status;
@@ -136,10 +137,27 @@ std::vector<uint8_t> Session::planes() {
 }
 
 void Session::write_file(const std::filesystem::path& file, std::span<const uint8_t> bytes) {
-  if (!host::write_dump_file(file, bytes)) {
-    engine_.message("cannot write " + printable(file.string()));
+  const std::string problem = host::write_dump_file(file, bytes);
+  if (!problem.empty()) {
+    engine_.message("cannot write " + printable(file.string()) + ": " + problem);
     write_failed_ = true;
   }
+}
+
+void Session::music_log_failed() {
+  engine_.message("cannot write the music log " + printable(options_.music_log->string()) + ": " +
+                  error_text(errno));
+  write_failed_ = true;
+  // The observer stays (this may run inside it) and finds no log.
+  music_log_.reset();
+}
+
+void Session::close_music_log() {
+  if (!music_log_) return;
+  // A full disk often shows only when the last of the log is flushed out.
+  music_log_->close();
+  if (music_log_->fail()) return music_log_failed();
+  music_log_.reset();
 }
 
 void Session::dump_state(const std::filesystem::path& file) {
@@ -168,6 +186,7 @@ void Session::at_end() {
 }
 
 void Session::log_music_call(const platform::MusicCall& c) {
+  if (!music_log_) return;
   std::ostream& out = *music_log_;
   out << "fn=" << int{c.function};
   if (c.function == 0 || c.function == 4) {
@@ -184,6 +203,7 @@ void Session::log_music_call(const platform::MusicCall& c) {
     out << " bx=" << c.bx;
   }
   out << '\n';
+  if (!out) music_log_failed();
 }
 
 }  // namespace velmo::app

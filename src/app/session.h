@@ -90,6 +90,9 @@ class Session final : public host::DumpWriter {
  private:
   void start();
   void open_music_log();
+  // Says that the music log is lost, ends it and marks the run failed.
+  void music_log_failed();
+  void close_music_log();
   void at_end();
   void write_file(const std::filesystem::path& file, std::span<const uint8_t> bytes);
   void log_music_call(const platform::MusicCall& call);

@@ -32,6 +32,12 @@ inline constexpr uint32_t max_entries = 140;
 inline constexpr uint32_t max_directory_bytes = max_entries * entry_size;          // 3,360
 inline constexpr uint32_t directory_buffer_size = (max_entries + 1) * entry_size;  // 3,384
 
+// The largest archive file whose every byte a reader can reach: the longest directory the low
+// 16 bits of its length can give, then 140 members of the largest size, packed one after another.
+// A larger file holds more than the reader can ever load, so the tools refuse it unread.
+inline constexpr uint64_t max_file_size =
+    uint64_t{directory_start} + 0xFFFF + uint64_t{max_entries} * max_member_size;  // 9,240,939
+
 // "velm0.dat" for archive 0; the names carry no drive or directory.
 inline constexpr std::array<std::string_view, archive_count> file_names{
     "velm0.dat", "velm1.dat", "velm2.dat", "velm3.dat", "velm4.dat"};

@@ -30,6 +30,11 @@ inline constexpr size_t header_size = 8;
 // Cells the font service could ask for: up to 32 dots each way.
 inline constexpr int max_cell = 32;
 
+// The largest glyph file the font service can use, with room to spare: it asks by 16-bit codes
+// and one font of each cell size, and the two fonts it uses, every code in a cell of 32 x 32
+// dots, take 16 MiB. Readers refuse a larger file unread.
+inline constexpr size_t max_file_size = size_t{32} << 20;
+
 // What is wrong with the bytes of a glyph file.
 struct GlyphFileError : std::runtime_error {
   using std::runtime_error::runtime_error;

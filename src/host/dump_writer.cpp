@@ -1,8 +1,9 @@
 #include "host/dump_writer.h"
 
-#include <fstream>
 #include <memory>
 #include <stdexcept>
+
+#include "common/host_files.h"
 
 #ifndef __EMSCRIPTEN__
 #include "host/png_writer.h"
@@ -10,11 +11,8 @@
 
 namespace velmo::host {
 
-bool write_dump_file(const std::filesystem::path& file, std::span<const uint8_t> bytes) {
-  std::ofstream out(file, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
+std::string write_dump_file(const std::filesystem::path& file, std::span<const uint8_t> bytes) {
+  return write_whole_file(file, bytes, OtherTarget::write_into);
 }
 
 void write_screenshot(Machine& machine, const std::filesystem::path& file) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string>
 
 #include "host/host.h"
 
@@ -17,8 +18,9 @@ class DumpWriter {
   virtual void screenshot(const std::filesystem::path& file) = 0;
 };
 
-// Writes the bytes as the whole file; false when it could not be written.
-bool write_dump_file(const std::filesystem::path& file, std::span<const uint8_t> bytes);
+// Writes the bytes as the whole file, through a temporary file beside it (a device there is
+// written into); empty, or why it could not be written.
+std::string write_dump_file(const std::filesystem::path& file, std::span<const uint8_t> bytes);
 
 // The machine's picture as a PNG file; throws std::runtime_error when it cannot be written.
 void write_screenshot(Machine& machine, const std::filesystem::path& file);

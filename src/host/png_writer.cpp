@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "common/host_files.h"
+
 namespace velmo::host {
 namespace {
 
@@ -27,6 +29,24 @@ png_image blank_image() {
   throw std::runtime_error(message);
 }
 
+// The encoded file is put in place whole: libpng writing to the path itself would remove
+// whatever stood there when the write fails, a device node included.
+void write_image(png_image& image, const std::filesystem::path& path, const void* pixels,
+                 const void* colour_map) {
+  png_alloc_size_t size = 0;
+  if (!png_image_write_get_memory_size(image, size, 0, pixels, 0, colour_map)) {
+    fail(image, "cannot write", path);
+  }
+  std::vector<uint8_t> bytes(size);
+  if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels, 0, colour_map)) {
+    fail(image, "cannot write", path);
+  }
+  bytes.resize(size);
+  png_image_free(&image);
+  const std::string problem = write_whole_file(path, bytes, OtherTarget::write_into);
+  if (!problem.empty()) throw std::runtime_error("cannot write " + path.string() + ": " + problem);
+}
+
 }  // namespace
 
 void write_rgb_png(const std::filesystem::path& path, const PngImage& picture) {
@@ -41,9 +61,7 @@ void write_rgb_png(const std::filesystem::path& path, const PngImage& picture) {
   image.width = static_cast<png_uint_32>(picture.width);
   image.height = static_cast<png_uint_32>(picture.height);
   image.format = PNG_FORMAT_RGB;
-  if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr)) {
-    fail(image, "cannot write", path);
-  }
+  write_image(image, path, rgb.data(), nullptr);
 }
 
 void write_png(const std::filesystem::path& path, const Frame& frame) {
@@ -66,9 +84,7 @@ void write_palette_png(const std::filesystem::path& path, int width, int height,
   image.format = PNG_FORMAT_RGB_COLORMAP;
   // libpng packs a map of at most 16 entries into 4 bits a pixel.
   image.colormap_entries = static_cast<png_uint_32>(colours.size());
-  if (!png_image_write_to_file(&image, path.c_str(), 0, indexes.data(), 0, map.data())) {
-    fail(image, "cannot write", path);
-  }
+  write_image(image, path, indexes.data(), map.data());
 }
 
 PngImage read_png(const std::filesystem::path& path, PngSize most) {

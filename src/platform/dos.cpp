@@ -35,6 +35,7 @@ Dos::Dos(const DosConfig& config, Memory& memory, Interrupts& interrupts, BiosKe
 void Dos::restart() {
   for (OpenFile& f : files_) f = {};
   exit_code_.reset();
+  host_failure_.clear();
 }
 
 void Dos::install() {
@@ -124,6 +125,9 @@ void Dos::service(void* self, Regs& r) {
     case 0x56:
       dos.rename(r);
       break;
+    case 0x5B:
+      dos.create_new(r);
+      break;
     case 0x4C:
       dos.exit_code_ = r.al();
       break;
@@ -197,42 +201,58 @@ int Dos::free_handle() const {
   return handle;
 }
 
+void Dos::opened(Regs& r, DosOpenResult result, uint8_t access) {
+  if (result.file == nullptr) {
+    host_failure_ = directory_->failure();
+    return fail(r, result.error);
+  }
+  const int handle = free_handle();
+  files_[static_cast<std::size_t>(handle)] = {std::move(result.file), access};
+  r.ax = static_cast<uint16_t>(handle);
+  r.carry = false;
+}
+
 void Dos::open(Regs& r) {
+  host_failure_.clear();
   // Bits 4 to 7 carry sharing and inheritance, which a single program never notices.
   const uint8_t access = r.al() & 0x07;
   if (access > 2) return fail(r, dos_error::invalid_access);
-  const int handle = free_handle();
-  if (handle == max_handles) return fail(r, dos_error::too_many_open_files);
-
-  DosOpenResult opened = directory_->open(read_name(r.ds, r.dx), access);
-  if (opened.file == nullptr) return fail(r, opened.error);
-  files_[static_cast<std::size_t>(handle)] = {std::move(opened.file), access};
-  r.ax = static_cast<uint16_t>(handle);
-  r.carry = false;
+  if (free_handle() == max_handles) return fail(r, dos_error::too_many_open_files);
+  opened(r, directory_->open(read_name(r.ds, r.dx), access), access);
 }
 
 // The attributes in CX (read-only, hidden, system) mean nothing on the host.
 void Dos::create(Regs& r) {
-  const int handle = free_handle();
-  if (handle == max_handles) return fail(r, dos_error::too_many_open_files);
-  DosOpenResult created = directory_->create(read_name(r.ds, r.dx));
-  if (created.file == nullptr) return fail(r, created.error);
-  files_[static_cast<std::size_t>(handle)] = {std::move(created.file), 2};
-  r.ax = static_cast<uint16_t>(handle);
-  r.carry = false;
+  host_failure_.clear();
+  if (free_handle() == max_handles) return fail(r, dos_error::too_many_open_files);
+  opened(r, directory_->create(read_name(r.ds, r.dx)), 2);
+}
+
+void Dos::create_new(Regs& r) {
+  host_failure_.clear();
+  if (free_handle() == max_handles) return fail(r, dos_error::too_many_open_files);
+  opened(r, directory_->create_new(read_name(r.ds, r.dx)), 2);
 }
 
 void Dos::remove(Regs& r) {
+  host_failure_.clear();
   const uint16_t error = directory_->remove(read_name(r.ds, r.dx));
-  if (error != 0) return fail(r, error);
+  if (error != 0) {
+    host_failure_ = directory_->failure();
+    return fail(r, error);
+  }
   r.carry = false;
 }
 
 // DS:DX the old name, ES:DI the new one. Unlike the DOS of old, an existing file of the new
 // name is replaced, in one step: what a save needs to put its new file in place.
 void Dos::rename(Regs& r) {
+  host_failure_.clear();
   const uint16_t error = directory_->rename(read_name(r.ds, r.dx), read_name(r.es, r.di));
-  if (error != 0) return fail(r, error);
+  if (error != 0) {
+    host_failure_ = directory_->failure();
+    return fail(r, error);
+  }
   r.carry = false;
 }
 
@@ -284,6 +304,8 @@ void Dos::write(Regs& r) {
   if (f->access == 0) return fail(r, dos_error::access_denied);
 
   const std::size_t put = f->file->write(buffer);
+  // DOS tells a full disk by a short count alone; the host says why.
+  host_failure_ = put < buffer.size() ? f->file->failure() : std::string();
   r.ax = static_cast<uint16_t>(put);
   r.carry = false;
 }

@@ -4,7 +4,8 @@
 // "$"-terminated string), 0Ch (flush the key buffer, then the function in AL if it is 01h,
 // 06h, 07h or 08h; 0Ah only flushes), 25h/35h (set/get vector), 30h (version), 3Ch/3Dh/3Eh/
 // 3Fh/40h/42h (create, open, close, read, write, seek on handles), 41h (delete), 56h (rename,
-// replacing a file of the new name), 4Ch (terminate). Errors set the
+// replacing a file of the new name), 5Bh (create a new file, failing if the name is taken),
+// 4Ch (terminate). Errors set the
 // carry flag with the DOS error code in AX. Handles 0 to 4 are the standard devices; 1 and 2
 // write to the host console. Files are those of the game directory (see dos_path.h), found
 // through a DosDirectory (dos_files.h): the host's directories unless the config gives one.
@@ -35,6 +36,7 @@ inline constexpr uint16_t access_denied = 5;
 inline constexpr uint16_t invalid_handle = 6;
 inline constexpr uint16_t invalid_access = 12;
 inline constexpr uint16_t not_same_device = 0x11;
+inline constexpr uint16_t file_exists = 0x50;
 }  // namespace dos_error
 
 struct DosConfig {
@@ -68,6 +70,10 @@ class Dos {
   // No open files and no exit code, as after install.
   void restart();
 
+  // The host's reason for the last file service that failed ("no space is left on the disk"),
+  // beside the DOS error code in AX; empty when the last one succeeded or the host gave none.
+  const std::string& host_failure() const { return host_failure_; }
+
   // The host machine, for the DOS key wait.
   void set_machine(host::Machine* machine) { machine_ = machine; }
 
@@ -76,6 +82,8 @@ class Dos {
   int free_handle() const;
   void open(Regs& r);
   void create(Regs& r);
+  void create_new(Regs& r);
+  void opened(Regs& r, DosOpenResult result, uint8_t access);
   void remove(Regs& r);
   void rename(Regs& r);
   void close(Regs& r);
@@ -103,6 +111,7 @@ class Dos {
   host::Machine* machine_ = nullptr;
   std::array<OpenFile, max_handles> files_{};
   std::optional<uint8_t> exit_code_;
+  std::string host_failure_;
 };
 
 }  // namespace velmo::platform

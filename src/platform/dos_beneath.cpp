@@ -99,6 +99,11 @@ int by_components(int root, const std::filesystem::path& relative, int flags, un
       close(fd);
       return -error;
     }
+    if (S_ISLNK(st.st_mode) && todo.empty() && (flags & (O_CREAT | O_EXCL)) == (O_CREAT | O_EXCL)) {
+      // A new file is asked for: the link itself takes the name, as open(2) tells.
+      close(fd);
+      return -EEXIST;
+    }
     if (S_ISLNK(st.st_mode)) {
       char target[PATH_MAX];
       const ssize_t n = readlinkat(fd, "", target, sizeof target);

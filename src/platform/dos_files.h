@@ -32,6 +32,8 @@ class DosFile {
   virtual bool seek(int64_t position) = 0;
   virtual int64_t position() = 0;
   virtual int64_t size() = 0;
+  // Why the last read or write came short, in the host's words; empty when it gave none.
+  virtual std::string failure() const { return {}; }
 };
 
 struct DosOpenResult {
@@ -46,10 +48,16 @@ class DosDirectory {
   virtual DosOpenResult open(std::string_view name, uint8_t access) = 0;
   // A new empty file of that name opened for both, or the existing one cut to nothing.
   virtual DosOpenResult create(std::string_view name) = 0;
+  // A new empty file opened for both, only if nothing of that name is there (not even a
+  // symbolic link, which is never followed): file_exists otherwise.
+  virtual DosOpenResult create_new(std::string_view name) = 0;
   // Renames a file; a file of the new name is replaced. Both names must lead to the same
   // directory (the game or the save directory). 0, or a DOS error code.
   virtual uint16_t rename(std::string_view from, std::string_view to) = 0;
   virtual uint16_t remove(std::string_view name) = 0;
+  // Why the last call that failed did, in the host's words ("the file system is read-only"),
+  // beside the DOS error code the program sees; empty when the host gave none.
+  virtual std::string failure() const { return {}; }
 };
 
 // The game directory and the save directory (empty: the game directory) on the host. Every
@@ -62,16 +70,21 @@ class HostDirectory final : public DosDirectory {
                 std::ostream* diagnostics = nullptr);
   DosOpenResult open(std::string_view name, uint8_t access) override;
   DosOpenResult create(std::string_view name) override;
+  DosOpenResult create_new(std::string_view name) override;
   uint16_t rename(std::string_view from, std::string_view to) override;
   uint16_t remove(std::string_view name) override;
+  std::string failure() const override { return failure_; }
 
  private:
   DosOpenResult open_file(std::string_view name, int flags, uint8_t access);
   void refuse_link(const DosPath& path) const;
+  // Keeps the host's reason for the failure being returned.
+  uint16_t failed(uint16_t dos_code, std::string reason);
 
   std::filesystem::path game_dir_;
   std::filesystem::path save_dir_;
   std::ostream* diagnostics_;
+  std::string failure_;
 };
 
 // Files in memory under their paths ("DATA/FILE.BIN", "/" between the parts). A program may
@@ -85,6 +98,7 @@ class MemoryDirectory final : public DosDirectory {
 
   DosOpenResult open(std::string_view name, uint8_t access) override;
   DosOpenResult create(std::string_view name) override;
+  DosOpenResult create_new(std::string_view name) override;
   uint16_t rename(std::string_view from, std::string_view to) override;
   uint16_t remove(std::string_view name) override;
 

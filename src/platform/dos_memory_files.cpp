@@ -139,6 +139,14 @@ DosOpenResult MemoryDirectory::create(std::string_view name) {
   return {std::make_unique<MemoryFile>(files[new_key(files, parsed->parts)]), 0};
 }
 
+DosOpenResult MemoryDirectory::create_new(std::string_view name) {
+  const std::optional<DosName> parsed = parse_dos_name(name);
+  if (!parsed) return {nullptr, dos_error::path_not_found};
+  const Lookup l = look_up(files_of(*parsed), parsed->parts);
+  if (l.exists || l.is_directory) return {nullptr, dos_error::file_exists};
+  return create(name);
+}
+
 uint16_t MemoryDirectory::rename(std::string_view from, std::string_view to) {
   const std::optional<DosName> old_name = parse_dos_name(from);
   const std::optional<DosName> new_name = parse_dos_name(to);

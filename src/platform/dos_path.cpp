@@ -1,9 +1,14 @@
 #include "platform/dos_path.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <string>
-#include <system_error>
 #include <vector>
+
+#include "platform/dos_beneath.h"
 
 namespace velmo::platform {
 namespace {
@@ -58,18 +63,30 @@ std::vector<std::string_view> split(std::string_view name) {
   return parts;
 }
 
-// The entry of `dir` that the program means by `component`. An exact spelling wins; among
-// several that differ only in case, the smallest is taken so that the choice does not depend
-// on the order the host lists them in. Nothing matching: the name as written.
-std::string match_entry(const std::filesystem::path& dir, std::string_view component) {
+// The entry of the open directory `dir` that the program means by `component`. An exact
+// spelling wins; among several that differ only in case, the smallest is taken so that the
+// choice does not depend on the order the host lists them in. Nothing matching: the name as
+// written.
+std::string match_entry(int dir, std::string_view component) {
+  // The listing gets a descriptor of its own: closedir closes it.
+  const int listed = ::dup(dir);
+  DIR* const entries = listed >= 0 ? ::fdopendir(listed) : nullptr;
+  if (entries == nullptr) {
+    if (listed >= 0) ::close(listed);
+    return std::string(component);
+  }
   std::string best;
-  std::error_code ec;
-  std::filesystem::directory_iterator it(dir, ec);
-  for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-    std::string entry = it->path().filename().string();
-    if (entry == component) return entry;
+  std::string exact;
+  while (const dirent* d = ::readdir(entries)) {
+    const std::string_view entry = d->d_name;
+    if (entry == component) {
+      exact = entry;
+      break;
+    }
     if (same_name(entry, component) && (best.empty() || entry < best)) best = entry;
   }
+  ::closedir(entries);
+  if (!exact.empty()) return exact;
   return best.empty() ? std::string(component) : best;
 }
 
@@ -103,9 +120,23 @@ std::optional<DosPath> locate_dos_name(std::string_view name, const std::filesys
   if (!parsed) return std::nullopt;
   DosPath result;
   result.base = parsed->in_save_dir && !save_dir.empty() ? save_dir : game_dir;
+  // Each directory is listed through a descriptor opened beneath the base, as the file itself
+  // is opened, so that a link that leads out is never listed. The base was chosen by the user:
+  // a link there is followed.
+  const int root = ::open(result.base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int dir = root >= 0 ? ::dup(root) : -1;
   for (const std::string& part : parsed->parts) {
-    result.relative /= match_entry(result.base / result.relative, part);
+    // Where no directory can be listed, the rest is taken as written; the open says why not.
+    result.relative /= dir >= 0 ? match_entry(dir, part) : part;
+    if (dir >= 0) ::close(dir);
+    dir = -1;
+    if (root >= 0 && &part != &parsed->parts.back()) {
+      const int next = open_beneath(root, result.relative, O_RDONLY | O_DIRECTORY);
+      dir = next >= 0 ? next : -1;
+    }
   }
+  if (dir >= 0) ::close(dir);
+  if (root >= 0) ::close(root);
   return result;
 }
 

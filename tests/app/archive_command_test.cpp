@@ -129,7 +129,7 @@ TEST(ArchiveCommand, UnpackNeverWritesOutsideItsDirectory) {
     EXPECT_FALSE(fs::exists(dir / "out"));
     EXPECT_FALSE(fs::exists(dir / "ESCAPE"));
   }
-  // A symbolic link at a member's place is not followed.
+  // A symbolic link at a member's place is replaced by the member, never followed.
   TempDir dir;
   dir.write("velm0.dat", archive_named({"LINK.DAT"}));
   fs::create_directories(dir / "out");
@@ -138,8 +138,10 @@ TEST(ArchiveCommand, UnpackNeverWritesOutsideItsDirectory) {
   o.archive = dir / "velm0.dat";
   o.directory = dir / "out";
   std::ostringstream err;
-  EXPECT_EQ(run_archive_unpack(o, err), 1);
+  EXPECT_EQ(run_archive_unpack(o, err), 0) << err.str();
   EXPECT_FALSE(fs::exists(dir / "target"));
+  EXPECT_FALSE(fs::is_symlink(dir / "out" / "LINK.DAT"));
+  EXPECT_TRUE(fs::is_regular_file(dir / "out" / "LINK.DAT"));
 }
 
 TEST(ArchiveCommand, AGameRunsFromItsPackedArchiveWithTheEOption) {

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/cli.h"
@@ -169,10 +170,16 @@ TEST_F(SaveCommand, AShortFileIsRefusedAndALongerOneReadAsItsFirst3072Bytes) {
 }
 
 TEST_F(SaveCommand, AFileThatCannotBeReadIsNamed) {
-  for (const std::filesystem::path& p : {dir / "missing", dir.path()}) {
+  const std::pair<std::filesystem::path, std::string> cases[] = {
+      {dir / "missing", "does not exist"},
+      {dir.path(), "is a directory"},
+      // Would read as a block of zeros, or wait for ever.
+      {"/dev/zero", "is no regular file"},
+  };
+  for (const auto& [p, why] : cases) {
     const Outcome s = show(p);
     EXPECT_EQ(s.status, 1);
-    EXPECT_EQ(s.err, "velmo: cannot read \"" + p.string() + "\"\n");
+    EXPECT_TRUE(s.err.starts_with("velmo: cannot read \"" + p.string() + "\": it " + why)) << s.err;
     EXPECT_EQ(diff(dir / "played", p).status, 2);
     EXPECT_EQ(diff(p, dir / "played").status, 2);
   }

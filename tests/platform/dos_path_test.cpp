@@ -100,6 +100,18 @@ TEST_F(DosPathTest, PrefersTheExactSpellingAmongCaseVariants) {
   EXPECT_EQ(resolve("both"), game / "BOTH");
 }
 
+// The lookup lists a directory only where the open would reach it: through a link that stays
+// inside, but never through one that leads out, whose names are then taken as written.
+TEST_F(DosPathTest, ListsOnlyDirectoriesBeneathTheGameDirectory) {
+  dir.write("outside/Secret.dat", "s");
+  fs::create_directory_symlink(dir / "outside", game / "out");
+  fs::create_directory_symlink("../outside", game / "up");
+  fs::create_directory_symlink("DATA", game / "inner");
+  EXPECT_EQ(resolve("out/SECRET.DAT"), game / "out" / "SECRET.DAT");
+  EXPECT_EQ(resolve("up/secret.DAT"), game / "up" / "secret.DAT");
+  EXPECT_EQ(resolve("INNER/file.bin"), game / "inner" / "File.BIN");
+}
+
 // Whatever the mix of climbing, drives and separators, a result lies below one of the two
 // directories and has no ".." in it.
 TEST_F(DosPathTest, NoCombinationEscapes) {

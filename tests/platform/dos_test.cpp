@@ -1,6 +1,7 @@
 #include "platform/dos.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <functional>
 #include <memory>
@@ -498,6 +499,58 @@ TEST_P(DosFileNamesTest, LinksThatLeadOutAreNotWrittenThrough) {
   const std::vector<unsigned char> secret = dir.read("outside/secret");
   EXPECT_EQ(std::string(secret.begin(), secret.end()), "keep out");
   EXPECT_FALSE(fs::exists(dir / "outside" / "new.bin"));
+}
+
+// 5Bh makes a file only where nothing stands: what a save's temporary file is made with, so
+// that a link planted at its name leads the save nowhere.
+TEST_P(DosFileNamesTest, CreateNewRefusesATakenNameALinkIncluded) {
+  Regs r = named(0x5B, "fresh.bin");
+  ASSERT_FALSE(r.carry) << r.ax;
+  io_call(0x3E, r.ax, 0);
+  EXPECT_TRUE(contents("game/fresh.bin").has_value());
+  for (const char* taken : {"fresh.bin", "TEXT.TXT", "sub"}) {
+    r = named(0x5B, taken);
+    EXPECT_TRUE(r.carry) << taken;
+    EXPECT_EQ(r.ax, dos_error::file_exists) << taken;
+  }
+  EXPECT_EQ(contents("game/text.txt")->size(), 11u);
+  if (GetParam()) return;  // files in memory have no links
+  add("save/flag5", {'o', 'l', 'd'});
+  std::filesystem::create_symlink("flag5", dir / "save" / "flag7.tmp");
+  r = named(0x5B, "flag7.tmp");
+  EXPECT_TRUE(r.carry);
+  EXPECT_EQ(r.ax, dos_error::file_exists);
+  EXPECT_EQ(contents("save/flag5"), (std::vector<unsigned char>{'o', 'l', 'd'}));
+  EXPECT_EQ(dos.open_files(), 0);
+}
+
+// The program sees DOS's error codes; the host's reason goes beside them for the messages.
+TEST_P(DosFileNamesTest, AFailureKeepsTheHostsReason) {
+  if (GetParam()) GTEST_SKIP() << "files in memory give no reasons";
+  ASSERT_EQ(mkfifo((dir / "game" / "pipe").c_str(), 0600), 0);
+  struct Case {
+    std::function<Regs()> call;
+    uint16_t error;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {[&] { return create("sub"); }, dos_error::access_denied, "a directory is in the way"},
+      {[&] { return open("pipe", 2); }, dos_error::access_denied,
+       "it is no regular file (a device, a FIFO or a socket)"},
+      {[&] { return create("nodir\\x.bin"); }, dos_error::path_not_found,
+       "no such file or directory"},
+      {[&] { return remove("sub"); }, dos_error::access_denied, "a directory is in the way"},
+  };
+  for (const Case& c : cases) {
+    const Regs r = c.call();
+    EXPECT_TRUE(r.carry) << c.reason;
+    EXPECT_EQ(r.ax, c.error) << c.reason;
+    EXPECT_EQ(dos.host_failure(), c.reason);
+  }
+  const Regs ok = create("ok.bin");
+  EXPECT_FALSE(ok.carry);
+  EXPECT_EQ(dos.host_failure(), "");
+  io_call(0x3E, ok.ax, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Directories, DosFileNamesTest, ::testing::Values(false, true),

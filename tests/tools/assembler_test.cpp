@@ -412,6 +412,8 @@ TEST(Assembler, StopsAfterTwentyErrors) {
   const Case cases[] = {
       {".code\n" + lines(20, "JUMP\n"), 20, false},
       {".code\n" + lines(21, "JUMP\n"), 20, true},
+      // The dictionary entries are read before the items.
+      {lines(21, ".dict 200 = 0x889F\n") + ".code\n", 20, true},
       // One unclosed block among 100,000 nested ones.
       {".code\n" + lines(100000, "{\n") + lines(99999, "}\n"), 20, true},
   };

@@ -59,6 +59,12 @@ bool copy_tail(Engine& e, uint16_t from, uint16_t to) {
   }
 }
 
+// The DOS error as the engine sees it, and what the host said of it.
+std::string dos_failure(const Engine& e, uint16_t code) {
+  const std::string& why = e.pc.dos.host_failure();
+  return "DOS error " + std::to_string(code) + (why.empty() ? "" : ": " + why);
+}
+
 void remove_file(Engine& e, uint16_t name) {
   Regs remove;
   remove.ax = 0x4100;
@@ -76,7 +82,7 @@ void save_block(Engine& e, uint16_t at) {
   // A slot file that is not there yet is made; one that is there but cannot be read is left
   // as it is rather than replaced without its tail.
   if (open.carry && open.ax != platform::dos_error::file_not_found) {
-    return failed("the slot file cannot be read (DOS error " + std::to_string(open.ax) + ")");
+    return failed("the slot file cannot be read (" + dos_failure(e, open.ax) + ")");
   }
   const bool had_old = !open.carry;
   const uint16_t old_handle = open.ax;
@@ -89,25 +95,30 @@ void save_block(Engine& e, uint16_t at) {
     e.ds.set_byte(static_cast<uint16_t>(layout::save_temp_name + name_length + i),
                   static_cast<uint8_t>(suffix[i]));
   }
+  // A temporary file left by a save that was cut short goes first; the new one is made only
+  // where nothing stands (5Bh), so that a link put in its place can lead the save nowhere.
+  remove_file(e, layout::save_temp_name);
   Regs create;
-  create.ax = 0x3C00;
+  create.ax = 0x5B00;
   create.cx = 0;
   create.ds = layout::data_segment;
   create.dx = layout::save_temp_name;
   create = dos::call(e, create);
   if (create.carry) {
+    const std::string why = dos_failure(e, create.ax);
     if (had_old) dos::close(e, old_handle);
-    return failed("the temporary file cannot be made (DOS error " + std::to_string(create.ax) +
-                  ")");
+    return failed("the temporary file cannot be made (" + why + ")");
   }
   const uint16_t temp = create.ax;
   bool written = write_all(e, temp, {layout::state_block, layout::data_segment}, block_bytes);
   if (written && had_old) written = copy_tail(e, old_handle, temp);
+  const std::string why = e.pc.dos.host_failure();
   dos::close(e, temp);
   if (had_old) dos::close(e, old_handle);
   if (!written) {
     remove_file(e, layout::save_temp_name);
-    return failed("writing failed (is the disk full?)");
+    return failed("writing failed (" + (why.empty() ? std::string("is the disk full?") : why) +
+                  ")");
   }
 
   Regs rename;
@@ -118,8 +129,9 @@ void save_block(Engine& e, uint16_t at) {
   rename.di = layout::save_slot_name;
   rename = dos::call(e, rename);
   if (rename.carry) {
+    const std::string failure = dos_failure(e, rename.ax);
     remove_file(e, layout::save_temp_name);
-    failed("the slot file cannot be replaced (DOS error " + std::to_string(rename.ax) + ")");
+    failed("the slot file cannot be replaced (" + failure + ")");
   }
 }
 
@@ -133,7 +145,7 @@ std::optional<uint16_t> open_slot_file(Engine& e, uint16_t at) {
       e.warn(at, "there is no saved game in " + slot_text(e) + ": nothing is loaded");
       return std::nullopt;
     }
-    file_fatal(e, slot_name(), "it cannot be opened (DOS error " + std::to_string(open.ax) + ")");
+    file_fatal(e, slot_name(), "it cannot be opened (" + dos_failure(e, open.ax) + ")");
   }
   const uint16_t handle = open.ax;
   const Regs end = dos::seek_end(e, handle);

@@ -4,9 +4,13 @@
 #include FT_FREETYPE_H
 #include FT_BDF_H
 
+#include <unistd.h>
 #include <zlib.h>
 
 #include <memory>
+#include <string>
+
+#include "common/host_files.h"
 
 namespace velmo::host::fonts {
 
@@ -22,18 +26,29 @@ using Library = std::unique_ptr<std::remove_pointer_t<FT_Library>, LibraryDone>;
 using Face = std::unique_ptr<std::remove_pointer_t<FT_Face>, FaceDone>;
 
 // The whole file, unpacked if it is gzip-compressed: FreeType unpacks PCF files itself but
-// not BDF files.
+// not BDF files. Only a regular file is read, and never more than the cap once unpacked.
 std::vector<uint8_t> read_unpacked(const std::filesystem::path& file) {
-  gzFile in = gzopen(file.c_str(), "rb");
-  if (in == nullptr) throw FontError("cannot be opened");
+  std::string problem;
+  const int fd = open_regular_file(file, problem);
+  if (fd < 0) throw FontError(problem);
+  gzFile in = gzdopen(fd, "rb");  // owns the descriptor from here on
+  if (in == nullptr) {
+    ::close(fd);
+    throw FontError("cannot be read");
+  }
   std::vector<uint8_t> bytes;
   std::vector<uint8_t> chunk(1 << 16);
   int got = 0;
-  while ((got = gzread(in, chunk.data(), static_cast<unsigned>(chunk.size()))) > 0) {
+  while (bytes.size() <= max_font_file &&
+         (got = gzread(in, chunk.data(), static_cast<unsigned>(chunk.size()))) > 0) {
     bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + got);
   }
   gzclose(in);
   if (got < 0) throw FontError("cannot be read, or is damaged gzip data");
+  if (bytes.size() > max_font_file) {
+    throw FontError("is larger than " + std::to_string(max_font_file) +
+                    " bytes unpacked, more than any bitmap font velmo reads");
+  }
   return bytes;
 }
 
@@ -57,10 +72,6 @@ void place(const FT_Bitmap& bitmap, int left, int top, const CellFont& font,
 }  // namespace
 
 CellFont read_cell_font(const std::filesystem::path& file, int width, int height) {
-  std::error_code ec;
-  const std::filesystem::file_status status = std::filesystem::status(file, ec);
-  if (!std::filesystem::exists(status)) throw FontError("does not exist");
-  if (std::filesystem::is_directory(status)) throw FontError("is a directory");
   FT_Library raw_lib = nullptr;
   if (FT_Init_FreeType(&raw_lib) != 0) throw FontError("FreeType could not start");
   const Library lib(raw_lib);

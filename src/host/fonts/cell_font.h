@@ -3,6 +3,7 @@
 // fixed size as the font service hands them out: rows top to bottom, width/8 bytes a row, the
 // most significant bit leftmost, the baseline `ascent` rows below the top of the cell.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
@@ -31,9 +32,14 @@ struct CellFont {
   }
 };
 
+// The largest font file read, unpacked: a BDF font of every JIS X 0208 code in 32 x 32 dots
+// takes a few MiB of text, so this leaves room for any bitmap font the service could use.
+inline constexpr size_t max_font_file = size_t{64} << 20;
+
 // Reads every glyph of the font into cells of width x height. A glyph is placed by its own
 // offsets from the origin (left edge of the cell, baseline at the font's ascent); what reaches
-// outside the cell is cut off. Throws FontError when the file cannot be read, is no bitmap
+// outside the cell is cut off. Throws FontError when the file cannot be read (or is no regular
+// file, or is larger than max_font_file unpacked), is no bitmap
 // font with a BDF charset, or is taller or wider than the cell.
 CellFont read_cell_font(const std::filesystem::path& file, int width, int height);
 

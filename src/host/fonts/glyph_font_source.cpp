@@ -1,12 +1,11 @@
 #include "host/fonts/glyph_font_source.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "common/host_files.h"
 #include "host/fonts/cell_font.h"
 #include "host/fonts/font_roles.h"
 
@@ -45,16 +44,14 @@ bool GlyphFontSource::glyph(uint16_t code, int width, int height, std::span<uint
 }
 
 fg::GlyphFile read_glyph_file(const std::filesystem::path& file) {
-  std::error_code ec;
-  const std::filesystem::file_status status = std::filesystem::status(file, ec);
-  if (!std::filesystem::exists(status)) throw FontError("does not exist");
-  if (std::filesystem::is_directory(status)) throw FontError("is a directory");
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw FontError("cannot be opened");
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                   std::istreambuf_iterator<char>());
+  const FileBytes bytes = read_regular_file(file, fg::max_file_size);
+  if (!bytes.ok()) {
+    throw FontError(bytes.problem.starts_with("is larger")
+                        ? bytes.problem + ", more than a glyph file the font service can use"
+                        : bytes.problem);
+  }
   try {
-    return fg::read(bytes);
+    return fg::read(bytes.bytes);
   } catch (const fg::GlyphFileError& e) {
     throw FontError(e.what());
   }

@@ -4,12 +4,13 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
 #include <limits>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <utility>
 
+#include "common/host_files.h"
 #include "common/message_text.h"
 
 namespace velmo::host {
@@ -155,8 +156,9 @@ EventSchedule parse_events(std::istream& in, std::string_view file_name) {
 }
 
 EventSchedule load_events(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  if (!in) throw std::runtime_error(printable(path.string()) + ": cannot open");
+  const FileBytes file = read_regular_file(path, max_events_file);
+  if (!file.ok()) throw std::runtime_error(printable(path.string()) + ": it " + file.problem);
+  std::istringstream in(std::string(file.bytes.begin(), file.bytes.end()));
   return parse_events(in, path.string());
 }
 

@@ -2,6 +2,7 @@
 // The scheduled input of a headless run: what happens at which tick of the virtual clock.
 // Parsed once from the events file, then handed out in order by the headless host.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <istream>
@@ -63,6 +64,8 @@ using EventSchedule = std::vector<ScheduledEvent>;
 EventSchedule parse_events(std::istream& in, std::string_view file_name);
 
 // Reads and parses an events file; a file that cannot be opened is an error too.
+// An events file holds one short line a scheduled event; a larger file is refused unread.
+inline constexpr std::size_t max_events_file = std::size_t{64} << 20;
 EventSchedule load_events(const std::filesystem::path& path);
 
 }  // namespace velmo::host

@@ -178,12 +178,13 @@ PassResult SourceParser::run() {
       error(peek().pos, "the only format is 'data'");
     }
   }
-  pos_ = 0;
-  sweep_dictionary();
-  pos_ = 0;
-  if (!data_format_) out_.assign(script_header_size, 0);
   PassResult r;
+  // The dictionary sweep reports errors too, so it stops at the error limit like the items.
   try {
+    pos_ = 0;
+    sweep_dictionary();
+    pos_ = 0;
+    if (!data_format_) out_.assign(script_header_size, 0);
     parse_items(false, peek());
     if (!data_format_ && !code_offset_) error(peek().pos, "the script has no .code");
     resolve_fixups();

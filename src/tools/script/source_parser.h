@@ -24,6 +24,9 @@ using format::script_header_size;
 inline constexpr size_t script_limit = format::script_buffer_limit;
 // Data files have no limit of their own; this only keeps a runaway .fill or .org in bounds.
 inline constexpr size_t data_limit = size_t{1} << 24;
+// The longest source file the assembler reads: room for the data limit written out as .byte
+// lines several times over; a larger file is refused unread.
+inline constexpr size_t source_file_limit = size_t{1} << 28;
 
 // The assembler reports this many errors and then stops: past them, one fault (an unclosed
 // block, say) mostly repeats itself.
