@@ -125,7 +125,8 @@ std::optional<Numbered> numbers_by_appearance(const host::PngImage& png, const s
 }  // namespace
 
 int run_image_info(const ImageOptions& o, std::ostream& out, std::ostream& err) {
-  const std::optional<std::vector<uint8_t>> file = read_bytes(o.input, err);
+  const std::optional<std::vector<uint8_t>> file =
+      read_bytes(o.input, pi::max_file_size, "a packed picture", err);
   if (!file) return 1;
   const tools::image::DecodedPicture d = tools::image::decode_picture(*file);
   const pi::Header& h = d.header;
@@ -153,7 +154,8 @@ int run_image_info(const ImageOptions& o, std::ostream& out, std::ostream& err) 
 }
 
 int run_image_decode(const ImageOptions& o, std::ostream& err) {
-  const std::optional<std::vector<uint8_t>> file = read_bytes(o.input, err);
+  const std::optional<std::vector<uint8_t>> file =
+      read_bytes(o.input, pi::max_file_size, "a packed picture", err);
   if (!file) return 1;
   warn_limits(o.input, *file, err);
   const tools::image::DecodedPicture d = tools::image::decode_picture(*file);

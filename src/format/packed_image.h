@@ -18,6 +18,8 @@
 namespace velmo::format::packed_image {
 
 inline constexpr size_t header_size = 40;
+// A picture is read into one 64 KiB segment: no longer file can be shown.
+inline constexpr size_t max_file_size = 0x10000;
 inline constexpr size_t colour_count = 16;
 inline constexpr int strip_pixels = 4;
 // The strip buffers hold 400 rows each, whatever the height: no picture may be taller.

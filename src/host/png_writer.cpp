@@ -88,8 +88,14 @@ void write_palette_png(const std::filesystem::path& path, int width, int height,
 }
 
 PngImage read_png(const std::filesystem::path& path, PngSize most) {
+  // Read through the host's reader, so that a FIFO or a device is refused instead of blocking
+  // libpng, and a file far larger than any picture velmo takes is never read whole.
+  const FileBytes file = read_regular_file(path, png_file_limit);
+  if (!file.ok()) throw std::runtime_error("cannot read " + path.string() + ": it " + file.problem);
   png_image image = blank_image();
-  if (!png_image_begin_read_from_file(&image, path.c_str())) fail(image, "cannot read", path);
+  if (!png_image_begin_read_from_memory(&image, file.bytes.data(), file.bytes.size())) {
+    fail(image, "cannot read", path);
+  }
   if (image.width > static_cast<png_uint_32>(most.width) ||
       image.height > static_cast<png_uint_32>(most.height)) {
     const std::string message = "cannot read " + path.string() + ": it is " +

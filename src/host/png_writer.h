@@ -4,6 +4,7 @@
 
 #include <array>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
@@ -46,6 +47,10 @@ void write_palette_png(const std::filesystem::path& path, int width, int height,
 
 // An 8-bit RGB PNG of any size. Throws std::runtime_error if it cannot be written.
 void write_rgb_png(const std::filesystem::path& path, const PngImage& picture);
+
+// The largest PNG file read_png reads: a picture of the sizes velmo takes is far smaller, even
+// uncompressed and with every chunk an editor adds.
+inline constexpr size_t png_file_limit = size_t{64} << 20;
 
 // Reads any PNG as RGB, and a palette PNG also as its colour indexes; throws
 // std::runtime_error, also for a pixel whose index has no palette entry. A PNG wider or

@@ -14,6 +14,8 @@
 
 #include "format/archive_directory.h"
 #include "format/glyph_file.h"
+#include "format/packed_image.h"
+#include "host/png_writer.h"
 #include "support/run_velmo.h"
 #include "support/temp_dir.h"
 #include "tools/script/source_parser.h"
@@ -71,6 +73,8 @@ TEST_F(HostileFiles, ReadersRefuseWhatIsNoFileOrLargerThanItsFormat) {
   const std::string glyphs_too_large = sparse("big.vgly", format::glyph_file::max_file_size + 1);
   const std::string font_too_large = sparse("big.bdf", uintmax_t{64} << 20 | 1);
   const std::string member_too_large = sparse("BIG", format::archive::max_member_size + 1);
+  const std::string picture_too_large = sparse("big.pic", format::packed_image::max_file_size + 1);
+  const std::string png_too_large = sparse("big.png", host::png_file_limit + 1);
   struct Case {
     std::vector<std::string> args;
     std::string file;
@@ -89,6 +93,12 @@ TEST_F(HostileFiles, ReadersRefuseWhatIsNoFileOrLargerThanItsFormat) {
       {{"archive", "pack", path("out.dat"), fifo_file}, fifo_file, no_file},
       {{"archive", "pack", path("out.dat"), member_too_large}, member_too_large, "at most 65535"},
       {{"save", "show", fifo_file}, fifo_file, no_file},
+      {{"image", "info", fifo_file}, fifo_file, no_file},
+      {{"image", "decode", picture_too_large, "-o", path("out.png")},
+       picture_too_large,
+       "is larger than 65536 bytes"},
+      {{"image", "encode", fifo_file, "-o", path("out.pic")}, fifo_file, no_file},
+      {{"image", "encode", png_too_large, "-o", path("out.pic")}, png_too_large, "is larger than"},
       {{"font", "info", fifo_file}, fifo_file, no_file},
       {{"font", "info", glyphs_too_large}, glyphs_too_large, "is larger than"},
       {{"run", "--headless", "--game-dir", game.string(), "--font16", fifo_file, "start.scr"},
@@ -113,6 +123,8 @@ TEST_F(HostileFiles, ReadersRefuseWhatIsNoFileOrLargerThanItsFormat) {
     EXPECT_TRUE(has(r.err, c.why)) << r.err;
   }
   EXPECT_FALSE(fs::exists(dir / "out.dat"));
+  EXPECT_FALSE(fs::exists(dir / "out.png"));
+  EXPECT_FALSE(fs::exists(dir / "out.pic"));
 }
 
 // A link planted at a save's temporary file must not make the save write through it: here it
