@@ -13,6 +13,7 @@
 #include "platform/interrupts.h"
 #include "platform/io_bus.h"
 #include "platform/memory.h"
+#include "platform/part.h"
 
 namespace velmo::platform {
 
@@ -39,6 +40,12 @@ class BiosKeyboard {
     shift_display_shown_ = kept_.shift_display_shown;
     e0_pending_ = kept_.e0_pending;
     e1_remaining_ = kept_.e1_remaining;
+  }
+  void write_state(StateWriter& out) const {
+    out.put(shift_status_);
+    out.put(shift_display_shown_);
+    out.put(e0_pending_);
+    out.put(e1_remaining_);
   }
 
   // The DOS/V state as DOS left it before the program started.

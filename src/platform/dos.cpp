@@ -1,6 +1,7 @@
 #include "platform/dos.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 
@@ -32,10 +33,25 @@ Dos::Dos(const DosConfig& config, Memory& memory, Interrupts& interrupts, BiosKe
       keyboard_(keyboard),
       host_(host) {}
 
+void Dos::keep_start_state() {
+  if (open_files() != 0) throw std::logic_error("a restart point needs every file closed");
+  kept_ = {exit_code_, host_failure_};
+}
+
 void Dos::restart() {
   for (OpenFile& f : files_) f = {};
-  exit_code_.reset();
-  host_failure_.clear();
+  exit_code_ = kept_.exit_code;
+  host_failure_ = kept_.host_failure;
+}
+
+void Dos::write_state(StateWriter& out) const {
+  for (const OpenFile& f : files_) {
+    out.put(f.file != nullptr);
+    out.put(f.access);
+  }
+  out.put(exit_code_.has_value());
+  out.put(exit_code_.value_or(0));
+  out.put_text(host_failure_);
 }
 
 void Dos::install() {

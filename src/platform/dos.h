@@ -24,6 +24,7 @@
 #include "platform/dos_files.h"
 #include "platform/interrupts.h"
 #include "platform/memory.h"
+#include "platform/part.h"
 
 namespace velmo::platform {
 
@@ -67,8 +68,11 @@ class Dos {
   std::optional<uint8_t> exit_code() const { return exit_code_; }
   int open_files() const;
 
-  // No open files and no exit code, as after install.
+  // The exit code and the last host failure; a start state has no open files.
+  void keep_start_state();
+  // Closes every file and brings back the kept state.
   void restart();
+  void write_state(StateWriter& out) const;
 
   // The host's reason for the last file service that failed ("no space is left on the disk"),
   // beside the DOS error code in AX; empty when the last one succeeded or the host gave none.
@@ -112,6 +116,11 @@ class Dos {
   std::array<OpenFile, max_handles> files_{};
   std::optional<uint8_t> exit_code_;
   std::string host_failure_;
+  struct Kept {
+    std::optional<uint8_t> exit_code;
+    std::string host_failure;
+  };
+  Kept kept_;
 };
 
 }  // namespace velmo::platform

@@ -94,6 +94,21 @@ void EmsManager::restart() {
   }
 }
 
+void EmsManager::write_state(StateWriter& out) const {
+  out.put_bytes(storage_);
+  for (bool used : page_used_) out.put(used);
+  out.put(static_cast<uint32_t>(handles_.size()));
+  for (const Handle& h : handles_) {
+    out.put(h.open);
+    out.put(static_cast<uint32_t>(h.pages.size()));
+    for (int page : h.pages) out.put(page);
+  }
+  for (const Mapping& m : frame_) {
+    out.put(m.handle);
+    out.put(m.logical);
+  }
+}
+
 int EmsManager::allocated_pages() const {
   int n = 0;
   for (const Handle& h : handles_) n += h.open ? static_cast<int>(h.pages.size()) : 0;

@@ -15,6 +15,7 @@
 
 #include "platform/interrupts.h"
 #include "platform/memory.h"
+#include "platform/part.h"
 
 namespace velmo::platform {
 
@@ -49,6 +50,7 @@ class EmsManager : public MemoryWindow {
   // restart() brings them back and zeroes the pages written since, and only those.
   void keep_start_state();
   void restart();
+  void write_state(StateWriter& out) const;
 
   uint8_t window_read(uint32_t offset) override;
   void window_write(uint32_t offset, uint8_t value) override;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/memory.h"
+#include "platform/part.h"
 #include "platform/regs.h"
 
 namespace velmo::platform {
@@ -66,6 +67,12 @@ class Interrupts {
   void cli() { enabled_ = false; }
   void sti() { enabled_ = true; }
 
+  // The interrupt flag. The vectors are memory; the routines are placed once, at start, and
+  // the remembered lookups follow the vectors' bytes.
+  void keep_start_state() { kept_enabled_ = enabled_; }
+  void restart() { enabled_ = kept_enabled_; }
+  void write_state(StateWriter& out) const { out.put(enabled_); }
+
  private:
   struct Routine {
     uint32_t address;
@@ -106,6 +113,7 @@ class Interrupts {
   std::vector<Routine> routines_;
   CacheEntry cache_[256];
   bool enabled_ = true;
+  bool kept_enabled_ = true;
 };
 
 }  // namespace velmo::platform

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/part.h"
+
 namespace velmo::platform {
 
 class PortDevice {
@@ -21,6 +23,11 @@ class IoBus {
   void attach(uint16_t first, uint16_t last, PortDevice* device) {
     for (uint32_t p = first; p <= last && p < port_count; ++p) devices_[p] = device;
   }
+  // The ports are claimed once, at start, and hold no state: nothing to keep or bring back.
+  void keep_start_state() {}
+  void restart() {}
+  void write_state(StateWriter&) const {}
+
   uint8_t in8(uint16_t port) {
     PortDevice* d = port < port_count ? devices_[port] : nullptr;
     return d != nullptr ? d->port_in(port) : 0xFF;

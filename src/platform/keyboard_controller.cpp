@@ -13,6 +13,13 @@ void KeyboardController::attach(IoBus& io) {
   io.attach(status_port, status_port, this);
 }
 
+void KeyboardController::write_state(StateWriter& out) const {
+  out.put(static_cast<uint32_t>(queue_.size()));
+  for (uint8_t b : queue_) out.put(b);
+  out.put(output_);
+  out.put(output_full_);
+}
+
 void KeyboardController::latch_next() {
   if (queue_.empty()) return;
   output_ = queue_.front();

@@ -8,6 +8,7 @@
 #include <deque>
 
 #include "platform/io_bus.h"
+#include "platform/part.h"
 
 namespace velmo::platform {
 
@@ -20,12 +21,14 @@ class KeyboardController : public PortDevice {
   KeyboardController(KeyboardController&&) = delete;
   KeyboardController& operator=(KeyboardController&&) = delete;
   void attach(IoBus& io);
-  // Back to nothing queued and an empty output buffer, as at power-up.
+  // The bytes queued and the output buffer.
+  void keep_start_state() { kept_ = {queue_, output_, output_full_}; }
   void restart() {
-    queue_.clear();
-    output_ = 0;
-    output_full_ = false;
+    queue_ = kept_.queue;
+    output_ = kept_.output;
+    output_full_ = kept_.output_full;
   }
+  void write_state(StateWriter& out) const;
 
   // A byte from the keyboard; it waits in the controller's queue until it can be delivered.
   void receive(uint8_t byte) { queue_.push_back(byte); }
@@ -40,6 +43,12 @@ class KeyboardController : public PortDevice {
   std::deque<uint8_t> queue_;
   uint8_t output_ = 0;
   bool output_full_ = false;
+  struct Kept {
+    std::deque<uint8_t> queue;
+    uint8_t output = 0;
+    bool output_full = false;
+  };
+  Kept kept_;
 };
 
 }  // namespace velmo::platform

@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 
+#include "platform/part.h"
 #include "platform/regs.h"
 
 namespace velmo::platform {
@@ -97,6 +98,8 @@ class Memory {
   // since, and the segments handed out by ram_segment.
   void keep_start_state();
   void restart();
+  // The whole RAM; the windows' bytes are their devices' state.
+  void write_state(StateWriter& out) const { out.put_bytes(ram_); }
 
  private:
   struct Window {

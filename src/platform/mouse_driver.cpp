@@ -16,6 +16,12 @@ void MouseDriver::install(Interrupts& interrupts) {
       0x33, interrupts.install_routine(entry, &MouseDriver::service, this, &installed_));
 }
 
+void MouseDriver::write_state(StateWriter& out) const {
+  const State& s = state_;
+  for (int v : {s.x, s.y, s.min_x, s.max_x, s.min_y, s.max_y, s.cursor_level}) out.put(v);
+  out.put(s.buttons);
+}
+
 void MouseDriver::move_to(int x, int y) {
   state_.x = x;
   state_.y = y;

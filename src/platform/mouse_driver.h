@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "platform/interrupts.h"
+#include "platform/part.h"
 
 namespace velmo::platform {
 
@@ -27,6 +28,7 @@ class MouseDriver {
   void install(Interrupts& interrupts);
   void keep_start_state() { kept_ = state_; }
   void restart() { state_ = kept_; }
+  void write_state(StateWriter& out) const;
 
   // Whether INT 33h now leads to this driver's routine: function 3 is then buttons(), x() and
   // y(), without a call.

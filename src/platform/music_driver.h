@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "platform/interrupts.h"
+#include "platform/part.h"
 
 namespace velmo::platform {
 
@@ -36,12 +37,16 @@ class MusicDriver {
   // One tick of the driver's timer: INT D1h.
   void timer_tick(Interrupts& interrupts);
   uint64_t calls() const { return calls_; }
-  void restart() { calls_ = 0; }
+  // The calls counted; the observer belongs to whoever set it.
+  void keep_start_state() { kept_calls_ = calls_; }
+  void restart() { calls_ = kept_calls_; }
+  void write_state(StateWriter& out) const { out.put(calls_); }
 
  private:
   static void service(void* self, Regs& r);
   std::function<void(const MusicCall&)> observer_;
   uint64_t calls_ = 0;
+  uint64_t kept_calls_ = 0;
 };
 
 }  // namespace velmo::platform

@@ -1,5 +1,7 @@
 #include "platform/pc.h"
 
+#include <type_traits>
+
 namespace velmo::platform {
 
 Pc::Pc(const PcConfig& config, host::Host& host)
@@ -18,33 +20,46 @@ Pc::Pc(const PcConfig& config, host::Host& host)
   dos.set_machine(this);
 }
 
+// Every member of the PC, in the order declared: the devices, each with its lifecycle, then the
+// host it is wired to and the PC's own fields.
+struct Pc::Parts {
+  using Devices = PartList<
+      Part<&Pc::memory, "memory">, Part<&Pc::io, "io">, Part<&Pc::interrupts, "interrupts">,
+      Part<&Pc::vga, "vga">, Part<&Pc::keyboard, "keyboard">,
+      Part<&Pc::bios_keyboard, "bios_keyboard">, Part<&Pc::mouse, "mouse">, Part<&Pc::ems, "ems">,
+      Part<&Pc::video_bios, "video_bios">, Part<&Pc::music, "music">, Part<&Pc::dos, "dos">>;
+  using Own = FieldList<&Pc::pending_ticks_, &Pc::delivering_>;
+
+  static_assert(std::is_same_v<decltype(Pc::kept_own_), Own::Values>);
+  // A reference takes a pointer's room.
+  static constexpr Layout layout =
+      Own::after(Devices::after(Layout::base<host::Machine>()).then<void*>()).then<Own::Values>();
+  static_assert(layout.class_size() == sizeof(Pc),
+                "every member of the PC belongs in its list of parts or of its own fields");
+};
+
 void Pc::keep_start_state() {
-  memory.keep_start_state();
-  vga.keep_start_state();
-  bios_keyboard.keep_start_state();
-  mouse.keep_start_state();
-  ems.keep_start_state();
-  kept_interrupts_enabled_ = interrupts.enabled();
+  Parts::Devices::keep_start_state(*this);
+  kept_own_ = Parts::Own::read(*this);
 }
 
 void Pc::restart() {
-  // The interrupt table's routines and the devices' ports and windows never change after
-  // start; the vectors are memory.
-  memory.restart();
-  vga.restart();
-  keyboard.restart();
-  bios_keyboard.restart();
-  mouse.restart();
-  ems.restart();
-  music.restart();
-  dos.restart();
-  if (kept_interrupts_enabled_) {
-    interrupts.sti();
-  } else {
-    interrupts.cli();
-  }
-  pending_ticks_ = 0;
-  delivering_ = false;
+  Parts::Devices::restart(*this);
+  Parts::Own::restore(*this, kept_own_);
+}
+
+void Pc::write_state(StateWriter& out) const {
+  Parts::Devices::write_state(*this, out);
+  Parts::Own::write_state(*this, out);
+}
+
+std::vector<NamedState> Pc::part_states() const {
+  std::vector<NamedState> states;
+  Parts::Devices::name_states(*this, states);
+  StateWriter own;
+  Parts::Own::write_state(*this, own);
+  states.push_back({"pc", own.take()});
+  return states;
 }
 
 void Pc::key_byte(uint8_t byte) {

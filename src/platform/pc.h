@@ -4,6 +4,8 @@
 // host delivers key bytes, pointer state and ticks into it at poll and wait points.
 
 #include <cstdint>
+#include <tuple>
+#include <vector>
 
 #include "host/host.h"
 #include "platform/bios_keyboard.h"
@@ -15,6 +17,7 @@
 #include "platform/memory.h"
 #include "platform/mouse_driver.h"
 #include "platform/music_driver.h"
+#include "platform/part.h"
 #include "platform/regs.h"
 #include "platform/vga.h"
 #include "platform/video_bios.h"
@@ -64,9 +67,13 @@ class Pc final : public host::Machine {
 
   // Keeps the machine as it stands; restart() brings it back in microseconds, copying only the
   // memory written since and clearing the VGA planes and expanded memory only if they were used.
+  // Both go through the one list of the PC's parts (pc.cpp), which every device member is in.
   // What the host holds (its clock, its schedule) is the host's to restart.
   void keep_start_state();
   void restart();
+  void write_state(StateWriter& out) const;
+  // Each part's state under its name, in the order of the list.
+  std::vector<NamedState> part_states() const;
 
   // A poll point of the engine. Most find nothing to deliver and cost the gate's one compare.
   host::HostRequest poll() {
@@ -93,11 +100,13 @@ class Pc final : public host::Machine {
 
  private:
   void deliver_pending();
+  struct Parts;
 
   host::Host& host_;
+  // The requests waiting for interrupts to be enabled: the PC's own part of its state.
   uint32_t pending_ticks_ = 0;
   bool delivering_ = false;
-  bool kept_interrupts_enabled_ = true;
+  std::tuple<uint32_t, bool> kept_own_;
 };
 
 }  // namespace velmo::platform

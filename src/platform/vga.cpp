@@ -323,6 +323,26 @@ void Vga::restart() {
   clear_planes();
 }
 
+void Vga::write_state(StateWriter& out) const {
+  for (const auto& p : planes_) out.put_bytes(p);
+  const Registers& r = regs_;
+  out.put_bytes(r.latch);
+  out.put_bytes(r.seq);
+  out.put(r.seq_index);
+  out.put_bytes(r.gc);
+  out.put(r.gc_index);
+  out.put_bytes(r.attr);
+  out.put(r.attr_index);
+  out.put(r.attr_flip_flop);
+  for (const auto& entry : r.dac) out.put_bytes(entry);
+  for (uint8_t b : {r.dac_write_index, r.dac_read_index, r.dac_component, r.dac_state, r.pel_mask,
+                    r.crtc_index})
+    out.put(b);
+  out.put_bytes(r.crtc);
+  out.put(r.retrace);
+  out.put(static_cast<uint8_t>(r.display));
+}
+
 void Vga::clear_planes() {
   // Nothing written since the last clear: they are blank already.
   if (!planes_written_) return;

@@ -11,6 +11,7 @@
 #include "host/host.h"
 #include "platform/io_bus.h"
 #include "platform/memory.h"
+#include "platform/part.h"
 
 namespace velmo::platform {
 
@@ -75,6 +76,8 @@ class Vga : public PortDevice, public MemoryWindow {
   // back and blanks the planes, clearing them only if something was written since.
   void keep_start_state();
   void restart();
+  // The planes and the registers; not the count of picture changes, which only grows.
+  void write_state(StateWriter& out) const;
 
   // The picture: plane bits -> attribute palette register -> DAC entry, each 6-bit component
   // v shown as round(v x 255 / 63). Black while a text mode is set or while the attribute

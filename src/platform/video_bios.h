@@ -8,6 +8,7 @@
 #include "host/font_source.h"
 #include "platform/interrupts.h"
 #include "platform/memory.h"
+#include "platform/part.h"
 #include "platform/vga.h"
 
 namespace velmo::platform {
@@ -25,6 +26,10 @@ class VideoBios {
   // Installs the INT 10h routine and sets the start-up mode (as the machine was left by DOS).
   void install(Interrupts& interrupts, uint8_t initial_mode);
   void set_font_source(host::FontSource* fonts) { fonts_ = fonts; }
+  // The mode lives in the BIOS data area, that is memory; the font source is fixed at start.
+  void keep_start_state() {}
+  void restart() {}
+  void write_state(StateWriter&) const {}
 
   uint8_t current_mode();
   // Mode set as function 00h does it: bit 7 of `mode` keeps video memory.

@@ -1,0 +1,69 @@
+// The lists of parts are checked against the class's size: the layout model must give exactly
+// sizeof for the members listed, and another size when one that holds state is left out.
+#include "platform/part.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+
+namespace velmo::platform {
+namespace {
+
+struct Interface {
+  virtual ~Interface() = default;
+};
+
+struct Device : Interface {
+  uint8_t flag = 0;
+  uint64_t count = 0;
+  uint16_t port = 0;
+  std::deque<uint8_t> queue;
+  bool busy = false;
+  std::unique_ptr<int> kept;
+  uint32_t ticks = 0;
+};
+
+TEST(PartLayout, GivesTheClassSizeOnlyWhenEveryMemberIsListed) {
+  constexpr Layout start = Layout::base<Interface>();
+  EXPECT_EQ((start
+                 .then<uint8_t, uint64_t, uint16_t, std::deque<uint8_t>, bool, std::unique_ptr<int>,
+                       uint32_t>()
+                 .class_size()),
+            sizeof(Device));
+  const std::size_t left_out[] = {
+      start.then<uint8_t, uint16_t, std::deque<uint8_t>, bool, std::unique_ptr<int>, uint32_t>()
+          .class_size(),
+      start.then<uint8_t, uint64_t, uint16_t, bool, std::unique_ptr<int>, uint32_t>().class_size(),
+      start.then<uint8_t, uint64_t, uint16_t, std::deque<uint8_t>, bool, uint32_t>().class_size(),
+      start.then<uint8_t, uint64_t, uint16_t, std::deque<uint8_t>, bool, std::unique_ptr<int>>()
+          .class_size(),
+  };
+  for (std::size_t size : left_out) EXPECT_NE(size, sizeof(Device));
+}
+
+struct Counters {
+  int depth = 0;
+  uint64_t work = 0;
+  bool ended = false;
+};
+
+TEST(PartFields, RestoreWhatWasReadAndWriteEachFieldLittleEndian) {
+  using Fields = FieldList<&Counters::depth, &Counters::work, &Counters::ended>;
+  Counters c{3, 0x0102030405060708, true};
+  const Fields::Values kept = Fields::read(c);
+  c = {-1, 9, false};
+  Fields::restore(c, kept);
+  EXPECT_EQ(c.depth, 3);
+  EXPECT_EQ(c.work, 0x0102030405060708u);
+  EXPECT_TRUE(c.ended);
+
+  StateWriter out;
+  Fields::write_state(c, out);
+  EXPECT_EQ(out.bytes(), (std::vector<uint8_t>{3, 0, 0, 0, 8, 7, 6, 5, 4, 3, 2, 1, 1}));
+}
+
+}  // namespace
+}  // namespace velmo::platform
