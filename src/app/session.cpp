@@ -62,13 +62,27 @@ host::HeadlessHost& Session::host() {
   return *own_host_;
 }
 
+// The session's parts: the machine and the engine on it, kept and restarted together.
+struct Session::Parts {
+  using List = platform::PartList<platform::Part<&Session::pc_, "pc">,
+                                  platform::Part<&Session::engine_, "engine">>;
+};
+
+std::vector<platform::NamedState> Session::part_states() const {
+  std::vector<platform::NamedState> states = pc_.part_states();
+  platform::StateWriter engine;
+  engine_.write_state(engine);
+  states.push_back({"engine", engine.take()});
+  return states;
+}
+
 void Session::start() {
   host_.attach_dumps(this);
   engine_.options.at_end = [this] { at_end(); };
   if (own_host_) own_host_->set_turns_per_tick(options_.turns_per_tick);
   pc_.dos.set_command_tail(options_.command_tail);
   open_music_log();
-  if (options_.reusable) pc_.keep_start_state();
+  if (options_.reusable) Parts::List::keep_start_state(*this);
 }
 
 void Session::open_music_log() {
@@ -83,12 +97,7 @@ void Session::open_music_log() {
 
 void Session::reset() {
   if (!options_.reusable) throw std::logic_error("the session keeps no start state");
-  pc_.restart();
-  // The engine's own state outside memory; its data segment came back with the memory.
-  engine_.depth = 0;
-  engine_.work = 0;
-  engine_.ended = false;
-  engine_.warnings = 0;
+  Parts::List::restart(*this);
   if (own_host_) own_host_->restart();
   end_segment_.clear();
   end_planes_.clear();

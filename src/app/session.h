@@ -70,6 +70,10 @@ class Session final : public host::DumpWriter {
   // the run changed stay changed. A host given to the session is the caller's to restart.
   void reset();
 
+  // Each part's state under its name: the PC's parts, then the engine. A reset session and a new
+  // one give the same.
+  std::vector<platform::NamedState> part_states() const;
+
   platform::Pc& pc() { return pc_; }
   engine::Engine& engine() { return engine_; }
   // The session's own headless host; only for a session that made one.
@@ -88,6 +92,7 @@ class Session final : public host::DumpWriter {
   void screenshot(const std::filesystem::path& file) override;
 
  private:
+  struct Parts;
   void start();
   void open_music_log();
   // Says that the music log is lost, ends it and marks the run failed.

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <iostream>
 #include <sstream>
+#include <type_traits>
 
 #include "engine/resources/archive.h"
 #include "engine/services/input.h"
@@ -76,6 +77,32 @@ void Engine::load_initial_image() {
   ds.set_word(anim_period, 1);
   ds.set_word(fallback_x, 320);
   ds.set_word(fallback_y, 240);
+}
+
+// Every member of the engine: those fixed for its life, then the run's fields, then their
+// values at start.
+struct Engine::Parts {
+  using Run = platform::FieldList<&Engine::depth, &Engine::work, &Engine::ended, &Engine::warnings>;
+
+  static_assert(std::is_same_v<decltype(Engine::kept_run_), Run::Values>);
+  // A reference takes a pointer's room.
+  static constexpr platform::Layout layout =
+      Run::after(platform::Layout{}.then<void*, DataSegment, EngineOptions, uint64_t, uint64_t>())
+          .then<Run::Values>();
+  static_assert(layout.class_size() == sizeof(Engine),
+                "every member of the engine is fixed for its life or belongs in its run's list");
+};
+
+void Engine::keep_start_state() {
+  kept_run_ = Parts::Run::read(*this);
+}
+
+void Engine::restart() {
+  Parts::Run::restore(*this, kept_run_);
+}
+
+void Engine::write_state(platform::StateWriter& out) const {
+  Parts::Run::write_state(*this, out);
 }
 
 void Engine::message(const std::string& text) const {

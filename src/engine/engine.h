@@ -7,10 +7,12 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "common/message_text.h"
 #include "engine/data_segment.h"
 #include "engine/layout.h"
+#include "platform/part.h"
 #include "platform/pc.h"
 
 namespace velmo::engine {
@@ -63,16 +65,24 @@ struct Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
+  // Fixed while the engine lives.
   platform::Pc& pc;
   DataSegment ds;
   EngineOptions options;
-
-  int depth = 0;
   uint64_t turn_limit;  // options.max_steps, or all ones
-  uint64_t work = 0;
   uint64_t work_limit;  // options.max_work, or all ones
+
+  // What a run changes outside the PC's memory (the data segment is memory).
+  int depth = 0;
+  uint64_t work = 0;
   bool ended = false;
   int warnings = 0;
+
+  // The engine's lifecycle, as every part of the machine has it (platform/part.h): the run's
+  // fields above kept and brought back. The PC is a part of its own.
+  void keep_start_state();
+  void restart();
+  void write_state(platform::StateWriter& out) const;
 
   platform::Memory& memory() { return pc.memory; }
 
@@ -101,6 +111,10 @@ struct Engine {
   [[noreturn]] void work_limit_reached();
   // Runs the at_end hook once.
   void run_end_hook();
+
+ private:
+  struct Parts;
+  std::tuple<int, uint64_t, bool, int> kept_run_;
 };
 
 // Ends the program: a script fault (exit 4) with its message, through the orderly shutdown.

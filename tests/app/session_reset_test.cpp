@@ -16,6 +16,7 @@
 #include "platform/dos_files.h"
 #include "support/assemble.h"
 #include "support/bytes.h"
+#include "support/int86.h"
 
 namespace velmo::test {
 namespace {
@@ -76,7 +77,8 @@ struct Machine {
 struct Observed {
   engine::ExitStatus status = engine::ExitStatus::ok;
   Bytes segment, planes, state_block;
-  Machine after;  // after shutdown
+  Machine after;                            // after shutdown
+  std::vector<platform::NamedState> parts;  // every part of the machine and the engine, after
   std::string console, diagnostics;
 };
 
@@ -100,6 +102,16 @@ Machine look_at(platform::Pc& pc) {
   m.keyboard_and_music = {pc.bios_keyboard.shift_status(),
                           pc.bios_keyboard.shift_display_shown() ? 1u : 0u, pc.music.calls()};
   return m;
+}
+
+// Part by part, as the one list of parts gives them: a part that a reset left out differs here.
+void expect_same_parts(const std::vector<platform::NamedState>& got,
+                       const std::vector<platform::NamedState>& expected) {
+  ASSERT_EQ(got.size(), expected.size());
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].part, expected[i].part);
+    EXPECT_EQ(first_difference(got[i].bytes, expected[i].bytes), -1) << "part " << got[i].part;
+  }
 }
 
 void expect_same(const Machine& got, const Machine& expected) {
@@ -144,25 +156,17 @@ struct ReusableRun {
     r.planes = session->end_planes();
     r.state_block = session->end_state_block();
     r.after = look_at(session->pc());
+    r.parts = session->part_states();
     r.console = console.str();
     r.diagnostics = diagnostics.str();
     return r;
   }
 };
 
-void int86(platform::Pc& pc, uint8_t n, uint16_t ax, uint16_t bx = 0, uint16_t dx = 0,
-           uint16_t ds = 0) {
-  Regs r;
-  r.ax = ax;
-  r.bx = bx;
-  r.dx = dx;
-  r.ds = ds;
-  pc.int86(n, r);
-}
-
 struct Leftover {
   const char* what;
   std::function<void(platform::Pc&)> leave;
+  std::function<void(engine::Engine&)> leave_in_engine = nullptr;
 };
 
 TEST(SessionReset, GivesTheSecondRunWhatANewSessionGives) {
@@ -170,6 +174,7 @@ TEST(SessionReset, GivesTheSecondRunWhatANewSessionGives) {
   const Bytes second = assemble_script(second_script);
   ReusableRun fresh;
   const Machine at_start = look_at(fresh.session->pc());
+  const std::vector<platform::NamedState> parts_at_start = fresh.session->part_states();
   const Observed expected = fresh.run(second);
   ASSERT_EQ(expected.status, engine::ExitStatus::script_fault) << expected.diagnostics;
 
@@ -225,6 +230,12 @@ TEST(SessionReset, GivesTheSecondRunWhatANewSessionGives) {
          pc.bios_keyboard.set_shift_display_shown(false);
        }},
       {"the music driver called", [](platform::Pc& pc) { int86(pc, 0xD0, 0x0003, 2); }},
+      {"the engine's run state", [](platform::Pc&) {},
+       [](engine::Engine& e) {
+         e.depth = 3;
+         e.work = 12345;
+         e.warnings = 20;
+       }},
       {"a vector hooked",
        [](platform::Pc& pc) {
          pc.interrupts.set_vector(0x1C, {0x1234, 0x5678});
@@ -235,8 +246,10 @@ TEST(SessionReset, GivesTheSecondRunWhatANewSessionGives) {
     ReusableRun reused;
     reused.run(first);
     leftover.leave(reused.session->pc());
+    if (leftover.leave_in_engine) leftover.leave_in_engine(reused.session->engine());
     reused.session->reset();
     expect_same(look_at(reused.session->pc()), at_start);
+    expect_same_parts(reused.session->part_states(), parts_at_start);
     const Observed got = reused.run(second);
 
     EXPECT_EQ(got.status, expected.status);
@@ -244,6 +257,7 @@ TEST(SessionReset, GivesTheSecondRunWhatANewSessionGives) {
     EXPECT_EQ(first_difference(got.state_block, expected.state_block), -1);
     EXPECT_EQ(first_difference(got.planes, expected.planes), -1);
     expect_same(got.after, expected.after);
+    expect_same_parts(got.parts, expected.parts);
     EXPECT_EQ(got.console, expected.console);
     EXPECT_EQ(got.diagnostics, expected.diagnostics);
   }
