@@ -1,8 +1,6 @@
 #include "engine/graphics/palette.h"
 
 #include "engine/graphics/vga_registers.h"
-#include "engine/script/arguments.h"
-#include "engine/script/statements.h"
 #include "engine/services/ticks.h"
 #include "platform/regs.h"
 
@@ -78,25 +76,22 @@ void fade_step(Engine& e) {
   }
 }
 
-StatementResult stmt_palette(Engine& e, uint16_t position) {
-  const ArgsRead a = read_args(e, position);
-  const uint16_t mode = a.first_value;
+void palette_command(Engine& e, uint16_t mode, std::optional<uint16_t> fill) {
   if (mode == 1) {
     set_video_mode(e, e.ds.byte(layout::saved_video_mode));
-    return StatementResult::next(a.position);
+    return;
   }
   if (mode != 2 && mode != 3) {
     set_video_mode(e, 0x12);
-    return StatementResult::next(a.position);
+    return;
   }
 
   // Normally the statement leaves the stored palette as it found it, fill or not; with the
   // flag set a fill replaces it for good.
   const bool for_good = (e.ds.byte(layout::sb::mode_flags) & format::mode_flag::fill_for_good) != 0;
   if (!for_good) copy_palette(e, layout::palette_backup, layout::sb::palette);
-  if (arg_kind(e, 1) == ArgKind::number) {
-    const uint16_t fill = arg_value(e, 1);
-    for (int i = 0; i < palette_entries; ++i) e.ds.set_word(entry(layout::sb::palette, i), fill);
+  if (fill) {
+    for (int i = 0; i < palette_entries; ++i) e.ds.set_word(entry(layout::sb::palette, i), *fill);
   }
 
   if (mode == 2) {
@@ -110,7 +105,6 @@ StatementResult stmt_palette(Engine& e, uint16_t position) {
     }
   }
   if (!for_good) copy_palette(e, layout::sb::palette, layout::palette_backup);
-  return StatementResult::next(a.position);
 }
 
 }  // namespace velmo::engine

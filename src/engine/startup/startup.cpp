@@ -3,10 +3,10 @@
 #include "engine/graphics/pages.h"
 #include "engine/resources/archive.h"
 #include "engine/resources/file_loading.h"
-#include "engine/script/interpreter.h"
 #include "engine/services/ems.h"
 #include "engine/services/input.h"
 #include "engine/services/ticks.h"
+#include "engine/statements/interpreter.h"
 #include "engine/text/pointer.h"
 #include "platform/dos.h"
 

@@ -1,13 +1,13 @@
-#include "engine/text/menu.h"
+#include "engine/statements/menu.h"
 
 #include <algorithm>
 
-#include "engine/script/arguments.h"
 #include "engine/script/expression.h"
-#include "engine/script/interpreter.h"
-#include "engine/script/statements.h"
 #include "engine/services/input.h"
 #include "engine/services/ticks.h"
+#include "engine/statements/arguments.h"
+#include "engine/statements/interpreter.h"
+#include "engine/statements/statements.h"
 #include "format/stream_bytes.h"
 
 namespace velmo::engine {
