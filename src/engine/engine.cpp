@@ -7,7 +7,6 @@
 #include "engine/resources/archive.h"
 #include "engine/services/input.h"
 #include "engine/services/ticks.h"
-#include "engine/startup/startup.h"
 
 namespace velmo::engine {
 
@@ -116,12 +115,6 @@ void Engine::run_end_hook() {
 void Engine::work_limit_reached() {
   shutdown(*this, ExitStatus::limit,
            "stopped: the drawing limit of " + std::to_string(*options.max_work) + " was reached");
-}
-
-void script_fault(Engine& e, uint16_t position, const std::string& what) {
-  std::ostringstream s;
-  s << e.script_label() << " stopped at offset " << hex(position) << ": " << what;
-  shutdown(e, ExitStatus::script_fault, s.str());
 }
 
 std::string read_string(const Engine& e, uint16_t offset, size_t max) {

@@ -13,7 +13,6 @@
 
 #include "app/session.h"
 #include "engine/graphics/pages.h"
-#include "engine/startup/startup.h"
 #include "engine/text/glyphs.h"
 #include "engine/text/text_drawing.h"
 #include "engine/text/text_flow.h"

@@ -60,4 +60,20 @@ PagePlanes page_planes(const Engine& e, uint16_t page) {
   return p;
 }
 
+void fill_page_table(Engine& e) {
+  auto set_entry = [&](uint16_t offset, uint16_t segment) {
+    e.ds.set_word(offset, segment);
+    e.ds.set_word(static_cast<uint16_t>(offset + 2), 0);
+  };
+  set_entry(layout::page_table_entry(0), layout::data_segment);
+  set_entry(layout::page_table_entry(1), layout::data_bank_segment);
+  set_entry(layout::page_table_entry(2), layout::music_bank_segment);
+  for (int page = 0; page < 4; ++page) {
+    for (int k = 0; k < 4; ++k)
+      set_entry(layout::page_plane_entry(page, k), own_plane_segment(e, page, k));
+  }
+  e.ds.set_word(layout::sb::user_area_ptr, layout::sb::user_area);
+  e.ds.set_word(layout::sb::menu_table, layout::menu_slot_table);
+}
+
 }  // namespace velmo::engine

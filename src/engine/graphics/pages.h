@@ -32,6 +32,10 @@ uint16_t bank_segment(const Engine& e, uint16_t bank);
 // the game area of VGA memory, planes 2 and 3 of page 3 lie in the expanded-memory frame.
 uint16_t own_plane_segment(const Engine& e, int page, int plane);
 
+// The page table as this run sets it up: the data-space banks, then every page's own planes;
+// with it the pointers of the user area and the menu slot table.
+void fill_page_table(Engine& e);
+
 // One plane of a page as it stands, 32,000 bytes: page 0 straight from VGA memory (not
 // through the graphics controller), the others through the memory bus. The planes in the
 // frame read as zeros while no frame has been mapped.

@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
+#include "engine/graphics/pages.h"
 #include "engine/resources/archive.h"
 #include "engine/resources/dos_calls.h"
 #include "engine/resources/file_loading.h"
-#include "engine/startup/startup.h"
 #include "engine/text/pointer.h"
 
 namespace velmo::engine {

@@ -112,22 +112,6 @@ void split_command_word(Engine& e, int k) {
   for (uint8_t b : end) e.ds.set_byte(static_cast<uint16_t>(field + n++), b);
 }
 
-void fill_page_table(Engine& e) {
-  auto set_entry = [&](uint16_t offset, uint16_t segment) {
-    e.ds.set_word(offset, segment);
-    e.ds.set_word(static_cast<uint16_t>(offset + 2), 0);
-  };
-  set_entry(layout::page_table_entry(0), layout::data_segment);
-  set_entry(layout::page_table_entry(1), layout::data_bank_segment);
-  set_entry(layout::page_table_entry(2), layout::music_bank_segment);
-  for (int page = 0; page < 4; ++page) {
-    for (int k = 0; k < 4; ++k)
-      set_entry(layout::page_plane_entry(page, k), own_plane_segment(e, page, k));
-  }
-  e.ds.set_word(layout::sb::user_area_ptr, layout::sb::user_area);
-  e.ds.set_word(layout::sb::menu_table, layout::menu_slot_table);
-}
-
 void startup(Engine& e) {
   // The old start set the direction flag and its own stack; the model has neither.
   for (int k = 1; k <= 3; ++k) split_command_word(e, k);
@@ -166,41 +150,6 @@ void startup(Engine& e) {
   load_current_script(e);
   run_top_block(e, first_statement(e));
   shutdown(e);
-}
-
-void shutdown(Engine& e, ExitStatus status, const std::string& message) {
-  e.run_end_hook();
-  if (!message.empty()) e.message(message);
-
-  if (e.ds.word(layout::mouse_status) == 0) {
-    Regs r;
-    r.ax = 0x2533;
-    r.dx = e.ds.word(layout::saved_int33);
-    r.ds = e.ds.word(static_cast<uint16_t>(layout::saved_int33 + 2));
-    e.pc.int86(0x21, r);
-  }
-  ems_release(e);
-  e.pc.cli();
-  unhook_interrupts(e);
-
-  Regs flush;
-  flush.ax = 0x0C00;
-  e.pc.int86(0x21, flush);
-  Regs mode;
-  mode.ax = e.ds.byte(layout::saved_video_mode);
-  e.pc.int86(0x10, mode);
-  int16(e, static_cast<uint16_t>(0x1400 | e.ds.byte(layout::saved_shift_display)));
-  int16(e, 0x1300, e.ds.word(layout::saved_shift_status));
-
-  Regs quit;
-  quit.ax = 0x4C00;
-  e.pc.int86(0x21, quit);
-  throw ProgramExit{status};
-}
-
-void host_stop(Engine& e, host::HostRequest request) {
-  if (request == host::HostRequest::quit) shutdown(e, ExitStatus::ok);
-  shutdown(e, ExitStatus::limit, "stopped: the tick limit was reached");
 }
 
 }  // namespace velmo::engine

@@ -4,7 +4,6 @@
 #include "engine/resources/file_loading.h"
 #include "engine/services/input.h"
 #include "engine/services/ticks.h"
-#include "engine/startup/startup.h"
 #include "engine/statements/chaining.h"
 #include "engine/statements/statements.h"
 #include "engine/text/pointer.h"
