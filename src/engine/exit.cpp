@@ -5,22 +5,12 @@
 
 #include "engine/engine.h"
 #include "engine/services/ems.h"
+#include "engine/services/input.h"
 #include "engine/services/ticks.h"
 
 namespace velmo::engine {
 
 using platform::Regs;
-
-namespace {
-
-void int16(Engine& e, uint16_t ax, uint16_t dx = 0) {
-  Regs r;
-  r.ax = ax;
-  r.dx = dx;
-  e.pc.int86(0x16, r);
-}
-
-}  // namespace
 
 void script_fault(Engine& e, uint16_t position, const std::string& what) {
   std::ostringstream s;
@@ -49,8 +39,8 @@ void shutdown(Engine& e, ExitStatus status, const std::string& message) {
   Regs mode;
   mode.ax = e.ds.byte(layout::saved_video_mode);
   e.pc.int86(0x10, mode);
-  int16(e, static_cast<uint16_t>(0x1400 | e.ds.byte(layout::saved_shift_display)));
-  int16(e, 0x1300, e.ds.word(layout::saved_shift_status));
+  keyboard_bios(e, static_cast<uint16_t>(0x1400 | e.ds.byte(layout::saved_shift_display)));
+  keyboard_bios(e, 0x1300, e.ds.word(layout::saved_shift_status));
 
   Regs quit;
   quit.ax = 0x4C00;

@@ -14,10 +14,6 @@ uint16_t plane_segment(const Engine& e, uint16_t page, int plane) {
   return e.ds.word(layout::page_plane_entry(p, plane & 3));
 }
 
-uint16_t bank_segment(const Engine& e, uint16_t bank) {
-  return e.ds.word(layout::page_table_entry(bank == 0 ? 0 : 1));
-}
-
 namespace {
 
 bool in_frame(int page, int plane) {

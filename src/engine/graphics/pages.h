@@ -24,9 +24,6 @@ struct PagePlanes {
 };
 PagePlanes page_planes(const Engine& e, uint16_t page);
 
-// Segment of data-space bank 0 or 1 (any non-zero selector) for array access.
-uint16_t bank_segment(const Engine& e, uint16_t bank);
-
 // The buffer of plane `plane` of page `page` (0 to 3) in this run: what fill_page_table puts
 // into the page table, whatever a script or a state load has written there since. Page 0 is
 // the game area of VGA memory, planes 2 and 3 of page 3 lie in the expanded-memory frame.

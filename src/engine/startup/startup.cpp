@@ -75,13 +75,6 @@ void read_options(Engine& e) {
   if (first_char(e, 3) != 'D') e.ds.set_byte(layout::option_d_flag, 0xFF);
 }
 
-void int16(Engine& e, uint16_t ax, uint16_t dx = 0) {
-  Regs r;
-  r.ax = ax;
-  r.dx = dx;
-  e.pc.int86(0x16, r);
-}
-
 }  // namespace
 
 void split_command_word(Engine& e, int k) {
@@ -125,12 +118,12 @@ void startup(Engine& e) {
   shift.ax = 0x1301;
   e.pc.int86(0x16, shift);
   e.ds.set_word(layout::saved_shift_status, shift.dx);
-  int16(e, 0x1300, 0);
+  keyboard_bios(e, 0x1300, 0);
   Regs display;
   display.ax = 0x1402;
   e.pc.int86(0x16, display);
   e.ds.set_byte(layout::saved_shift_display, display.al());
-  int16(e, 0x1401);
+  keyboard_bios(e, 0x1401);
 
   ems_init(e);
   fill_page_table(e);

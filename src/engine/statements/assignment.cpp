@@ -1,5 +1,5 @@
 // The assignment statements: flags, variables, and words and bytes of the data space.
-#include "engine/graphics/pages.h"
+#include "engine/banks.h"
 #include "engine/script/expression.h"
 #include "engine/statements/statements.h"
 #include "format/stream_bytes.h"

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/banks.h"
 #include "engine/graphics/animation.h"
 #include "engine/graphics/image.h"
 #include "engine/graphics/pages.h"
