@@ -1,5 +1,6 @@
 #include "engine/graphics/palette.h"
 
+#include "engine/graphics/animation.h"
 #include "engine/graphics/vga_registers.h"
 #include "engine/services/ticks.h"
 #include "platform/regs.h"

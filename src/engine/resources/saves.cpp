@@ -5,10 +5,10 @@
 #include <string>
 
 #include "engine/graphics/pages.h"
+#include "engine/graphics/pointer.h"
 #include "engine/resources/archive.h"
 #include "engine/resources/dos_calls.h"
 #include "engine/resources/file_loading.h"
-#include "engine/text/pointer.h"
 
 namespace velmo::engine {
 

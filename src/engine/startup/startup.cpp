@@ -1,13 +1,13 @@
 #include "engine/startup/startup.h"
 
 #include "engine/graphics/pages.h"
+#include "engine/graphics/pointer.h"
 #include "engine/resources/archive.h"
 #include "engine/resources/file_loading.h"
 #include "engine/services/ems.h"
 #include "engine/services/input.h"
 #include "engine/services/ticks.h"
 #include "engine/statements/interpreter.h"
-#include "engine/text/pointer.h"
 #include "platform/dos.h"
 
 namespace velmo::engine {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/graphics/animation.h"
 #include "engine/script/expression.h"
 #include "engine/services/input.h"
 #include "engine/services/ticks.h"
@@ -51,7 +52,7 @@ void walk_items(Engine& e, Fn shown) {
 void wait_for_release(Engine& e, uint8_t query, bool idle) {
   for (;;) {
     e.wait_point();
-    if (idle) idle_step(e);
+    if (idle) anim_service(e);
     if (poll_input(e, query) == 0) return;
   }
 }
@@ -145,7 +146,7 @@ StatementResult stmt_menu_loop(Engine& e, uint16_t position) {
   run_proc(e, menu_proc::on_entry);
   for (;;) {
     e.wait_point();
-    idle_step(e);
+    anim_service(e);
     if (e.ds.word(layout::sb::menu_running) == 0) break;
     run_proc(e, menu_proc::each_pass);
     handle_inputs(e);

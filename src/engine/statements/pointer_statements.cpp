@@ -1,6 +1,6 @@
+#include "engine/graphics/pointer.h"
 #include "engine/statements/arguments.h"
 #include "engine/statements/statements.h"
-#include "engine/text/pointer.h"
 #include "platform/regs.h"
 
 namespace velmo::engine {

@@ -1,4 +1,5 @@
 // The text statements: texts kept in memory, numbers, waits, the window, colours and boxes.
+#include "engine/graphics/animation.h"
 #include "engine/services/ticks.h"
 #include "engine/statements/arguments.h"
 #include "engine/statements/interpreter.h"

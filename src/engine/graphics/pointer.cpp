@@ -1,4 +1,4 @@
-#include "engine/text/pointer.h"
+#include "engine/graphics/pointer.h"
 
 #include "engine/graphics/vga_registers.h"
 #include "platform/regs.h"
