@@ -5,8 +5,10 @@
 #include <sstream>
 
 #include "engine/resources/archive.h"
+#include "engine/script/expression.h"
 #include "engine/services/input.h"
 #include "engine/services/ticks.h"
+#include "engine/statements/menu.h"
 
 namespace velmo::engine {
 
@@ -38,11 +40,11 @@ void Engine::load_initial_image() {
   std::memset(pc.memory.ram_segment(data_segment), 0, 0x10000);
 
   ds.set_word(sb::vars, sb::system_words);
-  ds.set_word(sb::user_area_ptr, 0xE31E);
+  ds.set_word(sb::user_area_ptr, sb::user_area);
   ds.set_word(sb::anim_base, 0x8000);
   ds.set_word(sb::music_data_offset, 0xA000);
   ds.set_word(sb::song_table_offset, 0xA000);
-  ds.set_byte(sb::event_mask, 0x7E);
+  ds.set_byte(sb::event_mask, every_input);
   ds.set_word(sb::text_right, 79);
   ds.set_word(sb::text_bottom, 399);
   ds.set_word(sb::text_colour, 0x0007);
@@ -71,7 +73,7 @@ void Engine::load_initial_image() {
   for (int s = 0; s < anim_slot_count; ++s) {
     ds.set_word(static_cast<uint16_t>(anim_slots + s * anim_slot_size + 2), empty_program);
   }
-  ds.set_word(random_seed, 0x8801);
+  ds.set_word(random_seed, initial_random_seed);
   ds.set_word(anim_period, 1);
   ds.set_word(fallback_x, 320);
   ds.set_word(fallback_y, 240);

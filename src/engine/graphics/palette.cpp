@@ -9,11 +9,11 @@ namespace velmo::engine {
 
 namespace {
 
+using vga::dac_data_port;
+using vga::dac_write_index_port;
 using vga::input_status_port;
 using vga::vertical_retrace;
 
-constexpr uint16_t dac_write_index_port = 0x3C8;
-constexpr uint16_t dac_data_port = 0x3C9;
 constexpr int palette_entries = 16;
 constexpr uint16_t fade_steps = 16;
 constexpr uint16_t fade_step_delay = 2;

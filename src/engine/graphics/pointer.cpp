@@ -68,7 +68,7 @@ constexpr uint8_t kept_gc[] = {gc::set_reset, gc::enable_set_reset, gc::function
 VgaState keep_vga(platform::Pc& pc) {
   VgaState s{};
   s.seq_index_port = pc.in8(seq_index_port);
-  pc.out8(seq_index_port, seq_map_mask);
+  pc.out8(seq_index_port, seq::map_mask);
   s.map_mask = pc.in8(seq_data_port);
   s.gc_index_port = pc.in8(gc_index_port);
   for (const uint8_t i : kept_gc) {

@@ -133,7 +133,7 @@ int circle_reveal(Engine& e, const TransitionArea& a, int max_steps) {
   const int cy = y + h / 2;
 
   // Write mode 2 stores into the planes the map mask enables: all four.
-  e.pc.out8(seq_index_port, seq_map_mask);
+  e.pc.out8(seq_index_port, seq::map_mask);
   e.pc.out8(seq_data_port, 0x0F);
 
   InteriorMarks written(a);

@@ -2,6 +2,7 @@
 
 #include "engine/graphics/pages.h"
 #include "engine/graphics/pointer.h"
+#include "engine/graphics/vga_registers.h"
 #include "engine/resources/archive.h"
 #include "engine/resources/file_loading.h"
 #include "engine/services/ems.h"
@@ -25,12 +26,13 @@ uint8_t first_char(const Engine& e, int k) {
 void identity_attribute_palette(Engine& e) {
   const bool was_enabled = e.pc.interrupts.enabled();
   e.pc.cli();
-  e.pc.in8(0x3DA);
+  // Reading input status 1 makes the next write to the attribute port an index.
+  e.pc.in8(vga::input_status_port);
   for (uint8_t i = 0; i < 16; ++i) {
-    e.pc.out8(0x3C0, i);
-    e.pc.out8(0x3C0, i);
+    e.pc.out8(vga::attr_port, i);
+    e.pc.out8(vga::attr_port, i);
   }
-  e.pc.out8(0x3C0, 0x20);
+  e.pc.out8(vga::attr_port, vga::palette_address_source);
   if (was_enabled) e.pc.sti();
 }
 

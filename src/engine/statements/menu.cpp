@@ -15,13 +15,6 @@ namespace velmo::engine {
 
 namespace {
 
-namespace event_bit {
-inline constexpr uint8_t repeat = 0x01;  // no release wait: a held input runs again every pass
-inline constexpr uint8_t first_input = 0x02;
-}  // namespace event_bit
-
-inline constexpr int input_count = 6;
-
 uint16_t proc_entry(int n) {
   return static_cast<uint16_t>(layout::proc_table + 2 * n);
 }
