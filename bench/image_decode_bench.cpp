@@ -17,7 +17,6 @@
 #include "app/session.h"
 #include "engine/graphics/image.h"
 #include "engine/graphics/pages.h"
-#include "engine/startup/startup.h"
 #include "picture_files.h"
 #include "png_memory.h"
 

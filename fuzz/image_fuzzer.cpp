@@ -17,7 +17,6 @@
 #include "app/session.h"
 #include "engine/graphics/image.h"
 #include "engine/graphics/pages.h"
-#include "engine/startup/startup.h"
 #include "fuzz_session.h"
 
 namespace {

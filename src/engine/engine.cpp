@@ -6,9 +6,10 @@
 #include <type_traits>
 
 #include "engine/resources/archive.h"
+#include "engine/script/expression.h"
 #include "engine/services/input.h"
 #include "engine/services/ticks.h"
-#include "engine/startup/startup.h"
+#include "engine/statements/menu.h"
 
 namespace velmo::engine {
 
@@ -40,11 +41,11 @@ void Engine::load_initial_image() {
   std::memset(pc.memory.ram_segment(data_segment), 0, 0x10000);
 
   ds.set_word(sb::vars, sb::system_words);
-  ds.set_word(sb::user_area_ptr, 0xE31E);
+  ds.set_word(sb::user_area_ptr, sb::user_area);
   ds.set_word(sb::anim_base, 0x8000);
   ds.set_word(sb::music_data_offset, 0xA000);
   ds.set_word(sb::song_table_offset, 0xA000);
-  ds.set_byte(sb::event_mask, 0x7E);
+  ds.set_byte(sb::event_mask, every_input);
   ds.set_word(sb::text_right, 79);
   ds.set_word(sb::text_bottom, 399);
   ds.set_word(sb::text_colour, 0x0007);
@@ -73,7 +74,7 @@ void Engine::load_initial_image() {
   for (int s = 0; s < anim_slot_count; ++s) {
     ds.set_word(static_cast<uint16_t>(anim_slots + s * anim_slot_size + 2), empty_program);
   }
-  ds.set_word(random_seed, 0x8801);
+  ds.set_word(random_seed, initial_random_seed);
   ds.set_word(anim_period, 1);
   ds.set_word(fallback_x, 320);
   ds.set_word(fallback_y, 240);
@@ -143,12 +144,6 @@ void Engine::run_end_hook() {
 void Engine::work_limit_reached() {
   shutdown(*this, ExitStatus::limit,
            "stopped: the drawing limit of " + std::to_string(*options.max_work) + " was reached");
-}
-
-void script_fault(Engine& e, uint16_t position, const std::string& what) {
-  std::ostringstream s;
-  s << e.script_label() << " stopped at offset " << hex(position) << ": " << what;
-  shutdown(e, ExitStatus::script_fault, s.str());
 }
 
 std::string read_string(const Engine& e, uint16_t offset, size_t max) {

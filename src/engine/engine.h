@@ -117,6 +117,14 @@ struct Engine {
   std::tuple<int, uint64_t, bool, int> kept_run_;
 };
 
+// Restores the machine and ends the program with `status`; `message` (if any) goes to
+// standard error first.
+[[noreturn]] void shutdown(Engine& e, ExitStatus status = ExitStatus::ok,
+                           const std::string& message = {});
+
+// The end a host asks for at a poll or wait point.
+[[noreturn]] void host_stop(Engine& e, host::HostRequest request);
+
 // Ends the program: a script fault (exit 4) with its message, through the orderly shutdown.
 [[noreturn]] void script_fault(Engine& e, uint16_t position, const std::string& what);
 

@@ -103,7 +103,7 @@ inline constexpr uint16_t plane_segs = 0xF540;    // four segment words
 inline constexpr uint16_t shown_palette = 0xF780;   // 16 words
 inline constexpr uint16_t palette_backup = 0xF7A0;  // 16 words
 
-// Script calls and saves (script/chaining.cpp, resources/saves.cpp): the callers of the
+// Script calls and saves (statements/chaining.cpp, resources/saves.cpp): the callers of the
 // CALL_SCRIPT calls in progress, innermost last, each its script_name and its proc_table; the
 // name of the temporary file a save is written to before it replaces the slot file; and a
 // buffer of conventional memory, past the plane buffers, through which a save copies what the

@@ -3,40 +3,14 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/vga_ports.h"
+
 namespace velmo::platform {
 
 namespace {
 
-constexpr uint16_t attr_port = 0x3C0;
-constexpr uint16_t attr_read_port = 0x3C1;
-constexpr uint16_t seq_index_port = 0x3C4;
-constexpr uint16_t seq_data_port = 0x3C5;
-constexpr uint16_t pel_mask_port = 0x3C6;
-constexpr uint16_t dac_read_index_port = 0x3C7;
-constexpr uint16_t dac_write_index_port = 0x3C8;
-constexpr uint16_t dac_data_port = 0x3C9;
-constexpr uint16_t gc_index_port = 0x3CE;
-constexpr uint16_t gc_data_port = 0x3CF;
-constexpr uint16_t crtc_index_port = 0x3D4;
-constexpr uint16_t crtc_data_port = 0x3D5;
-constexpr uint16_t status1_port = 0x3DA;
+using namespace vga;
 
-// Graphics controller register numbers.
-constexpr int gc_set_reset = 0;
-constexpr int gc_enable_set_reset = 1;
-constexpr int gc_colour_compare = 2;
-constexpr int gc_data_rotate = 3;
-constexpr int gc_read_map = 4;
-constexpr int gc_mode = 5;
-constexpr int gc_dont_care = 7;
-constexpr int gc_bit_mask = 8;
-
-// Attribute controller register numbers.
-constexpr int attr_mode_control = 0x10;
-constexpr int attr_plane_enable = 0x12;
-constexpr int attr_colour_select = 0x14;
-
-constexpr uint8_t pas_bit = 0x20;
 constexpr int sequencer_registers = 5;
 constexpr int bytes_per_row = 80;
 
@@ -83,8 +57,8 @@ Vga::Vga() {
 }
 
 void Vga::attach(IoBus& io, Memory& memory) {
-  io.attach(0x3C0, 0x3CF, this);
-  io.attach(0x3D4, 0x3DA, this);
+  io.attach(attr_port, gc_data_port, this);
+  io.attach(crtc_index_port, input_status_port, this);
   memory.map_window(window_base, plane_size, this);
 }
 
@@ -114,10 +88,10 @@ uint8_t Vga::port_in(uint16_t port) {
       return regs_.crtc_index;
     case crtc_data_port:
       return regs_.crtc[regs_.crtc_index & 0x1F];
-    case status1_port: {
+    case input_status_port: {
       // Software syncs to the retrace by polling this bit; alternating lets such loops finish.
       regs_.attr_flip_flop = false;
-      const uint8_t status = regs_.retrace ? 0x09 : 0x00;
+      const uint8_t status = regs_.retrace ? display_disabled | vertical_retrace : 0x00;
       regs_.retrace = !regs_.retrace;
       return status;
     }
@@ -200,12 +174,12 @@ void Vga::dac_write_data(uint8_t value) {
 uint8_t Vga::window_read(uint32_t offset) {
   offset &= plane_size - 1;
   for (int k = 0; k < 4; ++k) regs_.latch[k] = planes_[k][offset];
-  if ((regs_.gc[gc_mode] & 0x08) == 0) return regs_.latch[regs_.gc[gc_read_map] & 3];
+  if ((regs_.gc[gc::mode] & read_mode_compare) == 0) return regs_.latch[regs_.gc[gc::read_map] & 3];
   // Read mode 1: a bit is set where every plane that takes part matches the compare colour.
   uint8_t match = 0xFF;
   for (int k = 0; k < 4; ++k) {
-    if ((regs_.gc[gc_dont_care] >> k) & 1) {
-      match &= static_cast<uint8_t>(~(regs_.latch[k] ^ replicate(regs_.gc[gc_colour_compare], k)));
+    if ((regs_.gc[gc::colour_dont_care] >> k) & 1) {
+      match &= static_cast<uint8_t>(~(regs_.latch[k] ^ replicate(regs_.gc[gc::colour_compare], k)));
     }
   }
   return match;
@@ -214,14 +188,14 @@ uint8_t Vga::window_read(uint32_t offset) {
 // The logical function with the latch, then the bit mask choosing between result and latch.
 uint8_t Vga::combine(int plane, uint8_t data, uint8_t mask) const {
   const uint8_t latch = regs_.latch[plane];
-  switch ((regs_.gc[gc_data_rotate] >> 3) & 3) {
-    case 1:
+  switch (regs_.gc[gc::function] & function_select) {
+    case function_and:
       data &= latch;
       break;
-    case 2:
+    case function_or:
       data |= latch;
       break;
-    case 3:
+    case function_xor:
       data ^= latch;
       break;
     default:
@@ -232,17 +206,17 @@ uint8_t Vga::combine(int plane, uint8_t data, uint8_t mask) const {
 
 void Vga::window_write(uint32_t offset, uint8_t value) {
   offset &= plane_size - 1;
-  const uint8_t rotated = rotate_right(value, regs_.gc[gc_data_rotate] & 7);
-  const uint8_t set_reset = regs_.gc[gc_set_reset];
-  const uint8_t enable = regs_.gc[gc_enable_set_reset];
-  const uint8_t bit_mask = regs_.gc[gc_bit_mask];
-  const uint8_t map_mask = regs_.seq[2];
+  const uint8_t rotated = rotate_right(value, regs_.gc[gc::function] & rotate_count);
+  const uint8_t set_reset = regs_.gc[gc::set_reset];
+  const uint8_t enable = regs_.gc[gc::enable_set_reset];
+  const uint8_t bit_mask = regs_.gc[gc::bit_mask];
+  const uint8_t map_mask = regs_.seq[seq::map_mask];
   planes_written_ = true;
   ++picture_changes_;
   for (int k = 0; k < 4; ++k) {
     if (((map_mask >> k) & 1) == 0) continue;
     uint8_t out = 0;
-    switch (regs_.gc[gc_mode] & 3) {
+    switch (regs_.gc[gc::mode] & write_mode) {
       case 0: {
         const uint8_t data = (enable >> k) & 1 ? replicate(set_reset, k) : rotated;
         out = combine(k, data, bit_mask);
@@ -264,19 +238,20 @@ void Vga::window_write(uint32_t offset, uint8_t value) {
 
 void Vga::window_write_block(uint32_t offset, std::span<const uint8_t> in) {
   const uint8_t* gc = regs_.gc.data();
-  const bool plain = (gc[gc_mode] & 3) == 0 && gc[gc_data_rotate] == 0 && gc[gc_bit_mask] == 0xFF;
+  const bool plain =
+      (gc[gc::mode] & write_mode) == 0 && gc[gc::function] == 0 && gc[gc::bit_mask] == 0xFF;
   if (!plain || offset >= plane_size || in.size() > plane_size - offset) {
     MemoryWindow::window_write_block(offset, in);
     return;
   }
   if (in.empty()) return;
   // Neither the latches nor anything but the planes and the counts change on a write.
-  const uint8_t map_mask = regs_.seq[2];
+  const uint8_t map_mask = regs_.seq[seq::map_mask];
   for (int k = 0; k < 4; ++k) {
     if (((map_mask >> k) & 1) == 0) continue;
     uint8_t* to = planes_[k].data() + offset;
-    if ((gc[gc_enable_set_reset] >> k) & 1) {
-      std::memset(to, replicate(gc[gc_set_reset], k), in.size());
+    if ((gc[gc::enable_set_reset] >> k) & 1) {
+      std::memset(to, replicate(gc[gc::set_reset], k), in.size());
     } else {
       std::memcpy(to, in.data(), in.size());
     }
@@ -296,12 +271,13 @@ void Vga::program_mode(uint8_t mode) {
   regs_.gc_index = 0;
   regs_.attr = {};
   for (int i = 0; i < 16; ++i) regs_.attr[i] = default_palette[i];
-  regs_.attr[attr_mode_control] = m.mode_control;
-  regs_.attr[0x11] = 0x00;  // overscan
-  regs_.attr[attr_plane_enable] = 0x0F;
-  regs_.attr[0x13] = (mode & 0x7F) == 0x12 ? 0x00 : 0x08;  // text modes pan by 8 of 9 dots
-  regs_.attr[attr_colour_select] = 0x00;
-  regs_.attr_index = pas_bit;
+  regs_.attr[attr::mode_control] = m.mode_control;
+  regs_.attr[attr::overscan] = 0x00;
+  regs_.attr[attr::plane_enable] = 0x0F;
+  regs_.attr[attr::pixel_pan] =
+      (mode & 0x7F) == 0x12 ? 0x00 : 0x08;  // text modes pan by 8 of 9 dots
+  regs_.attr[attr::colour_select] = 0x00;
+  regs_.attr_index = vga::palette_address_source;
   regs_.attr_flip_flop = false;
   for (int i = 0; i < 256; ++i)
     regs_.dac[i] = i < 64 ? standard_colour(i) : std::array<uint8_t, 3>{};
@@ -352,18 +328,20 @@ void Vga::clear_planes() {
 }
 
 void Vga::render(host::Frame& frame) const {
-  if (regs_.display != Display::planar_640x480 || (regs_.attr_index & pas_bit) == 0) {
+  if (regs_.display != Display::planar_640x480 ||
+      (regs_.attr_index & vga::palette_address_source) == 0) {
     frame.pixels.fill(0);
     return;
   }
   // The 16 colour indices through palette registers and DAC, resolved once per frame.
-  const uint8_t mode_control = regs_.attr[attr_mode_control];
-  const uint8_t colour_select = regs_.attr[attr_colour_select];
+  const uint8_t mode_control = regs_.attr[attr::mode_control];
+  const uint8_t colour_select = regs_.attr[attr::colour_select];
   std::array<uint32_t, 16> rgb{};
   for (int c = 0; c < 16; ++c) {
-    const uint8_t pal = regs_.attr[c & regs_.attr[attr_plane_enable]];
-    const int index = (mode_control & 0x80) != 0 ? (pal & 0x0F) | ((colour_select & 0x0F) << 4)
-                                                 : (pal & 0x3F) | ((colour_select & 0x0C) << 4);
+    const uint8_t pal = regs_.attr[c & regs_.attr[attr::plane_enable]];
+    const int index = (mode_control & mode_control_colour_select_54) != 0
+                          ? (pal & 0x0F) | ((colour_select & 0x0F) << 4)
+                          : (pal & 0x3F) | ((colour_select & 0x0C) << 4);
     const auto& e = regs_.dac[index];
     rgb[c] = (six_to_eight(e[0]) << 16) | (six_to_eight(e[1]) << 8) | six_to_eight(e[2]);
   }

@@ -12,6 +12,7 @@
 #include "platform/io_bus.h"
 #include "platform/memory.h"
 #include "platform/part.h"
+#include "platform/vga_ports.h"
 
 namespace velmo::platform {
 
@@ -101,7 +102,9 @@ class Vga : public PortDevice, public MemoryWindow {
   uint8_t latch(int k) const { return regs_.latch[k & 3]; }
   std::array<uint8_t, 3> dac_entry(int i) const { return regs_.dac[i & 255]; }
   bool attribute_expects_index() const { return !regs_.attr_flip_flop; }
-  bool palette_address_source() const { return (regs_.attr_index & 0x20) != 0; }
+  bool palette_address_source() const {
+    return (regs_.attr_index & vga::palette_address_source) != 0;
+  }
   uint8_t pel_mask() const { return regs_.pel_mask; }
   uint8_t crtc_reg(int index) const { return regs_.crtc[index & 31]; }
 

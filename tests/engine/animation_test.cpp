@@ -13,7 +13,7 @@
 #include "engine/graphics/cels.h"
 #include "engine/graphics/composite.h"
 #include "engine/graphics/palette.h"
-#include "engine/text/pointer.h"
+#include "engine/graphics/pointer.h"
 #include "format/cel_program.h"
 #include "host/headless/event_schedule.h"
 #include "support/assemble.h"

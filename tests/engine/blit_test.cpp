@@ -16,7 +16,6 @@
 #include "engine/graphics/pages.h"
 #include "engine/layout.h"
 #include "engine/services/ems.h"
-#include "engine/startup/startup.h"
 #include "support/assemble.h"
 #include "support/engine_harness.h"
 #include "support/page_machine.h"

@@ -10,7 +10,7 @@
 
 #include "app/session.h"
 #include "engine/layout.h"
-#include "engine/script/arguments.h"
+#include "engine/statements/arguments.h"
 #include "support/assemble.h"
 #include "support/bytes.h"
 #include "support/engine_harness.h"

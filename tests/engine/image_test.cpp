@@ -14,7 +14,6 @@
 #include "app/session.h"
 #include "engine/graphics/animation.h"
 #include "engine/graphics/pages.h"
-#include "engine/startup/startup.h"
 #include "format/packed_image.h"
 #include "support/assemble.h"
 #include "support/engine_harness.h"

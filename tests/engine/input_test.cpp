@@ -11,7 +11,7 @@
 
 #include "engine/services/input.h"
 #include "engine/services/ticks.h"
-#include "engine/text/pointer.h"
+#include "engine/graphics/pointer.h"
 #include "support/assemble.h"
 #include "support/engine_harness.h"
 #include "support/temp_dir.h"

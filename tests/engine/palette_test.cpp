@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/graphics/palette.h"
-#include "engine/script/statements.h"
+#include "engine/statements/statements.h"
 #include "engine/services/ticks.h"
 #include "support/assemble.h"
 #include "support/engine_harness.h"

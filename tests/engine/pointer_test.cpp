@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "engine/text/pointer.h"
+#include "engine/graphics/pointer.h"
 #include "host/headless/event_schedule.h"
 #include "support/assemble.h"
 #include "support/engine_harness.h"

@@ -13,7 +13,6 @@
 #include "app/session.h"
 #include "engine/graphics/pages.h"
 #include "engine/graphics/transition.h"
-#include "engine/startup/startup.h"
 #include "host/headless/headless_host.h"
 #include "platform/dos_files.h"
 #include "support/assemble.h"

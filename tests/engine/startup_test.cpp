@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/graphics/pages.h"
 #include "engine/services/input.h"
 #include "engine/services/ticks.h"
 #include "engine/startup/startup.h"

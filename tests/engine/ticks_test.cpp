@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/graphics/animation.h"
 #include "engine/services/ticks.h"
 #include "support/assemble.h"
 #include "support/engine_harness.h"
@@ -18,7 +19,7 @@ namespace velmo::test {
 namespace {
 
 namespace layout = engine::layout;
-using engine::idle_step;
+using engine::anim_service;
 using engine::wait_ticks;
 using platform::FarPtr;
 using platform::Regs;
@@ -169,14 +170,14 @@ TEST(IdleStep, StepsAtMostOncePerPeriod) {
   t.set_anim_period(3);
   for (int tick = 0; tick < 2; ++tick) {
     t.ticks(1);
-    for (int i = 0; i < 50; ++i) idle_step(t.e());
+    for (int i = 0; i < 50; ++i) anim_service(t.e());
   }
   EXPECT_EQ(t.tick_b(), 2u);  // a hundred calls within two ticks: no step
   t.ticks(1);
-  idle_step(t.e());
+  anim_service(t.e());
   EXPECT_EQ(t.tick_b(), 0u);  // the first call after the third tick steps and resets
   t.ticks(2);
-  idle_step(t.e());
+  anim_service(t.e());
   EXPECT_EQ(t.tick_b(), 2u);
 }
 
@@ -184,11 +185,11 @@ TEST(IdleStep, TicksWithoutIdleStepsAreNotMadeUp) {
   HookedTicks t;
   t.set_anim_period(2);
   t.ticks(7);
-  idle_step(t.e());
+  anim_service(t.e());
   EXPECT_EQ(t.tick_b(), 0u);  // reset, not reduced by one period
-  idle_step(t.e());
+  anim_service(t.e());
   t.ticks(1);
-  idle_step(t.e());
+  anim_service(t.e());
   EXPECT_EQ(t.tick_b(), 1u);
 }
 
@@ -197,7 +198,7 @@ TEST(IdleStep, PeriodZeroStepsOnEveryCall) {
   t.set_anim_period(0);
   for (int i = 0; i < 3; ++i) {
     t.ticks(i + 1);
-    idle_step(t.e());
+    anim_service(t.e());
     EXPECT_EQ(t.tick_b(), 0u) << i;
   }
 }
@@ -210,7 +211,7 @@ TEST(IdleStep, FrozenAnimationsNeverStepAndTickBKeepsCounting) {
     t.set_mode_flags(0x02 | 0x01 | 0x04);
     for (int i = 0; i < 10; ++i) {
       t.ticks(1);
-      idle_step(t.e());
+      anim_service(t.e());
     }
     EXPECT_EQ(t.tick_b(), 10u);
   }
@@ -218,7 +219,7 @@ TEST(IdleStep, FrozenAnimationsNeverStepAndTickBKeepsCounting) {
   HookedTicks t;
   t.set_mode_flags(0xFD);
   t.ticks(4);
-  idle_step(t.e());
+  anim_service(t.e());
   EXPECT_EQ(t.tick_b(), 0u);
 }
 
@@ -226,10 +227,10 @@ TEST(IdleStep, ComparesOnlyTheLowWordOfTickB) {
   HookedTicks t;
   t.set_anim_period(3);
   t.e().ds.set_dword(layout::tick_b, 0x00070002);
-  idle_step(t.e());
+  anim_service(t.e());
   EXPECT_EQ(t.tick_b(), 0x00070002u);
   t.ticks(1);
-  idle_step(t.e());
+  anim_service(t.e());
   EXPECT_EQ(t.tick_b(), 0u);  // both words reset
 }
 

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "engine/graphics/pages.h"
-#include "engine/startup/startup.h"
 #include "support/assemble.h"
 #include "support/engine_harness.h"
 

@@ -15,7 +15,6 @@
 #include "engine/graphics/pages.h"
 #include "engine/layout.h"
 #include "engine/services/ems.h"
-#include "engine/startup/startup.h"
 #include "support/bytes.h"
 #include "support/engine_harness.h"
 

@@ -118,7 +118,7 @@ void play(Engine& e, int slot) {
       e.poll_point();
     }
     anim_step(e, slot);
-    idle_step(e);
+    anim_service(e);
     reset_tick_b(e);
   }
 }
@@ -204,6 +204,16 @@ void anim_start(Engine& e, uint16_t n) {
   e.ds.set_word(static_cast<uint16_t>(layout::shown_palette + entry8), colour);
   show_palette(e);
   start(e, n);
+}
+
+void wait_ticks(Engine& e, uint16_t n) {
+  if (n == 0) return;
+  const uint16_t t = static_cast<uint16_t>(n / 4 + 1);
+  reset_tick_a(e);
+  do {
+    e.wait_point();
+    anim_service(e);
+  } while (e.ds.word(layout::tick_a) < t);
 }
 
 bool anim_service(Engine& e) {

@@ -67,6 +67,10 @@ void anim_start(Engine& e, uint16_t n);
 // One step of every slot when due. True when the slots were stepped. A step only draws: it
 // never waits and never polls, so no tick arrives during it.
 bool anim_service(Engine& e);
+
+// The timed wait of n/4 + 1 ticks (none for 0): every iteration is a wait point and gives the
+// animations their step, as every wait loop of the engine does.
+void wait_ticks(Engine& e, uint16_t n);
 void anim_step(Engine& e, int slot);
 
 }  // namespace velmo::engine

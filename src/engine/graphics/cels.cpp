@@ -4,8 +4,8 @@
 #include "engine/graphics/composite.h"
 #include "engine/graphics/pages.h"
 #include "engine/graphics/palette.h"
-#include "engine/text/pointer.h"
-#include "engine/text/text_drawing.h"
+#include "engine/graphics/pointer.h"
+#include "engine/graphics/text_drawing.h"
 #include "format/cel_program.h"
 
 namespace velmo::engine {

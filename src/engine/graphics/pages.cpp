@@ -14,10 +14,6 @@ uint16_t plane_segment(const Engine& e, uint16_t page, int plane) {
   return e.ds.word(layout::page_plane_entry(p, plane & 3));
 }
 
-uint16_t bank_segment(const Engine& e, uint16_t bank) {
-  return e.ds.word(layout::page_table_entry(bank == 0 ? 0 : 1));
-}
-
 namespace {
 
 bool in_frame(int page, int plane) {
@@ -58,6 +54,22 @@ PagePlanes page_planes(const Engine& e, uint16_t page) {
   for (int k = 0; k < 4; ++k) p.segment.at(static_cast<size_t>(k)) = plane_segment(e, page, k);
   p.screen = page == 0;
   return p;
+}
+
+void fill_page_table(Engine& e) {
+  auto set_entry = [&](uint16_t offset, uint16_t segment) {
+    e.ds.set_word(offset, segment);
+    e.ds.set_word(static_cast<uint16_t>(offset + 2), 0);
+  };
+  set_entry(layout::page_table_entry(0), layout::data_segment);
+  set_entry(layout::page_table_entry(1), layout::data_bank_segment);
+  set_entry(layout::page_table_entry(2), layout::music_bank_segment);
+  for (int page = 0; page < 4; ++page) {
+    for (int k = 0; k < 4; ++k)
+      set_entry(layout::page_plane_entry(page, k), own_plane_segment(e, page, k));
+  }
+  e.ds.set_word(layout::sb::user_area_ptr, layout::sb::user_area);
+  e.ds.set_word(layout::sb::menu_table, layout::menu_slot_table);
 }
 
 }  // namespace velmo::engine

@@ -24,13 +24,14 @@ struct PagePlanes {
 };
 PagePlanes page_planes(const Engine& e, uint16_t page);
 
-// Segment of data-space bank 0 or 1 (any non-zero selector) for array access.
-uint16_t bank_segment(const Engine& e, uint16_t bank);
-
 // The buffer of plane `plane` of page `page` (0 to 3) in this run: what fill_page_table puts
 // into the page table, whatever a script or a state load has written there since. Page 0 is
 // the game area of VGA memory, planes 2 and 3 of page 3 lie in the expanded-memory frame.
 uint16_t own_plane_segment(const Engine& e, int page, int plane);
+
+// The page table as this run sets it up: the data-space banks, then every page's own planes;
+// with it the pointers of the user area and the menu slot table.
+void fill_page_table(Engine& e);
 
 // One plane of a page as it stands, 32,000 bytes: page 0 straight from VGA memory (not
 // through the graphics controller), the others through the memory bus. The planes in the

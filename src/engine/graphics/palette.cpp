@@ -1,8 +1,7 @@
 #include "engine/graphics/palette.h"
 
+#include "engine/graphics/animation.h"
 #include "engine/graphics/vga_registers.h"
-#include "engine/script/arguments.h"
-#include "engine/script/statements.h"
 #include "engine/services/ticks.h"
 #include "platform/regs.h"
 
@@ -10,11 +9,11 @@ namespace velmo::engine {
 
 namespace {
 
+using vga::dac_data_port;
+using vga::dac_write_index_port;
 using vga::input_status_port;
 using vga::vertical_retrace;
 
-constexpr uint16_t dac_write_index_port = 0x3C8;
-constexpr uint16_t dac_data_port = 0x3C9;
 constexpr int palette_entries = 16;
 constexpr uint16_t fade_steps = 16;
 constexpr uint16_t fade_step_delay = 2;
@@ -78,25 +77,22 @@ void fade_step(Engine& e) {
   }
 }
 
-StatementResult stmt_palette(Engine& e, uint16_t position) {
-  const ArgsRead a = read_args(e, position);
-  const uint16_t mode = a.first_value;
+void palette_command(Engine& e, uint16_t mode, std::optional<uint16_t> fill) {
   if (mode == 1) {
     set_video_mode(e, e.ds.byte(layout::saved_video_mode));
-    return StatementResult::next(a.position);
+    return;
   }
   if (mode != 2 && mode != 3) {
     set_video_mode(e, 0x12);
-    return StatementResult::next(a.position);
+    return;
   }
 
   // Normally the statement leaves the stored palette as it found it, fill or not; with the
   // flag set a fill replaces it for good.
   const bool for_good = (e.ds.byte(layout::sb::mode_flags) & format::mode_flag::fill_for_good) != 0;
   if (!for_good) copy_palette(e, layout::palette_backup, layout::sb::palette);
-  if (arg_kind(e, 1) == ArgKind::number) {
-    const uint16_t fill = arg_value(e, 1);
-    for (int i = 0; i < palette_entries; ++i) e.ds.set_word(entry(layout::sb::palette, i), fill);
+  if (fill) {
+    for (int i = 0; i < palette_entries; ++i) e.ds.set_word(entry(layout::sb::palette, i), *fill);
   }
 
   if (mode == 2) {
@@ -110,7 +106,6 @@ StatementResult stmt_palette(Engine& e, uint16_t position) {
     }
   }
   if (!for_good) copy_palette(e, layout::sb::palette, layout::palette_backup);
-  return StatementResult::next(a.position);
 }
 
 }  // namespace velmo::engine

@@ -3,6 +3,7 @@
 // palette statement that switches the video mode, sets the palette at once or fades to it.
 
 #include <cstdint>
+#include <optional>
 
 #include "engine/engine.h"
 
@@ -24,5 +25,10 @@ void show_palette(Engine& e);
 
 // One fade step: every component of shown_palette moves one unit towards palette.
 void fade_step(Engine& e);
+
+// PALETTE's modes: 1 the video mode of before the start, 2 the stored palette shown at once,
+// 3 faded in, any other the game's graphics mode. A fill sets every stored entry first; the
+// stored palette comes back afterwards unless mode_flags says the fill is for good.
+void palette_command(Engine& e, uint16_t mode, std::optional<uint16_t> fill);
 
 }  // namespace velmo::engine

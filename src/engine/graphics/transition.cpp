@@ -5,8 +5,6 @@
 
 #include "engine/graphics/pages.h"
 #include "engine/graphics/vga_registers.h"
-#include "engine/script/arguments.h"
-#include "engine/script/statements.h"
 
 namespace velmo::engine {
 
@@ -135,7 +133,7 @@ int circle_reveal(Engine& e, const TransitionArea& a, int max_steps) {
   const int cy = y + h / 2;
 
   // Write mode 2 stores into the planes the map mask enables: all four.
-  e.pc.out8(seq_index_port, seq_map_mask);
+  e.pc.out8(seq_index_port, seq::map_mask);
   e.pc.out8(seq_data_port, 0x0F);
 
   InteriorMarks written(a);
@@ -182,15 +180,6 @@ void run_transition(Engine& e, const TransitionArea& a, uint16_t effect) {
   // steps and the final copy count their pixels as they go.
   e.spend(uint64_t(a.width) * uint64_t(a.height));
   circle_reveal(e, a);
-}
-
-StatementResult stmt_transition(Engine& e, uint16_t position) {
-  const ArgsRead args = read_args(e, position);
-  const TransitionArea a =
-      transition_area(arg_value(e, 0), arg_value(e, 1), arg_value(e, 2), arg_value(e, 3),
-                      arg_value(e, 4), arg_value(e, 5), arg_value(e, 6));
-  run_transition(e, a, arg_value(e, 8));
-  return StatementResult::next(args.position);
 }
 
 }  // namespace velmo::engine

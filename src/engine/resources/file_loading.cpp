@@ -2,7 +2,6 @@
 
 #include "engine/resources/archive.h"
 #include "engine/resources/dos_calls.h"
-#include "engine/startup/startup.h"
 #include "format/script_header.h"
 
 namespace velmo::engine {

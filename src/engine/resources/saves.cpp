@@ -4,14 +4,11 @@
 #include <optional>
 #include <string>
 
+#include "engine/graphics/pages.h"
+#include "engine/graphics/pointer.h"
 #include "engine/resources/archive.h"
 #include "engine/resources/dos_calls.h"
 #include "engine/resources/file_loading.h"
-#include "engine/script/arguments.h"
-#include "engine/script/chaining.h"
-#include "engine/script/statements.h"
-#include "engine/startup/startup.h"
-#include "engine/text/pointer.h"
 
 namespace velmo::engine {
 
@@ -195,16 +192,14 @@ void set_save_slot(Engine& e, uint16_t slot) {
   e.ds.set_byte(slot_character, static_cast<uint8_t>(0x30 + (slot & 0xFF)));
 }
 
-StatementResult stmt_save_load(Engine& e, uint16_t position) {
-  const ArgsRead a = read_args(e, position);
-  const uint16_t command = a.first_value;
-  set_save_slot(e, arg_value(e, 1));
+bool save_or_load(Engine& e, uint16_t command, uint16_t slot, uint16_t position) {
+  set_save_slot(e, slot);
   const uint8_t c = e.ds.byte(slot_character);
   // Other characters would make names such as "flag/" or "flag.".
   if (!is_letter_or_digit(c)) {
-    e.warn(position, "slot " + std::to_string(arg_value(e, 1)) + " gives the file name character " +
+    e.warn(position, "slot " + std::to_string(slot) + " gives the file name character " +
                          hex(c, 2) + ", not a letter or digit: nothing is saved or loaded");
-    return StatementResult::next(a.position);
+    return false;
   }
 
   if (command == save_command::save) {
@@ -222,9 +217,9 @@ StatementResult stmt_save_load(Engine& e, uint16_t position) {
   } else if (load_block(e, position)) {
     archive_open(e, 0, e.ds.byte(layout::sb::slot_archive));
     archive_open(e, 1, e.ds.byte(static_cast<uint16_t>(layout::sb::slot_archive + 1)));
-    restart_with_current_script(e);
+    return true;
   }
-  return StatementResult::next(a.position);
+  return false;
 }
 
 }  // namespace velmo::engine

@@ -24,4 +24,9 @@ inline constexpr uint16_t load_keeping_script = 2;
 // Writes the fifth character of save_slot_name for `slot`: 0x30 plus its low byte.
 void set_save_slot(Engine& e, uint16_t slot);
 
+// SAVE_LOAD's work for `command` and `slot`; `position` is where the statement stands, for
+// its messages. True after a full load, which the caller ends in the restart of the loaded
+// script.
+bool save_or_load(Engine& e, uint16_t command, uint16_t slot, uint16_t position);
+
 }  // namespace velmo::engine

@@ -1,6 +1,6 @@
 #include "engine/script/expression.h"
 
-#include "engine/graphics/pages.h"
+#include "engine/banks.h"
 #include "format/constant.h"
 #include "format/operators.h"
 #include "format/stream_bytes.h"

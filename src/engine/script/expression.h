@@ -23,6 +23,10 @@ uint8_t read_flag(const Engine& e, uint16_t i);
 void write_flag(Engine& e, uint16_t i, uint16_t v);
 uint16_t next_random(Engine& e, uint16_t n);
 
+// random_seed when the program starts. It is neither saved nor reset, so every run draws the
+// same numbers for the same calls.
+inline constexpr uint16_t initial_random_seed = 0x8801;
+
 // Data-space offset of the variable named by byte v, taken as it comes.
 inline uint16_t variable_offset(uint8_t v) {
   return static_cast<uint16_t>(layout::sb::vars + 2 * (v - format::variable_at));

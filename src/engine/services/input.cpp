@@ -81,6 +81,13 @@ void take_keystroke_by_interrupt(Engine& e) {
   }
 }
 
+void keyboard_bios(Engine& e, uint16_t ax, uint16_t dx) {
+  platform::Regs r;
+  r.ax = ax;
+  r.dx = dx;
+  e.pc.int86(0x16, r);
+}
+
 void install_input_routines(Engine& e) {
   e.pc.interrupts.install_routine(kbd_handler_entry, kbd_handler, &e);
   e.pc.interrupts.install_routine(mouse_fallback_entry, mouse_fallback, &e);

@@ -27,6 +27,9 @@ enum class InputQuery : uint8_t { confirm = 0, cancel = 1, up = 2, down = 3, lef
 // Places kbd_handler and mouse_fallback at their addresses (no vector is changed).
 void install_input_routines(Engine& e);
 
+// INT 16h with AX and DX: the start-up and the exit set the DOS/V shift state through it.
+void keyboard_bios(Engine& e, uint16_t ax, uint16_t dx = 0);
+
 // The engine's INT 33h routine for a machine without a mouse driver.
 void mouse_fallback(void* context, platform::Regs& r);
 

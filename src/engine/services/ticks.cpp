@@ -1,6 +1,5 @@
 #include "engine/services/ticks.h"
 
-#include "engine/graphics/animation.h"
 #include "engine/services/input.h"
 
 namespace velmo::engine {
@@ -68,20 +67,6 @@ uint32_t read_tick_a(const Engine& e) {
 }
 uint32_t read_tick_b(const Engine& e) {
   return e.ds.dword(layout::tick_b);
-}
-
-void wait_ticks(Engine& e, uint16_t n) {
-  if (n == 0) return;
-  const uint16_t t = static_cast<uint16_t>(n / 4 + 1);
-  reset_tick_a(e);
-  do {
-    e.wait_point();
-    idle_step(e);
-  } while (e.ds.word(layout::tick_a) < t);
-}
-
-void idle_step(Engine& e) {
-  anim_service(e);
 }
 
 void hook_interrupts(Engine& e) {

@@ -1,6 +1,5 @@
 #pragma once
-// The tick counters advanced by INT D1h, the timed wait, the idle step of every wait loop, and
-// the hooking of both interrupt handlers.
+// The tick counters advanced by INT D1h and the hooking of both interrupt handlers.
 
 #include <cstdint>
 
@@ -16,9 +15,6 @@ void reset_tick_a(Engine& e);
 void reset_tick_b(Engine& e);
 uint32_t read_tick_a(const Engine& e);
 uint32_t read_tick_b(const Engine& e);
-
-void wait_ticks(Engine& e, uint16_t n);
-void idle_step(Engine& e);
 
 void hook_interrupts(Engine& e);
 void unhook_interrupts(Engine& e);

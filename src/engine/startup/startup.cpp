@@ -1,13 +1,14 @@
 #include "engine/startup/startup.h"
 
 #include "engine/graphics/pages.h"
+#include "engine/graphics/pointer.h"
+#include "engine/graphics/vga_registers.h"
 #include "engine/resources/archive.h"
 #include "engine/resources/file_loading.h"
-#include "engine/script/interpreter.h"
 #include "engine/services/ems.h"
 #include "engine/services/input.h"
 #include "engine/services/ticks.h"
-#include "engine/text/pointer.h"
+#include "engine/statements/interpreter.h"
 #include "platform/dos.h"
 
 namespace velmo::engine {
@@ -25,12 +26,13 @@ uint8_t first_char(const Engine& e, int k) {
 void identity_attribute_palette(Engine& e) {
   const bool was_enabled = e.pc.interrupts.enabled();
   e.pc.cli();
-  e.pc.in8(0x3DA);
+  // Reading input status 1 makes the next write to the attribute port an index.
+  e.pc.in8(vga::input_status_port);
   for (uint8_t i = 0; i < 16; ++i) {
-    e.pc.out8(0x3C0, i);
-    e.pc.out8(0x3C0, i);
+    e.pc.out8(vga::attr_port, i);
+    e.pc.out8(vga::attr_port, i);
   }
-  e.pc.out8(0x3C0, 0x20);
+  e.pc.out8(vga::attr_port, vga::palette_address_source);
   if (was_enabled) e.pc.sti();
 }
 
@@ -75,13 +77,6 @@ void read_options(Engine& e) {
   if (first_char(e, 3) != 'D') e.ds.set_byte(layout::option_d_flag, 0xFF);
 }
 
-void int16(Engine& e, uint16_t ax, uint16_t dx = 0) {
-  Regs r;
-  r.ax = ax;
-  r.dx = dx;
-  e.pc.int86(0x16, r);
-}
-
 }  // namespace
 
 void split_command_word(Engine& e, int k) {
@@ -112,22 +107,6 @@ void split_command_word(Engine& e, int k) {
   for (uint8_t b : end) e.ds.set_byte(static_cast<uint16_t>(field + n++), b);
 }
 
-void fill_page_table(Engine& e) {
-  auto set_entry = [&](uint16_t offset, uint16_t segment) {
-    e.ds.set_word(offset, segment);
-    e.ds.set_word(static_cast<uint16_t>(offset + 2), 0);
-  };
-  set_entry(layout::page_table_entry(0), layout::data_segment);
-  set_entry(layout::page_table_entry(1), layout::data_bank_segment);
-  set_entry(layout::page_table_entry(2), layout::music_bank_segment);
-  for (int page = 0; page < 4; ++page) {
-    for (int k = 0; k < 4; ++k)
-      set_entry(layout::page_plane_entry(page, k), own_plane_segment(e, page, k));
-  }
-  e.ds.set_word(layout::sb::user_area_ptr, layout::sb::user_area);
-  e.ds.set_word(layout::sb::menu_table, layout::menu_slot_table);
-}
-
 void startup(Engine& e) {
   // The old start set the direction flag and its own stack; the model has neither.
   for (int k = 1; k <= 3; ++k) split_command_word(e, k);
@@ -141,12 +120,12 @@ void startup(Engine& e) {
   shift.ax = 0x1301;
   e.pc.int86(0x16, shift);
   e.ds.set_word(layout::saved_shift_status, shift.dx);
-  int16(e, 0x1300, 0);
+  keyboard_bios(e, 0x1300, 0);
   Regs display;
   display.ax = 0x1402;
   e.pc.int86(0x16, display);
   e.ds.set_byte(layout::saved_shift_display, display.al());
-  int16(e, 0x1401);
+  keyboard_bios(e, 0x1401);
 
   ems_init(e);
   fill_page_table(e);
@@ -166,41 +145,6 @@ void startup(Engine& e) {
   load_current_script(e);
   run_top_block(e, first_statement(e));
   shutdown(e);
-}
-
-void shutdown(Engine& e, ExitStatus status, const std::string& message) {
-  e.run_end_hook();
-  if (!message.empty()) e.message(message);
-
-  if (e.ds.word(layout::mouse_status) == 0) {
-    Regs r;
-    r.ax = 0x2533;
-    r.dx = e.ds.word(layout::saved_int33);
-    r.ds = e.ds.word(static_cast<uint16_t>(layout::saved_int33 + 2));
-    e.pc.int86(0x21, r);
-  }
-  ems_release(e);
-  e.pc.cli();
-  unhook_interrupts(e);
-
-  Regs flush;
-  flush.ax = 0x0C00;
-  e.pc.int86(0x21, flush);
-  Regs mode;
-  mode.ax = e.ds.byte(layout::saved_video_mode);
-  e.pc.int86(0x10, mode);
-  int16(e, static_cast<uint16_t>(0x1400 | e.ds.byte(layout::saved_shift_display)));
-  int16(e, 0x1300, e.ds.word(layout::saved_shift_status));
-
-  Regs quit;
-  quit.ax = 0x4C00;
-  e.pc.int86(0x21, quit);
-  throw ProgramExit{status};
-}
-
-void host_stop(Engine& e, host::HostRequest request) {
-  if (request == host::HostRequest::quit) shutdown(e, ExitStatus::ok);
-  shutdown(e, ExitStatus::limit, "stopped: the tick limit was reached");
 }
 
 }  // namespace velmo::engine

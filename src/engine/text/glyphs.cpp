@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "engine/text/text_drawing.h"
+#include "engine/graphics/text_drawing.h"
 
 namespace velmo::engine {
 

@@ -1,10 +1,11 @@
 #include "engine/text/text_flow.h"
 
+#include "engine/graphics/animation.h"
 #include "engine/graphics/pages.h"
+#include "engine/graphics/text_drawing.h"
 #include "engine/services/input.h"
 #include "engine/services/ticks.h"
 #include "engine/text/glyphs.h"
-#include "engine/text/text_drawing.h"
 
 namespace velmo::engine {
 

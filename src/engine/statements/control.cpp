@@ -1,8 +1,8 @@
 // Conditionals, loops and procedures.
-#include "engine/script/arguments.h"
 #include "engine/script/expression.h"
-#include "engine/script/interpreter.h"
-#include "engine/script/statements.h"
+#include "engine/statements/arguments.h"
+#include "engine/statements/interpreter.h"
+#include "engine/statements/statements.h"
 #include "format/stream_bytes.h"
 
 namespace velmo::engine {

@@ -1,8 +1,8 @@
 // The animation statements: start a slot with its colour, wait and clear with a stop request,
 // and the general slot control.
 #include "engine/graphics/animation.h"
-#include "engine/script/arguments.h"
-#include "engine/script/statements.h"
+#include "engine/statements/arguments.h"
+#include "engine/statements/statements.h"
 #include "engine/text/text_flow.h"
 
 namespace velmo::engine {

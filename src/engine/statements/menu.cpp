@@ -1,25 +1,19 @@
-#include "engine/text/menu.h"
+#include "engine/statements/menu.h"
 
 #include <algorithm>
 
-#include "engine/script/arguments.h"
+#include "engine/graphics/animation.h"
 #include "engine/script/expression.h"
-#include "engine/script/interpreter.h"
-#include "engine/script/statements.h"
 #include "engine/services/input.h"
 #include "engine/services/ticks.h"
+#include "engine/statements/arguments.h"
+#include "engine/statements/interpreter.h"
+#include "engine/statements/statements.h"
 #include "format/stream_bytes.h"
 
 namespace velmo::engine {
 
 namespace {
-
-namespace event_bit {
-inline constexpr uint8_t repeat = 0x01;  // no release wait: a held input runs again every pass
-inline constexpr uint8_t first_input = 0x02;
-}  // namespace event_bit
-
-inline constexpr int input_count = 6;
 
 uint16_t proc_entry(int n) {
   return static_cast<uint16_t>(layout::proc_table + 2 * n);
@@ -51,7 +45,7 @@ void walk_items(Engine& e, Fn shown) {
 void wait_for_release(Engine& e, uint8_t query, bool idle) {
   for (;;) {
     e.wait_point();
-    if (idle) idle_step(e);
+    if (idle) anim_service(e);
     if (poll_input(e, query) == 0) return;
   }
 }
@@ -145,7 +139,7 @@ StatementResult stmt_menu_loop(Engine& e, uint16_t position) {
   run_proc(e, menu_proc::on_entry);
   for (;;) {
     e.wait_point();
-    idle_step(e);
+    anim_service(e);
     if (e.ds.word(layout::sb::menu_running) == 0) break;
     run_proc(e, menu_proc::each_pass);
     handle_inputs(e);

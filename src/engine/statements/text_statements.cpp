@@ -1,8 +1,9 @@
 // The text statements: texts kept in memory, numbers, waits, the window, colours and boxes.
-#include "engine/script/arguments.h"
-#include "engine/script/interpreter.h"
-#include "engine/script/statements.h"
+#include "engine/graphics/animation.h"
 #include "engine/services/ticks.h"
+#include "engine/statements/arguments.h"
+#include "engine/statements/interpreter.h"
+#include "engine/statements/statements.h"
 #include "engine/text/number_text.h"
 #include "engine/text/text_flow.h"
 

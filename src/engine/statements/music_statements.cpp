@@ -1,8 +1,8 @@
 // MUSIC: the script's one way to the resident music driver, INT D0h with the function in AL and
 // a parameter in BX, or a far pointer into the music bank (ES:BX for function 0, DS:BX for
 // function 4).
-#include "engine/script/arguments.h"
-#include "engine/script/statements.h"
+#include "engine/statements/arguments.h"
+#include "engine/statements/statements.h"
 
 namespace velmo::engine {
 

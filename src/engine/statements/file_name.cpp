@@ -1,6 +1,6 @@
-#include "engine/resources/file_name.h"
+#include "engine/statements/file_name.h"
 
-#include "engine/script/arguments.h"
+#include "engine/statements/arguments.h"
 #include "format/stream_bytes.h"
 
 namespace velmo::engine {

@@ -2,9 +2,9 @@
 // archives the two reader slots hold.
 #include "engine/resources/archive.h"
 #include "engine/resources/file_loading.h"
-#include "engine/resources/file_name.h"
-#include "engine/script/arguments.h"
-#include "engine/script/statements.h"
+#include "engine/statements/arguments.h"
+#include "engine/statements/file_name.h"
+#include "engine/statements/statements.h"
 
 namespace velmo::engine {
 

@@ -1,6 +1,7 @@
 #pragma once
 // The interpreter's side of the statement tables: a handler for each statement that the
-// engine carries out, found by the mnemonic of its table entry.
+// engine carries out, found by the mnemonic of its table entry. Each family of handlers has a
+// file of its own in this folder; the operations they call take plain values.
 
 #include <array>
 #include <cstddef>
@@ -25,27 +26,28 @@ using format::statements;
 // Entered with the position just past the statement's code bytes.
 using StatementFn = StatementResult (*)(Engine& e, uint16_t position);
 
-// Handlers, by the file that holds them.
+// Handlers, by the file that holds them: assignment.cpp
 StatementResult stmt_set_flags(Engine& e, uint16_t position);
 StatementResult stmt_set_flags_at(Engine& e, uint16_t position);
 StatementResult stmt_let(Engine& e, uint16_t position);
 StatementResult stmt_word_store(Engine& e, uint16_t position);
 StatementResult stmt_byte_store(Engine& e, uint16_t position);
+// control.cpp
 StatementResult stmt_if(Engine& e, uint16_t position);
 StatementResult stmt_while(Engine& e, uint16_t position);
 StatementResult stmt_continue(Engine& e, uint16_t position);
 StatementResult stmt_break(Engine& e, uint16_t position);
 StatementResult stmt_defproc(Engine& e, uint16_t position);
 StatementResult stmt_callproc(Engine& e, uint16_t position);
-// text/pointer.cpp
+// pointer_statements.cpp
 StatementResult stmt_pointer(Engine& e, uint16_t position);
 StatementResult stmt_hit_test(Engine& e, uint16_t position);
-// text/menu.cpp
+// menu.cpp
 StatementResult stmt_menu_loop(Engine& e, uint16_t position);
 StatementResult stmt_menu_items(Engine& e, uint16_t position);
-// graphics/image.cpp
+// image_statements.cpp
 StatementResult stmt_load_image(Engine& e, uint16_t position);
-// text/text_statements.cpp
+// text_statements.cpp
 StatementResult stmt_text_at(Engine& e, uint16_t position);
 StatementResult stmt_print_number(Engine& e, uint16_t position);
 StatementResult stmt_wait(Engine& e, uint16_t position);
@@ -53,28 +55,28 @@ StatementResult stmt_clear_window(Engine& e, uint16_t position);
 StatementResult stmt_set_colour(Engine& e, uint16_t position);
 StatementResult stmt_fill_box(Engine& e, uint16_t position);
 StatementResult stmt_invert_box(Engine& e, uint16_t position);
-// graphics/palette.cpp
+// palette_statements.cpp
 StatementResult stmt_palette(Engine& e, uint16_t position);
-// graphics/rect_statements.cpp
+// rect_statements.cpp
 StatementResult stmt_copy_rect(Engine& e, uint16_t position);
 StatementResult stmt_swap_rect(Engine& e, uint16_t position);
 StatementResult stmt_keyed_rect(Engine& e, uint16_t position);
-// graphics/transition.cpp
+// transition_statements.cpp
 StatementResult stmt_transition(Engine& e, uint16_t position);
-// graphics/anim_statements.cpp
+// anim_statements.cpp
 StatementResult stmt_anim_start(Engine& e, uint16_t position);
 StatementResult stmt_wait_clear(Engine& e, uint16_t position);
 StatementResult stmt_anim(Engine& e, uint16_t position);
-// resources/data_statements.cpp, services/music.cpp
+// data_statements.cpp, music_statements.cpp
 StatementResult stmt_load_data(Engine& e, uint16_t position);
 StatementResult stmt_set_archive(Engine& e, uint16_t position);
 StatementResult stmt_music(Engine& e, uint16_t position);
-// script/chaining.cpp
+// chaining.cpp
 StatementResult stmt_chain(Engine& e, uint16_t position);
 StatementResult stmt_call_script(Engine& e, uint16_t position);
 StatementResult stmt_set_hotkey(Engine& e, uint16_t position);
 StatementResult stmt_query(Engine& e, uint16_t position);
-// resources/saves.cpp
+// save_statements.cpp
 StatementResult stmt_save_load(Engine& e, uint16_t position);
 
 struct HandlerEntry {
@@ -114,15 +116,15 @@ inline constexpr HandlerEntry handlers[] = {
     {"SWAP_RECT", stmt_swap_rect},
     {"KEYED_RECT", stmt_keyed_rect},
     {"TRANSITION", stmt_transition},
-    // graphics/anim_statements.cpp
+    // anim_statements.cpp
     {"ANIM_START", stmt_anim_start},
     {"WAIT_CLEAR", stmt_wait_clear},
     {"ANIM", stmt_anim},
-    // resources/data_statements.cpp, services/music.cpp
+    // data_statements.cpp, music_statements.cpp
     {"LOAD_DATA", stmt_load_data},
     {"SET_ARCHIVE", stmt_set_archive},
     {"MUSIC", stmt_music},
-    // Chaining, calls, hot keys, queries (script/chaining.cpp) and saves (resources/saves.cpp).
+    // Chaining, calls, hot keys, queries (chaining.cpp) and saves (save_statements.cpp).
     {"CHAIN", stmt_chain},
     {"CALL_SCRIPT", stmt_call_script},
     {"SET_HOTKEY", stmt_set_hotkey},

@@ -1,4 +1,4 @@
-#include "engine/text/text_drawing.h"
+#include "engine/graphics/text_drawing.h"
 
 #include <vector>
 

@@ -1,13 +1,12 @@
-#include "engine/script/interpreter.h"
+#include "engine/statements/interpreter.h"
 
 #include "engine/graphics/animation.h"
+#include "engine/graphics/pointer.h"
 #include "engine/resources/file_loading.h"
-#include "engine/script/chaining.h"
-#include "engine/script/statements.h"
 #include "engine/services/input.h"
 #include "engine/services/ticks.h"
-#include "engine/startup/startup.h"
-#include "engine/text/pointer.h"
+#include "engine/statements/chaining.h"
+#include "engine/statements/statements.h"
 #include "engine/text/text_flow.h"
 #include "format/data_space.h"
 #include "format/script_header.h"
@@ -48,7 +47,7 @@ class NestingGuard {
   // cel step reaches neither (it draws, it never waits or polls), so once a call finds no step
   // due, the remaining calls of this turn would find the same. With a period of 0 every call
   // steps.
-  idle_step(e);
+  anim_service(e);
   for (int i = 0; i < 10 && anim_service(e); ++i) {
   }
 }

@@ -1,8 +1,8 @@
-#include "engine/script/arguments.h"
+#include "engine/statements/arguments.h"
 
 #include "engine/script/expression.h"
-#include "engine/script/interpreter.h"
 #include "engine/script/text_run.h"
+#include "engine/statements/interpreter.h"
 #include "format/stream_bytes.h"
 
 namespace velmo::engine {

@@ -1,7 +1,7 @@
 // The assignment statements: flags, variables, and words and bytes of the data space.
-#include "engine/graphics/pages.h"
+#include "engine/banks.h"
 #include "engine/script/expression.h"
-#include "engine/script/statements.h"
+#include "engine/statements/statements.h"
 #include "format/stream_bytes.h"
 
 namespace velmo::engine {

@@ -16,6 +16,15 @@ inline constexpr int each_pass = 39;
 inline constexpr int list = 40;  // the item list block
 }  // namespace menu_proc
 
+// The bits of event_mask.
+namespace event_bit {
+inline constexpr uint8_t repeat = 0x01;  // no release wait: a held input runs again every pass
+inline constexpr uint8_t first_input = 0x02;
+}  // namespace event_bit
+inline constexpr int input_count = 6;
+// The mask a game starts with: the six inputs enabled (bits 1 to 6), no repeat.
+inline constexpr uint8_t every_input = 0x7E;
+
 // Status of an item: 0 hidden, end_of_list ends the list, anything else shown.
 inline constexpr uint8_t end_of_list = 0xFF;
 

@@ -1,8 +1,8 @@
 // The rectangle statements: copy, exchange and keyed copy between display pages.
 #include "engine/graphics/blit.h"
 #include "engine/graphics/pages.h"
-#include "engine/script/arguments.h"
-#include "engine/script/statements.h"
+#include "engine/statements/arguments.h"
+#include "engine/statements/statements.h"
 
 namespace velmo::engine {
 

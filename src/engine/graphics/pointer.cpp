@@ -1,8 +1,6 @@
-#include "engine/text/pointer.h"
+#include "engine/graphics/pointer.h"
 
 #include "engine/graphics/vga_registers.h"
-#include "engine/script/arguments.h"
-#include "engine/script/statements.h"
 #include "platform/regs.h"
 
 namespace velmo::engine {
@@ -70,7 +68,7 @@ constexpr uint8_t kept_gc[] = {gc::set_reset, gc::enable_set_reset, gc::function
 VgaState keep_vga(platform::Pc& pc) {
   VgaState s{};
   s.seq_index_port = pc.in8(seq_index_port);
-  pc.out8(seq_index_port, seq_map_mask);
+  pc.out8(seq_index_port, seq::map_mask);
   s.map_mask = pc.in8(seq_data_port);
   s.gc_index_port = pc.in8(gc_index_port);
   for (const uint8_t i : kept_gc) {
@@ -170,41 +168,6 @@ uint16_t hit_test(const Engine& e, uint16_t table, uint16_t x, uint16_t y) {
     if (field(1) <= x && x <= field(3) && field(2) <= y && y <= field(4)) return code;
   }
   return 0xFFFF;
-}
-
-StatementResult stmt_pointer(Engine& e, uint16_t position) {
-  const ArgsRead a = read_args(e, position);
-  switch (a.first_value) {
-    case 0:
-      if (e.ds.byte(layout::pointer_visible) == 0) {
-        e.ds.set_byte(layout::pointer_visible, 1);
-        draw_pointer(e);
-      }
-      break;
-    case 1:
-      if (e.ds.byte(layout::pointer_visible) == 1) {
-        e.ds.set_byte(layout::pointer_visible, 0);
-        erase_pointer(e);
-      }
-      break;
-    case 3: {
-      platform::Regs r;
-      r.ax = 0x0004;
-      r.cx = arg_value(e, 1);
-      r.dx = static_cast<uint16_t>(arg_value(e, 2) + 40);
-      e.pc.int86(0x33, r);
-      break;
-    }
-    default:
-      break;
-  }
-  return StatementResult::next(a.position);
-}
-
-StatementResult stmt_hit_test(Engine& e, uint16_t position) {
-  const ArgsRead a = read_args(e, position);
-  e.ds.set_word(layout::sb::var_s, hit_test(e, a.first_value, arg_value(e, 1), arg_value(e, 2)));
-  return StatementResult::next(a.position);
 }
 
 }  // namespace velmo::engine

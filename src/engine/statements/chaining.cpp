@@ -1,11 +1,11 @@
-#include "engine/script/chaining.h"
+#include "engine/statements/chaining.h"
 
 #include "engine/graphics/animation.h"
 #include "engine/resources/file_loading.h"
-#include "engine/resources/file_name.h"
-#include "engine/script/arguments.h"
-#include "engine/script/interpreter.h"
-#include "engine/script/statements.h"
+#include "engine/statements/arguments.h"
+#include "engine/statements/file_name.h"
+#include "engine/statements/interpreter.h"
+#include "engine/statements/statements.h"
 
 namespace velmo::engine {
 

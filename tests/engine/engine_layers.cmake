@@ -1,0 +1,83 @@
+# Every include inside src/engine/ runs down the engine's layers, or stays within one: the
+# order is the one docs/architecture.md draws (the fenced block after "The engine's layers,
+# from top to bottom"), one layer a line, its first word a folder ("graphics/") or the files
+# at the engine's root ("*.cpp", "*.h"). A file in a folder the drawing lacks fails too, so a
+# new folder has to be placed before it can be built on.
+#
+#   cmake -DSOURCE_DIR=src/engine -DDOC=docs/architecture.md -P engine_layers.cmake
+
+if(NOT SOURCE_DIR OR NOT DOC)
+  message(FATAL_ERROR "usage: cmake -DSOURCE_DIR=DIR -DDOC=FILE -P engine_layers.cmake")
+endif()
+get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
+
+# ---- the drawn order ----
+file(STRINGS "${DOC}" doc_lines)
+set(layers "")
+set(state before)
+foreach(line IN LISTS doc_lines)
+  if(state STREQUAL "before")
+    if(line MATCHES "The engine's layers, from top to bottom")
+      set(state heading)
+    endif()
+  elseif(state STREQUAL "heading")
+    if(line MATCHES "^```")
+      set(state block)
+    endif()
+  elseif(state STREQUAL "block")
+    if(line MATCHES "^```")
+      set(state done)
+      break()
+    endif()
+    if(line MATCHES "^([^ ]+)")
+      list(APPEND layers "${CMAKE_MATCH_1}")
+    endif()
+  endif()
+endforeach()
+if(NOT state STREQUAL "done" OR NOT layers)
+  message(FATAL_ERROR "${DOC} draws no engine layers")
+endif()
+
+# layer_of(PATH OUT): the index of the layer of a path relative to src/engine/, or -1.
+function(layer_of path out)
+  if(path MATCHES "^([^/]+)/")
+    set(key "${CMAKE_MATCH_1}/")
+  elseif(path MATCHES "\\.cpp$")
+    set(key "*.cpp")
+  else()
+    set(key "*.h")
+  endif()
+  list(FIND layers "${key}" index)
+  set(${out} ${index} PARENT_SCOPE)
+endfunction()
+
+# ---- every file's includes ----
+file(GLOB_RECURSE files RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*.h" "${SOURCE_DIR}/*.cpp")
+if(NOT files)
+  message(FATAL_ERROR "no engine files under ${SOURCE_DIR}")
+endif()
+set(faults 0)
+foreach(file IN LISTS files)
+  layer_of("${file}" own)
+  if(own EQUAL -1)
+    message(SEND_ERROR "${file}: its folder is not among the drawn layers (${layers})")
+    math(EXPR faults "${faults} + 1")
+    continue()
+  endif()
+  file(STRINGS "${SOURCE_DIR}/${file}" includes REGEX "^#include \"engine/")
+  foreach(line IN LISTS includes)
+    string(REGEX REPLACE "^#include \"engine/([^\"]+)\".*" "\\1" target "${line}")
+    layer_of("${target}" theirs)
+    if(theirs EQUAL -1 OR theirs LESS own)
+      list(GET layers ${own} own_name)
+      message(SEND_ERROR "${file} (${own_name}) includes engine/${target}, which is above it")
+      math(EXPR faults "${faults} + 1")
+    endif()
+  endforeach()
+endforeach()
+
+if(faults GREATER 0)
+  message(FATAL_ERROR "${faults} includes run up the engine's layers")
+endif()
+list(LENGTH files checked)
+message(STATUS "${checked} engine files, every include runs down: ${layers}")
