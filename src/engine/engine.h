@@ -11,6 +11,7 @@
 #include "common/message_text.h"
 #include "engine/data_segment.h"
 #include "engine/layout.h"
+#include "engine/trace.h"
 #include "platform/pc.h"
 
 namespace velmo::engine {
@@ -69,6 +70,8 @@ struct Engine {
 
   int depth = 0;
   uint64_t turn_limit;  // options.max_steps, or all ones
+  // The statement trace, or null: beside the turn limit, in the cache line every turn reads.
+  TraceObserver* trace = nullptr;
   uint64_t work = 0;
   uint64_t work_limit;  // options.max_work, or all ones
   bool ended = false;
