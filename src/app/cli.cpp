@@ -123,6 +123,8 @@ CLI::App* add_run_command(CLI::App& app, RunOptions& o) {
                   "At the end, write pages 0-3, planes 0-3 (512,000 bytes)");
   run->add_option("--dump-screen", o.dump_screen, "At the end, write the 640x480 screen as PNG");
   run->add_option("--music-log", o.music_log, "Write one line per music driver call");
+  run->add_option("--trace", o.trace,
+                  "Write each statement as it runs: script, offset, mnemonic, arguments");
   run->formatter(std::make_shared<RunFormatter>());
   run->footer(
       "With no SCRIPT, velmo run plays the bundled demo game, Starlight.\n"

@@ -233,6 +233,7 @@ int run_game(const RunOptions& o, std::ostream& out, std::ostream& err) {
   s.dump_planes = o.dump_planes;
   s.dump_screen = o.dump_screen;
   s.music_log = o.music_log;
+  s.trace = o.trace;
   s.console = &out;
   s.diagnostics = &diagnostics;
   auto session = std::make_unique<Session>(std::move(s), *host);

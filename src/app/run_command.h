@@ -44,6 +44,7 @@ struct RunOptions {
   std::optional<std::filesystem::path> dump_planes;
   std::optional<std::filesystem::path> dump_screen;
   std::optional<std::filesystem::path> music_log;
+  std::optional<std::filesystem::path> trace;
 };
 
 // Runs the game the options describe; returns the process exit status.

@@ -12,6 +12,7 @@
 #include "common/message_text.h"
 #include "engine/data_segment.h"
 #include "engine/layout.h"
+#include "engine/trace.h"
 #include "platform/part.h"
 #include "platform/pc.h"
 
@@ -70,6 +71,9 @@ struct Engine {
   DataSegment ds;
   EngineOptions options;
   uint64_t turn_limit;  // options.max_steps, or all ones
+  // The statement trace, or null: beside the turn limit, in the cache line every turn reads.
+  // Its owner attaches it again after a restart.
+  TraceObserver* trace = nullptr;
   uint64_t work_limit;  // options.max_work, or all ones
 
   // What a run changes outside the PC's memory (the data segment is memory).

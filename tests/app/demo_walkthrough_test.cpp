@@ -4,7 +4,9 @@
 // person to look at; a golden picture that is missing is written from this run and fails once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -116,6 +118,44 @@ TEST(DemoWalkthrough, AQuickClickInOneTickChoosesTheItemUnderThePointer) {
   const TempDir dir;
   dir.write("quick-click.events", events);
   check_route("english", dir / "quick-click.events");
+}
+
+// The English route traced: the trace shows the title's menu and the chain to the village, and
+// the run ends as it does untraced, byte for byte.
+TEST(DemoWalkthrough, TheEnglishRouteTracedShowsItsMenuAndChainAndEndsAsUntraced) {
+  const TempDir dir;
+  const auto play = [&](const std::string& name, const Args& more) {
+    Args args = {"run",          "--headless",
+                 "--game-dir",   VELMO_DEMO_GAME_DIR,
+                 "--tail",       " START.SCR E",
+                 "--events",     route_events("english").string(),
+                 "--max-ticks",  "20000",
+                 "--save-dir",   (dir / name).string(),
+                 "--dump-state", (dir / (name + ".state")).string()};
+    args.insert(args.end(), more.begin(), more.end());
+    fs::create_directory(dir / name);
+    const Outcome r = velmo(args, dir / name);
+    EXPECT_EQ(r.status, 0) << r.err;
+  };
+  play("plain", {});
+  play("traced", {"--trace", (dir / "trace.txt").string()});
+  EXPECT_EQ(read_bytes(dir / "traced.state"), read_bytes(dir / "plain.state"));
+
+  std::vector<std::string> lines;
+  std::istringstream trace(read_text(dir / "trace.txt"));
+  for (std::string line; std::getline(trace, line);) lines.push_back(line);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), "== load START.SCR (load)");
+  const std::regex menu_loop("   START\\.SCR [0-9A-F]{4} MENU_LOOP \\{block [0-9A-F]{4}\\}");
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                          [&](const std::string& l) { return std::regex_match(l, menu_loop); }));
+  const std::regex chain(">> START\\.SCR [0-9A-F]{4} CHAIN \"VILLAGE\\.SCR\"");
+  const auto at = std::find_if(lines.begin(), lines.end(),
+                               [&](const std::string& l) { return std::regex_match(l, chain); });
+  ASSERT_TRUE(at != lines.end());
+  ASSERT_GE(lines.end() - at, 3);
+  EXPECT_EQ(at[1], "== load VILLAGE.SCR (chain)");
+  EXPECT_TRUE(at[2].starts_with("   VILLAGE.SCR ")) << at[2];
 }
 
 }  // namespace

@@ -203,7 +203,8 @@ TEST_F(HostileFiles, ADumpThatCannotBeWrittenIsStatusOneAndKeepsTheTarget) {
     full = path("full");
     ASSERT_EQ(mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
   }
-  for (const char* option : {"--music-log", "--dump-state", "--dump-segment", "--dump-screen"}) {
+  for (const char* option :
+       {"--music-log", "--trace", "--dump-state", "--dump-segment", "--dump-screen"}) {
     SCOPED_TRACE(option);
     const Outcome r = run({option, full, "m.scr"});
     EXPECT_EQ(r.status, 1) << r.err;

@@ -10,7 +10,7 @@ velmo=$1
 cd "$2" || exit 1
 
 "$velmo" run --scale 2 --game-dir game --record rec.events --dump-state live.state \
-  --dump-screen live.png boxes.scr >out.txt 2>err.txt &
+  --dump-screen live.png --trace live.trace boxes.scr >out.txt 2>err.txt &
 pid=$!
 
 win=$(player_window boxes.scr 1280x960) || give_up "no window titled boxes.scr at 1280x960"

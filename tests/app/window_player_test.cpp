@@ -144,10 +144,15 @@ TEST(WindowPlayer, KeysMouseScreenshotQuitAndAReplayableRecording) {
   EXPECT_NE(recording.find(" quit"), std::string::npos) << recording;
   const std::string replay = std::string("cd '") + dir.path().string() + "' && '" + VELMO_BINARY +
                              "' run --headless --game-dir game --events rec.events "
-                             "--dump-state replay.state --dump-screen replay.png boxes.scr";
+                             "--dump-state replay.state --dump-screen replay.png "
+                             "--trace replay.trace boxes.scr";
   ASSERT_EQ(std::system(replay.c_str()), 0);
   EXPECT_EQ(read_bytes(dir / "replay.state"), live);
   EXPECT_EQ(read_bytes(dir / "replay.png"), read_bytes(dir / "live.png"));
+  // The window's trace is the replay's: the same statements with the same arguments.
+  const std::string trace = read_text(dir / "live.trace");
+  EXPECT_NE(trace.find("== load boxes.scr (load)\n"), std::string::npos) << trace;
+  EXPECT_EQ(read_text(dir / "replay.trace"), trace);
 }
 
 // Ctrl+Q ends the run in order wherever the game is: a loop that never waits (with the

@@ -158,6 +158,8 @@ void load_current_script(Engine& e) {
               " bytes long, shorter than the " + std::to_string(script_header_size) +
               "-byte header of a script");
   }
+  if (e.trace != nullptr) [[unlikely]]
+    e.trace->script_loaded(e);
 }
 
 uint16_t first_statement(const Engine& e) {

@@ -39,6 +39,8 @@ ArgsRead read_args(Engine& e, uint16_t position) {
     if (e.ds.byte(position) != format::separator) break;
     ++position;
   }
+  if (e.trace != nullptr) [[unlikely]]
+    e.trace->arguments(e);
   return {arg_value(e, 0), count, position};
 }
 

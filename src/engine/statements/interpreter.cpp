@@ -108,6 +108,16 @@ uint16_t dictionary_code(const Engine& e, uint8_t b) {
                    ") is not supported by this version of velmo");
 }
 
+// The statement is found again from its bytes here, so that a turn without a trace computes
+// nothing for it.
+[[gnu::noinline, gnu::cold]] void trace_statement(Engine& e, uint16_t at) {
+  const uint8_t b = e.ds.byte(at);
+  const StatementInfo* s = b == format::extended_prefix
+                               ? extended_statement(e.ds.byte(static_cast<uint16_t>(at + 1)))
+                               : statement_for_byte(b);
+  e.trace->statement(e, at, *s);
+}
+
 }  // namespace
 
 BlockResult run_block(Engine& e, uint16_t position) {
@@ -165,6 +175,8 @@ BlockResult run_block(Engine& e, uint16_t position) {
       // Neutral wording: a game may well end this way on purpose.
       script_fault(e, at, "byte " + hex(b, 2) + " is no statement; the script ends here");
     }
+    if (e.trace != nullptr) [[unlikely]]
+      trace_statement(e, at);
     if (handler == nullptr) not_built(e, at, *statement);
     const StatementResult r = handler(e, position);
     if (r.ends_block) return {r.code, r.position};
