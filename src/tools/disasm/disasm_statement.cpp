@@ -1,12 +1,12 @@
-#include "tools/script/disasm_statement.h"
+#include "tools/disasm/disasm_statement.h"
 
 #include <optional>
 
 #include "format/statement_table.h"
 #include "format/stream_bytes.h"
 #include "format/system_names.h"
-#include "tools/script/disasm_expression.h"
-#include "tools/script/disasm_items.h"
+#include "tools/disasm/disasm_expression.h"
+#include "tools/disasm/disasm_items.h"
 
 namespace velmo::tools::disasm {
 

@@ -1,4 +1,4 @@
-#include "tools/script/disasm_writer.h"
+#include "tools/disasm/disasm_writer.h"
 
 namespace velmo::tools::disasm {
 

@@ -1,9 +1,9 @@
-#include "tools/script/disasm_block.h"
+#include "tools/disasm/disasm_block.h"
 
 #include <utility>
 
 #include "format/stream_bytes.h"
-#include "tools/script/disasm_statement.h"
+#include "tools/disasm/disasm_statement.h"
 
 namespace velmo::tools::disasm {
 

@@ -1,4 +1,4 @@
-#include "tools/script/includes.h"
+#include "tools/asm/includes.h"
 
 #include <algorithm>
 #include <string_view>

@@ -1,9 +1,9 @@
-#include "tools/script/disassembler.h"
+#include "tools/disasm/disassembler.h"
 
 #include "format/script_header.h"
-#include "tools/script/disasm_block.h"
-#include "tools/script/disasm_context.h"
-#include "tools/script/sjis.h"
+#include "tools/disasm/disasm_block.h"
+#include "tools/disasm/disasm_context.h"
+#include "tools/sjis/sjis.h"
 
 namespace velmo::tools {
 

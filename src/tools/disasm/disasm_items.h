@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/script/disasm_context.h"
-#include "tools/script/disasm_cursor.h"
+#include "tools/disasm/disasm_context.h"
+#include "tools/disasm/disasm_cursor.h"
 
 namespace velmo::tools::disasm {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/script/disassembler.h"
+#include "tools/disasm/disassembler.h"
 
 namespace velmo::tools::disasm {
 

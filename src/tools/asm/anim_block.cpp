@@ -2,7 +2,7 @@
 #include <array>
 
 #include "format/cel_program.h"
-#include "tools/script/source_parser.h"
+#include "tools/asm/source_parser.h"
 
 namespace velmo::tools::assembly {
 

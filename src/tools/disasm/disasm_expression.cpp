@@ -1,4 +1,4 @@
-#include "tools/script/disasm_expression.h"
+#include "tools/disasm/disasm_expression.h"
 
 #include <algorithm>
 #include <string_view>
@@ -9,7 +9,7 @@
 #include "format/operators.h"
 #include "format/stream_bytes.h"
 #include "format/system_names.h"
-#include "tools/script/disasm_writer.h"
+#include "tools/disasm/disasm_writer.h"
 
 namespace velmo::tools::disasm {
 

@@ -1,5 +1,5 @@
 // The directives: dictionary entries, raw data, layout and the file format.
-#include "tools/script/source_parser.h"
+#include "tools/asm/source_parser.h"
 
 namespace velmo::tools::assembly {
 

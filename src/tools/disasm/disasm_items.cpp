@@ -1,9 +1,9 @@
-#include "tools/script/disasm_items.h"
+#include "tools/disasm/disasm_items.h"
 
 #include <utility>
 
 #include "format/stream_bytes.h"
-#include "tools/script/disasm_expression.h"
+#include "tools/disasm/disasm_expression.h"
 
 namespace velmo::tools::disasm {
 

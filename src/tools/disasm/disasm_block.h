@@ -4,8 +4,8 @@
 
 #include <cstddef>
 
-#include "tools/script/disasm_context.h"
-#include "tools/script/disasm_cursor.h"
+#include "tools/disasm/disasm_context.h"
+#include "tools/disasm/disasm_cursor.h"
 
 namespace velmo::tools::disasm {
 

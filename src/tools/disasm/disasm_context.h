@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <span>
 
-#include "tools/script/disasm_text.h"
-#include "tools/script/disasm_writer.h"
+#include "tools/disasm/disasm_text.h"
+#include "tools/disasm/disasm_writer.h"
 
 namespace velmo::tools::disasm {
 

@@ -10,7 +10,7 @@
 
 #include "format/script_header.h"
 #include "format/stream_bytes.h"
-#include "tools/script/lexer.h"
+#include "tools/asm/lexer.h"
 
 namespace velmo::tools::assembly {
 

@@ -1,9 +1,9 @@
-#include "tools/script/disasm_text.h"
+#include "tools/disasm/disasm_text.h"
 
 #include "format/script_header.h"
 #include "format/stream_bytes.h"
-#include "tools/script/disasm_writer.h"
-#include "tools/script/sjis.h"
+#include "tools/disasm/disasm_writer.h"
+#include "tools/sjis/sjis.h"
 
 namespace velmo::tools::disasm {
 

@@ -1,9 +1,9 @@
-#include "tools/script/sjis.h"
+#include "tools/sjis/sjis.h"
 
 #include <algorithm>
 #include <array>
 
-#include "tools/script/sjis_table.h"
+#include "tools/sjis/sjis_table.h"
 
 namespace velmo::tools {
 

@@ -1,4 +1,4 @@
-#include "tools/script/source_parser.h"
+#include "tools/asm/source_parser.h"
 
 #include "common/message_text.h"
 #include "format/stream_bytes.h"

@@ -1,9 +1,9 @@
-#include "tools/script/assembler.h"
+#include "tools/asm/assembler.h"
 
 #include <algorithm>
 
-#include "tools/script/lexer.h"
-#include "tools/script/source_parser.h"
+#include "tools/asm/lexer.h"
+#include "tools/asm/source_parser.h"
 
 namespace velmo::tools {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "tools/script/disasm_cursor.h"
+#include "tools/disasm/disasm_cursor.h"
 
 namespace velmo::tools::disasm {
 

@@ -14,9 +14,9 @@
 
 #include "format/script_header.h"
 #include "format/statement_table.h"
-#include "tools/script/assembler.h"
-#include "tools/script/lexer.h"
-#include "tools/script/text_encoder.h"
+#include "tools/asm/assembler.h"
+#include "tools/asm/lexer.h"
+#include "tools/asm/text_encoder.h"
 
 namespace velmo::tools::assembly {
 

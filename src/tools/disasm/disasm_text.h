@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "format/script_header.h"
-#include "tools/script/disasm_cursor.h"
+#include "tools/disasm/disasm_cursor.h"
 
 namespace velmo::tools::disasm {
 

@@ -1,8 +1,8 @@
-#include "tools/script/text_encoder.h"
+#include "tools/asm/text_encoder.h"
 
 #include <cstdio>
 
-#include "tools/script/sjis.h"
+#include "tools/sjis/sjis.h"
 
 namespace velmo::tools::assembly {
 

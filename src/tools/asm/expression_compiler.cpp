@@ -5,7 +5,7 @@
 #include "format/operators.h"
 #include "format/stream_bytes.h"
 #include "format/system_names.h"
-#include "tools/script/source_parser.h"
+#include "tools/asm/source_parser.h"
 
 namespace velmo::tools::assembly {
 

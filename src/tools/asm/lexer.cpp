@@ -1,8 +1,8 @@
-#include "tools/script/lexer.h"
+#include "tools/asm/lexer.h"
 
 #include <algorithm>
 
-#include "tools/script/sjis.h"
+#include "tools/sjis/sjis.h"
 
 namespace velmo::tools::assembly {
 
