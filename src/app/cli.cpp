@@ -79,13 +79,11 @@ CLI::App* add_run_command(CLI::App& app, RunOptions& o) {
   CLI::Option* font16 =
       run->add_option("--font16", o.font16, "16-dot JIS X 0208 font (BDF or PCF)");
   CLI::Option* font8 = run->add_option("--font8", o.font8, "8x16 JIS X 0201 font (BDF or PCF)");
-  // ---- velmo font: --glyphs ----
   run->add_option("--glyphs", o.glyphs,
                   "A glyph file (velmo font bake) that serves both fonts instead of --font16 "
                   "and --font8")
       ->excludes(font16)
       ->excludes(font8);
-  // ---- end velmo font ----
   add_number(*run, "--tick-hz", o.tick_hz, {.min = 1, .max = 1000},
              "Ticks per second of the timer, 1 to 1000 (default 60)")
       ->type_name("HZ");
@@ -173,7 +171,6 @@ ImageCommands add_image_command(CLI::App& app, ImageOptions& o) {
   return c;
 }
 
-// ---- velmo save ----
 struct SaveCommands {
   CLI::App* show = nullptr;
   CLI::App* diff = nullptr;
@@ -199,7 +196,7 @@ SaveCommands add_save_command(CLI::App& app, SaveOptions& o) {
                  "could not be read or is short (or a usage error).");
   return c;
 }
-// ---- end velmo save ----
+
 struct ArchiveCommands {
   CLI::App* list = nullptr;
   CLI::App* pack = nullptr;
@@ -227,7 +224,6 @@ ArchiveCommands add_archive_command(CLI::App& app, ArchiveOptions& o) {
   return c;
 }
 
-// ---- velmo font ----
 struct FontCommands {
   CLI::App* bake = nullptr;
   CLI::App* info = nullptr;
@@ -249,7 +245,6 @@ FontCommands add_font_command(CLI::App& app, FontOptions& o) {
   c.info->add_option("FILE", o.file, "The glyph file")->required();
   return c;
 }
-// ---- end velmo font ----
 
 }  // namespace
 
