@@ -56,7 +56,7 @@ menu:   .word 0
 
 // The driver script and the slot file, in a session of their own.
 struct Harness {
-  FuzzSession fuzz{FuzzSession::script_run(max_steps, max_ticks, max_work)};
+  FuzzSession fuzz{FuzzSession::script_run(max_turns, max_ticks, max_work)};
   std::vector<uint8_t> driver;
 
   Harness() {

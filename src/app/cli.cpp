@@ -106,7 +106,7 @@ CLI::App* add_run_command(CLI::App& app, RunOptions& o) {
   run->add_option("--events", o.events, "Scheduled input for a headless run")
       ->check(CLI::ExistingFile);
   add_number(*run, "--max-ticks", o.max_ticks, {}, "Headless: stop after N ticks (exit 3)");
-  add_number(*run, "--max-steps", o.max_steps, {},
+  add_number(*run, "--max-steps", o.max_turns, {},
              "Headless: stop after N interpreter turns (exit 3)");
   add_number(*run, "--max-work", o.max_work, {},
              "Headless: stop after N units of drawing work (exit 3), as the fuzzer does");
