@@ -85,7 +85,8 @@ CLI::App* add_run_command(CLI::App& app, RunOptions& o) {
       ->excludes(font16)
       ->excludes(font8);
   add_number(*run, "--tick-hz", o.tick_hz, {.min = 1, .max = 1000},
-             "Ticks per second of the timer, 1 to 1000 (default 60)")
+             "Window: ticks per second of the timer, 1 to 1000 (default 60); headless time is "
+             "virtual and takes no notice of it")
       ->type_name("HZ");
   run->add_flag("--no-mouse", o.no_mouse, "Run without a mouse driver");
   add_number(*run, "--ems-pages", o.ems_pages, {.min = 0, .max = max_ems_pages},
@@ -93,17 +94,18 @@ CLI::App* add_run_command(CLI::App& app, RunOptions& o) {
   add_number(*run, "--archive-key", o.archive_key, {.min = 0, .max = 0xFF, .hex = true},
              "The archive directory key, a byte in hex (default 00)");
   add_number(*run, "--scale", o.scale, {.min = 1, .max = 16},
-             "Window size: 640 x 480 times N, 1 to 16 (default: the largest that fits)");
+             "Window: 640 x 480 times N, 1 to 16 (default: the largest that fits)");
   run->add_flag("--fullscreen", o.fullscreen,
-                "Start full screen (Alt+Enter or F11 toggles; Tab held: fast-forward; F12: "
+                "Window: start full screen (Alt+Enter or F11 toggles; Tab held: fast-forward; F12: "
                 "screenshot; Ctrl+Q: quit)");
   add_number(*run, "--reveal-ms", o.reveal_ms, {.min = 0, .max = 60'000},
-             "How long a full-screen circle reveal takes in the window, 0 to 60000 ms; 0 at "
-             "once (default 1500)");
+             "Window: how long a full-screen circle reveal takes, 0 to 60000 ms; 0 at once "
+             "(default 1500)");
   run->add_option("--record", o.record,
-                  "Write the player's input as an events file that --headless --events replays");
+                  "Window: write the player's input as an events file that --headless --events "
+                  "replays");
   run->add_flag("--headless", o.headless, "No window, no audio, virtual time");
-  run->add_option("--events", o.events, "Scheduled input for a headless run")
+  run->add_option("--events", o.events, "Headless: scheduled input and dumps")
       ->check(CLI::ExistingFile);
   add_number(*run, "--max-ticks", o.max_ticks, {}, "Headless: stop after N ticks (exit 3)");
   add_number(*run, "--max-steps", o.max_turns, {},
@@ -111,7 +113,8 @@ CLI::App* add_run_command(CLI::App& app, RunOptions& o) {
   add_number(*run, "--max-work", o.max_work, {},
              "Headless: stop after N units of drawing work (exit 3), as the fuzzer does");
   add_number(*run, "--turns-per-tick", o.turns_per_tick, {},
-             "Headless: a tick after N turns without one, so busy loops go on; 0 never "
+             "A tick after N interpreter turns without one, headless and in the window, so busy "
+             "loops go on; 0 never "
              "(default " +
                  std::to_string(host::default_turns_per_tick) + ")");
   run->add_option("--dump-state", o.dump_state, "At the end, write the 3,072-byte state block");
