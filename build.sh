@@ -2,7 +2,8 @@
 # The commands of the README:
 #   ./build.sh play   builds velmo and plays the demo game in a window (without a display,
 #                     headless along its walkthrough, with screenshots)
-#   ./build.sh test   builds velmo and runs every test: warnings as errors, then again in one clang
+#   ./build.sh test   builds velmo and runs every test: warnings as errors, the instructions an
+#                     interpreter turn takes (callgrind), then the tests again in one clang
 #                     build under AddressSanitizer and UndefinedBehaviorSanitizer that also gives
 #                     the fuzzers, the format check, clang-tidy, the fuzzers, and the web build's
 #                     suite under node (what CI runs)
@@ -17,7 +18,7 @@ cd "$(dirname "$0")"
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev clang-format clang-tidy libgtest-dev
           libbenchmark-dev libcli11-dev libpng-dev libfreetype-dev
           zlib1g-dev xfonts-shinonome
-          libsdl2-dev xvfb xauth xdotool x11-utils x11-apps)
+          libsdl2-dev xvfb xauth xdotool x11-utils x11-apps valgrind bc)
 
 # The web build: the compiler, node to run its tests, GoogleTest's sources to build them with,
 # and the browser that the page's test drives.
@@ -136,6 +137,11 @@ web() {
 
 test_all() {
   check
+
+  # The instructions of an interpreter turn, exact under callgrind, against the bounds that
+  # bench/turn_instructions.sh sets: a change that makes every turn slower fails here.
+  echo "Counting the instructions of an interpreter turn"
+  bench/turn_instructions.sh build-ci/src/velmo
 
   # scripts/fuzz.sh builds its targets in the same directory, with the same settings.
   configure_and_build build-asan -C cmake/sanitize.cmake

@@ -57,7 +57,7 @@ WHILE A < 80 {
 END
 SRC
 
-# No waits: short expressions, the general loop, flags, arrays and a procedure, to a step limit.
+# No waits: short expressions, the general loop, flags, arrays and a procedure, to a turn limit.
 cat > "$work/busy.src" <<'SRC'
 .code
 DEFPROC 3, {

@@ -6,7 +6,12 @@
 #   bench/turn_instructions.sh VELMO
 #
 # Goals: the LET loop at most 200 instructions a turn, the same without a mouse driver at most
-# 220. Exit status 1 when a goal is missed.
+# 220. ./build.sh test runs this on its warnings build (g++, -O2) and holds each loop to a
+# tighter bound, so that no change makes the turn slower without being seen: the count of the
+# day the bound was set (187, 195 and 169; a Release build at -O3 gives the same) and about 3 %
+# on top. That covers a few instructions of another compiler's code layout; one more call or
+# test in every turn costs more and fails. A change that makes the turn cheaper lowers the
+# bounds with it. Exit status 1 when a goal or a bound is missed.
 set -eu
 
 if [ $# -ne 1 ]; then
@@ -39,27 +44,32 @@ count() {
 }
 
 missed=0
-# measure NAME GOAL SCRIPT [OPTION...]
+# measure NAME GOAL BOUND SCRIPT [OPTION...]
 measure() {
   name=$1
   goal=$2
-  shift 2
+  bound=$3
+  shift 3
   a=$(count 1000000 "$@")
   b=$(count 2000000 "$@")
   per_turn=$(echo "scale=1; ($b - $a) / 1000000" | bc)
-  verdict=""
+  verdict="(bound <= $bound: kept"
+  if [ "$(echo "$per_turn > $bound" | bc)" -eq 1 ]; then
+    verdict="(bound <= $bound: EXCEEDED"
+    missed=1
+  fi
   if [ "$goal" != "-" ]; then
     if [ "$(echo "$per_turn <= $goal" | bc)" -eq 1 ]; then
-      verdict="(goal <= $goal: met)"
+      verdict="$verdict; goal <= $goal: met"
     else
-      verdict="(goal <= $goal: MISSED)"
+      verdict="$verdict; goal <= $goal: MISSED"
       missed=1
     fi
   fi
-  echo "$name: $per_turn instructions a turn $verdict"
+  echo "$name: $per_turn instructions a turn $verdict)"
 }
 
-measure "LET loop" 200 lets.scr
-measure "LET loop, no mouse driver" 220 --no-mouse lets.scr
-measure "empty loop" - empty.scr
+measure "LET loop" 200 192 lets.scr
+measure "LET loop, no mouse driver" 220 200 --no-mouse lets.scr
+measure "empty loop" - 174 empty.scr
 exit $missed

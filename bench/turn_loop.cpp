@@ -76,7 +76,7 @@ std::unique_ptr<app::Session> make_loop_session(uint64_t turns, bool mouse_drive
   o.pc.dos.game_dir = game_dir();
   o.pc.mouse_driver = mouse_driver;
   o.command_tail = command_tail(with_lets);
-  o.max_steps = turns;
+  o.max_turns = turns;
   o.console = &sink;
   o.diagnostics = &sink;
   return std::make_unique<app::Session>(std::move(o));

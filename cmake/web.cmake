@@ -56,7 +56,7 @@ if(VELMO_TESTS)
   endforeach()
 endif()
 
-# ---- the page (VELMO_WEB_PAGE): index.html, its .js, .wasm and data file ----
+# The page (VELMO_WEB_PAGE): index.html, its .js, .wasm and data file.
 # The page sleeps in every wait through emscripten_sleep, which needs ASYNCIFY; binaryen's
 # ASYNCIFY pass of this emscripten cannot handle WebAssembly's exceptions (it aborts on their
 # try blocks), so the page is a build of its own with -fexceptions (./build.sh web makes it
@@ -86,4 +86,3 @@ function(velmo_web_page target)
     "SHELL:--preload-file ${VELMO_PAGE_GAME}/velm1.dat@/velmo/demo/velm1.dat"
     "SHELL:--preload-file ${VELMO_PAGE_GLYPHS}@/velmo/glyphs.vgf")
 endfunction()
-# ---- end the page ----

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "format/script_header.h"
-#include "tools/script/assembler.h"
-#include "tools/script/lexer.h"
-#include "tools/script/source_parser.h"
+#include "tools/asm/assembler.h"
+#include "tools/asm/lexer.h"
+#include "tools/asm/source_parser.h"
 
 namespace {
 

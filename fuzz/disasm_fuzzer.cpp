@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <span>
 
-#include "tools/script/assembler.h"
-#include "tools/script/disassembler.h"
+#include "tools/asm/assembler.h"
+#include "tools/disasm/disassembler.h"
 
 namespace {
 

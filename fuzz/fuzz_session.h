@@ -30,11 +30,11 @@ struct FuzzSession {
   }
 
   // A whole run of start.scr within these limits, for the fuzzers that run scripts.
-  static velmo::app::SessionOptions script_run(uint64_t max_steps, uint64_t max_ticks,
+  static velmo::app::SessionOptions script_run(uint64_t max_turns, uint64_t max_ticks,
                                                uint64_t max_work) {
     velmo::app::SessionOptions options;
     options.command_tail = " start.scr";
-    options.max_steps = max_steps;
+    options.max_turns = max_turns;
     options.max_ticks = max_ticks;
     options.max_work = max_work;
     return options;

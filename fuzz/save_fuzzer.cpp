@@ -14,11 +14,11 @@
 #include "app/session.h"
 #include "engine/layout.h"
 #include "fuzz_session.h"
-#include "tools/script/assembler.h"
+#include "tools/asm/assembler.h"
 
 namespace {
 
-constexpr uint64_t max_steps = 3000;
+constexpr uint64_t max_turns = 3000;
 constexpr uint64_t max_ticks = 300;
 constexpr uint64_t max_work = 2'000'000;
 // Far past the block: a longer slot file is read only up to it, and its tail is copied by a save.
@@ -56,7 +56,7 @@ menu:   .word 0
 
 // The driver script and the slot file, in a session of their own.
 struct Harness {
-  FuzzSession fuzz{FuzzSession::script_run(max_steps, max_ticks, max_work)};
+  FuzzSession fuzz{FuzzSession::script_run(max_turns, max_ticks, max_work)};
   std::vector<uint8_t> driver;
 
   Harness() {

@@ -12,14 +12,14 @@ namespace {
 // that one refusal.
 constexpr size_t max_script_bytes = 0xFFFF;
 // Small limits keep every run short; the interesting faults show within a few turns.
-constexpr uint64_t max_steps = 2000;
+constexpr uint64_t max_turns = 2000;
 constexpr uint64_t max_ticks = 200;
 // One turn can draw round the whole segment (an unclosed text run: 65,535 glyphs; a rectangle
 // or a transition of 65,536 x 65,536): this much drawing is plenty to reach every path.
 constexpr uint64_t max_work = 2'000'000;
 
 struct Harness {
-  FuzzSession fuzz{FuzzSession::script_run(max_steps, max_ticks, max_work)};
+  FuzzSession fuzz{FuzzSession::script_run(max_turns, max_ticks, max_work)};
 };
 
 Harness* harness = nullptr;

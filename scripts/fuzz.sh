@@ -4,8 +4,8 @@
 # SECONDS seconds in all (default 60): a fifth each for the script interpreter and the picture
 # decoder, three twentieths each for the assembler and the disassembler round trip, a tenth
 # each for save files loaded into a running script, the archive reader and the glyph file
-# reader. Each runs on a copy of the seed corpus, so that the inputs it finds never land in
-# fuzz/corpus. A finding is kept in build-asan/findings/ and fails the run.
+# reader. Each runs on a copy of its own seeds (fuzz/corpus/TARGET/), so that the inputs it
+# finds never land in fuzz/corpus. A finding is kept in build-asan/findings/ and fails the run.
 #   scripts/fuzz.sh [SECONDS] [extra libFuzzer options...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,7 +28,7 @@ run() {  # TARGET SECONDS [options...]
   local target=$1 time=$2
   shift 2
   mkdir -p "$work/$target"
-  cp fuzz/corpus/* "$work/$target"/
+  cp fuzz/corpus/"$target"/* "$work/$target"/
   echo "Fuzzing $target for $time s"
   ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1} \
     UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \

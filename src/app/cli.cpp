@@ -79,15 +79,14 @@ CLI::App* add_run_command(CLI::App& app, RunOptions& o) {
   CLI::Option* font16 =
       run->add_option("--font16", o.font16, "16-dot JIS X 0208 font (BDF or PCF)");
   CLI::Option* font8 = run->add_option("--font8", o.font8, "8x16 JIS X 0201 font (BDF or PCF)");
-  // ---- velmo font: --glyphs ----
   run->add_option("--glyphs", o.glyphs,
                   "A glyph file (velmo font bake) that serves both fonts instead of --font16 "
                   "and --font8")
       ->excludes(font16)
       ->excludes(font8);
-  // ---- end velmo font ----
   add_number(*run, "--tick-hz", o.tick_hz, {.min = 1, .max = 1000},
-             "Ticks per second of the timer, 1 to 1000 (default 60)")
+             "Window: ticks per second of the timer, 1 to 1000 (default 60); headless time is "
+             "virtual and takes no notice of it")
       ->type_name("HZ");
   run->add_flag("--no-mouse", o.no_mouse, "Run without a mouse driver");
   add_number(*run, "--ems-pages", o.ems_pages, {.min = 0, .max = max_ems_pages},
@@ -95,25 +94,27 @@ CLI::App* add_run_command(CLI::App& app, RunOptions& o) {
   add_number(*run, "--archive-key", o.archive_key, {.min = 0, .max = 0xFF, .hex = true},
              "The archive directory key, a byte in hex (default 00)");
   add_number(*run, "--scale", o.scale, {.min = 1, .max = 16},
-             "Window size: 640 x 480 times N, 1 to 16 (default: the largest that fits)");
+             "Window: 640 x 480 times N, 1 to 16 (default: the largest that fits)");
   run->add_flag("--fullscreen", o.fullscreen,
-                "Start full screen (Alt+Enter or F11 toggles; Tab held: fast-forward; F12: "
+                "Window: start full screen (Alt+Enter or F11 toggles; Tab held: fast-forward; F12: "
                 "screenshot; Ctrl+Q: quit)");
   add_number(*run, "--reveal-ms", o.reveal_ms, {.min = 0, .max = 60'000},
-             "How long a full-screen circle reveal takes in the window, 0 to 60000 ms; 0 at "
-             "once (default 1500)");
+             "Window: how long a full-screen circle reveal takes, 0 to 60000 ms; 0 at once "
+             "(default 1500)");
   run->add_option("--record", o.record,
-                  "Write the player's input as an events file that --headless --events replays");
+                  "Window: write the player's input as an events file that --headless --events "
+                  "replays");
   run->add_flag("--headless", o.headless, "No window, no audio, virtual time");
-  run->add_option("--events", o.events, "Scheduled input for a headless run")
+  run->add_option("--events", o.events, "Headless: scheduled input and dumps")
       ->check(CLI::ExistingFile);
   add_number(*run, "--max-ticks", o.max_ticks, {}, "Headless: stop after N ticks (exit 3)");
-  add_number(*run, "--max-steps", o.max_steps, {},
+  add_number(*run, "--max-steps", o.max_turns, {},
              "Headless: stop after N interpreter turns (exit 3)");
   add_number(*run, "--max-work", o.max_work, {},
              "Headless: stop after N units of drawing work (exit 3), as the fuzzer does");
   add_number(*run, "--turns-per-tick", o.turns_per_tick, {},
-             "Headless: a tick after N turns without one, so busy loops go on; 0 never "
+             "A tick after N interpreter turns without one, headless and in the window, so busy "
+             "loops go on; 0 never "
              "(default " +
                  std::to_string(host::default_turns_per_tick) + ")");
   run->add_option("--dump-state", o.dump_state, "At the end, write the 3,072-byte state block");
@@ -175,7 +176,6 @@ ImageCommands add_image_command(CLI::App& app, ImageOptions& o) {
   return c;
 }
 
-// ---- velmo save ----
 struct SaveCommands {
   CLI::App* show = nullptr;
   CLI::App* diff = nullptr;
@@ -201,7 +201,7 @@ SaveCommands add_save_command(CLI::App& app, SaveOptions& o) {
                  "could not be read or is short (or a usage error).");
   return c;
 }
-// ---- end velmo save ----
+
 struct ArchiveCommands {
   CLI::App* list = nullptr;
   CLI::App* pack = nullptr;
@@ -229,7 +229,6 @@ ArchiveCommands add_archive_command(CLI::App& app, ArchiveOptions& o) {
   return c;
 }
 
-// ---- velmo font ----
 struct FontCommands {
   CLI::App* bake = nullptr;
   CLI::App* info = nullptr;
@@ -251,7 +250,6 @@ FontCommands add_font_command(CLI::App& app, FontOptions& o) {
   c.info->add_option("FILE", o.file, "The glyph file")->required();
   return c;
 }
-// ---- end velmo font ----
 
 }  // namespace
 

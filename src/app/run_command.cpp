@@ -125,7 +125,7 @@ bool check_mode(const RunOptions& o, std::ostream& err) {
   }
   if (o.events) return refuse("--events", "schedules input for a --headless run");
   if (o.max_ticks) return refuse("--max-ticks", "limits a --headless run");
-  if (o.max_steps) return refuse("--max-steps", "limits a --headless run");
+  if (o.max_turns) return refuse("--max-steps", "limits a --headless run");
   if (o.max_work) return refuse("--max-work", "limits a --headless run");
   return true;
 }
@@ -225,7 +225,7 @@ int run_game(const RunOptions& o, std::ostream& out, std::ostream& err) {
   s.pc.ems.total_pages = std::max<uint16_t>(o.ems_pages, 16);
   s.pc.ems.free_pages = o.ems_pages;
   s.command_tail = p->tail;
-  s.max_steps = o.max_steps;
+  s.max_turns = o.max_turns;
   s.max_work = o.max_work;
   s.directory_key = o.archive_key;
   s.dump_state = o.dump_state;

@@ -36,7 +36,7 @@ struct RunOptions {
   std::optional<std::filesystem::path> record;
   std::optional<std::filesystem::path> events;
   std::optional<uint64_t> max_ticks;
-  std::optional<uint64_t> max_steps;
+  std::optional<uint64_t> max_turns;
   std::optional<uint64_t> max_work;
   uint64_t turns_per_tick = host::default_turns_per_tick;
   std::optional<std::filesystem::path> dump_state;

@@ -8,10 +8,10 @@
 
 #include "app/file_io.h"
 #include "common/message_text.h"
-#include "tools/script/assembler.h"
-#include "tools/script/disassembler.h"
-#include "tools/script/includes.h"
-#include "tools/script/source_parser.h"
+#include "tools/asm/assembler.h"
+#include "tools/asm/includes.h"
+#include "tools/asm/source_parser.h"
+#include "tools/disasm/disassembler.h"
 
 namespace velmo::app {
 

@@ -26,7 +26,7 @@ platform::PcConfig pc_config(const SessionOptions& o) {
 
 engine::EngineOptions engine_options(const SessionOptions& o) {
   engine::EngineOptions e;
-  e.max_steps = o.max_steps;
+  e.max_steps = o.max_turns;
   e.max_work = o.max_work;
   e.directory_key = o.directory_key;
   e.diagnostics = o.diagnostics;

@@ -30,7 +30,7 @@ struct SessionOptions {
   // For the session's own headless host; a host handed to the session has its own settings.
   host::EventSchedule events;
   std::optional<uint64_t> max_ticks;
-  std::optional<uint64_t> max_steps;
+  std::optional<uint64_t> max_turns;
   std::optional<uint64_t> max_work;  // see EngineOptions
   uint8_t directory_key = 0x00;      // the archive directory key, see EngineOptions
   // A tick after this many turns without one (0: never), so that busy loops go on.

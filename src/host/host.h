@@ -52,7 +52,7 @@ inline constexpr uint64_t default_turns_per_tick = 100'000;
 enum class HostRequest : uint8_t { none, quit, limit };
 
 // Shared by the machine and its host so that a poll point with nothing to deliver costs one
-// compare and no call. The machine counts its steps (interpreter turns) in `turns` and calls
+// compare and no call. The machine counts its interpreter turns in `turns` and calls
 // poll only once `turns` has reached `poll_from`; the host sets `poll_from` after each of its
 // calls. A host that leaves it at 0 is polled every time.
 struct PollGate {

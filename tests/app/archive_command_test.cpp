@@ -175,7 +175,7 @@ TEST(ArchiveCommand, AGameRunsFromItsPackedArchiveWithTheEOption) {
   run.words = {(dir / "game" / "start.scr").string(), "E"};
   run.headless = true;
   run.archive_key = 0x77;
-  run.max_steps = 10000;
+  run.max_turns = 10000;
   run.dump_segment = dir / "segment";
   std::ostringstream out;
   ASSERT_EQ(run_game(run, out, err), 0) << err.str();

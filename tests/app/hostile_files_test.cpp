@@ -18,7 +18,7 @@
 #include "host/png_writer.h"
 #include "support/run_velmo.h"
 #include "support/temp_dir.h"
-#include "tools/script/source_parser.h"
+#include "tools/asm/source_parser.h"
 
 namespace velmo::test {
 namespace {

@@ -167,7 +167,7 @@ TEST_F(RunCommand, ExitStatusTellsHowTheRunEnded) {
   const std::vector<Case> cases = {
       {"the script ends", cat({let('A', 1), {0x00}}), {"start.scr"}, 0, "", ""},
       {"the script is missing", std::nullopt, {"absent.scr"}, 1, "", "absent.scr"},
-      {"the step limit", forever({}), {"--max-steps", "500", "start.scr"}, 3, "", ""},
+      {"the turn limit", forever({}), {"--max-steps", "500", "start.scr"}, 3, "", ""},
       {"the tick limit", waiting_forever(), {"--max-ticks", "30", "start.scr"}, 3, "", ""},
       {"the drawing limit",
        code_of("TRANSITION 0, 0, 639, 399, 1, 0, 0, 0, 0, 0"),
@@ -267,8 +267,8 @@ TEST_F(RunCommand, UsageErrorsExitWithTwoAndSayWhatIsWrong) {
       {"more than three words", {"start.scr", "E", "D", "X"}, "SCRIPT"},
       {"a missing events file", {"--events", file("none.events"), "start.scr"}, "none.events"},
       {"a bad line in the events file", {"--events", file("bad.events"), "start.scr"}, "jump"},
-      {"a step limit that is no number", {"--max-steps", "many", "start.scr"}, "--max-steps"},
-      {"a negative step limit", {"--max-steps", "-1", "start.scr"}, "--max-steps"},
+      {"a turn limit that is no number", {"--max-steps", "many", "start.scr"}, "--max-steps"},
+      {"a negative turn limit", {"--max-steps", "-1", "start.scr"}, "--max-steps"},
       {"a negative tick limit", {"--max-ticks", "-5", "start.scr"}, "--max-ticks"},
       {"a tick limit in hex", {"--max-ticks", "0x10", "start.scr"}, "decimal"},
       {"more pages than expanded memory has", {"--ems-pages", "2049", "start.scr"}, "2048"},
@@ -312,7 +312,7 @@ TEST_F(RunCommand, UsageErrorsExitWithTwoAndSayWhatIsWrong) {
   const std::vector<Case> window_cases = {
       {"an events file", {"--events", file("bad.events")}, "--headless"},
       {"a tick limit", {"--max-ticks", "5"}, "--headless"},
-      {"a step limit", {"--max-steps", "5"}, "--headless"},
+      {"a turn limit", {"--max-steps", "5"}, "--headless"},
   };
   for (const Case& c : window_cases) {
     SCOPED_TRACE(c.what);
@@ -539,7 +539,7 @@ TEST_F(RunCommand, DumpsAreWrittenAtEveryEnd) {
   const std::vector<Case> cases = {
       {"the script ends", cat({a9, {0x00}}), {}, 0, true},
       {"a script fault", cat({a9, {0x05}}), {}, 4, true},
-      {"the step limit", cat({a9, forever({})}), {"--max-steps", "50"}, 3, true},
+      {"the turn limit", cat({a9, forever({})}), {"--max-steps", "50"}, 3, true},
       {"the tick limit", cat({a9, waiting_forever()}), {"--max-ticks", "7"}, 3, true},
       {"a quit event", cat({a9, waiting_forever()}), {"--events", quit}, 0, true},
       {"a missing script", std::nullopt, {}, 1, false},

@@ -138,7 +138,7 @@ struct ReusableRun {
       return host::parse_events(in, "reset.events");
     }();
     o.max_ticks = 1000;
-    o.max_steps = 100000;
+    o.max_turns = 100000;
     o.keep_end_snapshot = true;
     o.reusable = true;
     o.console = &console;

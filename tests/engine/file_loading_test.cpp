@@ -182,7 +182,7 @@ TEST(FileNames, NamesResolveInsideTheGameDirectoryOnly) {
     o.console = &console;
     o.diagnostics = &diagnostics;
     o.keep_end_snapshot = true;
-    o.max_steps = 1000;
+    o.max_turns = 1000;
     app::Session session(std::move(o));
     const ExitStatus status = session.run();
     if (c.a == 0) {

@@ -190,7 +190,7 @@ TEST(TextDecoding, CharactersStepTheCursorAsDecoded) {
 TEST(TextDecoding, ARunIsOneTurnATwoByteCharacterOneEach) {
   struct Case {
     const char* text;
-    uint64_t max_steps;
+    uint64_t max_turns;
     ExitStatus status;
   };
   const std::vector<Case> cases = {
@@ -200,9 +200,9 @@ TEST(TextDecoding, ARunIsOneTurnATwoByteCharacterOneEach) {
       {R"("０１２")", 3, ExitStatus::limit},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.max_steps);
+    SCOPED_TRACE(c.max_turns);
     EngineHarness h;
-    h.options.max_steps = c.max_steps;
+    h.options.max_turns = c.max_turns;
     const ScriptRun r = h.run(script(c.text));
     EXPECT_EQ(r.status, c.status);
   }

@@ -87,7 +87,7 @@ class Runner {
   Runner() {
     options.command_tail = " start.scr";
     options.keep_end_snapshot = true;
-    options.max_steps = 10'000;
+    options.max_turns = 10'000;
     options.max_ticks = 10'000;
   }
 

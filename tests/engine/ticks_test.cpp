@@ -255,7 +255,7 @@ TEST(TurnFloor, ABusyLoopSeesTheTicksAndKeysOfTheSchedule) {
     EngineHarness h;
     h.options.events = c.events;
     h.options.turns_per_tick = 20;
-    h.options.max_steps = 100'000;
+    h.options.max_turns = 100'000;
     const ScriptRun r =
         h.run(assemble_script(std::string(".code\n") + c.loop + "\nLET A = 1\nEND\n"));
     EXPECT_EQ(r.status, engine::ExitStatus::ok) << r.diagnostics;

@@ -5,8 +5,8 @@
 #include <string>
 #include <utility>
 
-#include "tools/script/assembler.h"
-#include "tools/script/disassembler.h"
+#include "tools/asm/assembler.h"
+#include "tools/disasm/disassembler.h"
 
 namespace velmo::test {
 

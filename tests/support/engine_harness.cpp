@@ -20,7 +20,7 @@ EngineHarness::EngineHarness() {
   options.command_tail = " start.scr";
   options.pc.dos.directory = files_;
   options.keep_end_snapshot = true;
-  options.max_steps = 1'000'000;
+  options.max_turns = 1'000'000;
   options.max_ticks = 1'000'000;
 }
 

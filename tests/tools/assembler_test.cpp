@@ -6,7 +6,7 @@
 
 #include "format/stream_bytes.h"
 #include "format/system_names.h"
-#include "tools/script/assembler.h"
+#include "tools/asm/assembler.h"
 
 namespace velmo::tools {
 namespace {

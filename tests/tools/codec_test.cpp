@@ -1,7 +1,7 @@
 // The shared pieces of the script tools: Shift-JIS conversion.
 #include <gtest/gtest.h>
 
-#include "tools/script/sjis.h"
+#include "tools/sjis/sjis.h"
 
 namespace velmo::tools {
 namespace {

@@ -1,6 +1,6 @@
 // The disassembler: compiled scripts shown as source, data where no statement can be shown,
 // and any bytes at all shown as source that assembles to them again.
-#include "tools/script/disassembler.h"
+#include "tools/disasm/disassembler.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 
 #include "format/statement_table.h"
 #include "format/system_names.h"
-#include "tools/script/assembler.h"
+#include "tools/asm/assembler.h"
 
 namespace velmo::tools {
 namespace {

@@ -1,6 +1,6 @@
 // `.include` lines: the included file's lines in place, names relative to the including file,
 // every line traced back to its file, and the errors of includes that cannot be expanded.
-#include "tools/script/includes.h"
+#include "tools/asm/includes.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "support/assemble.h"
-#include "tools/script/assembler.h"
+#include "tools/asm/assembler.h"
 
 namespace velmo::test {
 namespace {

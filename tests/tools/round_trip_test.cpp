@@ -17,8 +17,8 @@
 
 #include "format/script_header.h"
 #include "format/statement_table.h"
-#include "tools/script/assembler.h"
-#include "tools/script/disassembler.h"
+#include "tools/asm/assembler.h"
+#include "tools/disasm/disassembler.h"
 
 namespace velmo::tools {
 namespace {

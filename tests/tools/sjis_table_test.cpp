@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/script/sjis.h"
+#include "tools/sjis/sjis.h"
 
 namespace velmo::tools {
 namespace {

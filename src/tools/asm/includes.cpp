@@ -1,0 +1,101 @@
+#include "tools/asm/includes.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "common/message_text.h"
+
+namespace velmo::tools {
+
+namespace {
+
+constexpr int max_depth = 16;
+constexpr std::string_view directive = ".include";
+
+// The quoted name of an include line, or nullopt for any other line. An include line holds
+// the directive, one double-quoted name and at most a comment.
+std::optional<std::string> include_name(std::string_view line, bool& malformed) {
+  malformed = false;
+  const size_t start = line.find_first_not_of(" \t");
+  if (start == std::string_view::npos || line.substr(start, directive.size()) != directive) {
+    return std::nullopt;
+  }
+  std::string_view rest = line.substr(start + directive.size());
+  if (!rest.empty() && rest.front() != ' ' && rest.front() != '\t') return std::nullopt;
+  rest.remove_prefix(std::min(rest.size(), rest.find_first_not_of(" \t")));
+  const size_t close = rest.size() > 1 && rest.front() == '"' ? rest.find('"', 1) : rest.npos;
+  if (close == std::string_view::npos || close == 1) {
+    malformed = true;
+    return std::nullopt;
+  }
+  std::string_view after = rest.substr(close + 1);
+  after.remove_prefix(std::min(after.size(), after.find_first_not_of(" \t\r")));
+  if (!after.empty() && after.front() != ';') {
+    malformed = true;
+    return std::nullopt;
+  }
+  return std::string(rest.substr(1, close - 1));
+}
+
+struct Expander {
+  const SourceReader& read;
+  ExpandedSource out;
+  std::vector<std::filesystem::path> open;  // the files being expanded, outermost first
+
+  void error(const SourceLine& at, const std::string& message) {
+    out.errors.push_back(printable(at.file.string()) + ":" + std::to_string(at.line) +
+                         ": error: " + message);
+  }
+
+  void expand(const std::filesystem::path& file, const std::string& text) {
+    open.push_back(file.lexically_normal());
+    size_t pos = 0;
+    int number = 0;
+    while (pos <= text.size()) {
+      const size_t end = std::min(text.find('\n', pos), text.size());
+      const std::string_view line(text.data() + pos, end - pos);
+      const SourceLine here{file, ++number};
+      bool malformed = false;
+      if (const std::optional<std::string> name = include_name(line, malformed)) {
+        include(here, file.parent_path() / *name);
+      } else if (malformed) {
+        error(here, ".include takes one file name in double quotes");
+      } else if (end < text.size() || !line.empty()) {
+        out.text.append(line);
+        out.text.push_back('\n');
+        out.lines.push_back(here);
+      }
+      pos = end + 1;
+    }
+    open.pop_back();
+  }
+
+  void include(const SourceLine& at, const std::filesystem::path& path) {
+    const std::filesystem::path normal = path.lexically_normal();
+    if (std::find(open.begin(), open.end(), normal) != open.end()) {
+      error(at, "\"" + printable(path.string()) + "\" includes itself");
+      return;
+    }
+    if (open.size() >= max_depth) {
+      error(at, "includes nest more than " + std::to_string(max_depth) + " deep");
+      return;
+    }
+    const std::optional<std::string> text = read(path);
+    if (!text) {
+      error(at, "cannot read \"" + printable(path.string()) + "\"");
+      return;
+    }
+    expand(path, *text);
+  }
+};
+
+}  // namespace
+
+ExpandedSource expand_includes(const std::filesystem::path& file, const std::string& text,
+                               const SourceReader& read) {
+  Expander x{read, {}, {}};
+  x.expand(file, text);
+  return std::move(x.out);
+}
+
+}  // namespace velmo::tools

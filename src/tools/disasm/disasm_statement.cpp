@@ -1,0 +1,265 @@
+#include "tools/disasm/disasm_statement.h"
+
+#include <optional>
+
+#include "format/statement_table.h"
+#include "format/stream_bytes.h"
+#include "format/system_names.h"
+#include "tools/disasm/disasm_expression.h"
+#include "tools/disasm/disasm_items.h"
+
+namespace velmo::tools::disasm {
+
+namespace {
+
+using format::default_while_skip;
+using format::Operands;
+using format::StatementInfo;
+
+// The assembler takes at most this many arguments in a list.
+constexpr int max_arguments = 15;
+
+bool starts_expression(int b) {
+  return b >= 0 && format::starts_expression(static_cast<uint8_t>(b));
+}
+
+std::string variable_text(uint8_t v) {
+  if (v == format::variable_at) return "@";
+  if (format::is_variable_byte(v)) {
+    return std::string(1, static_cast<char>('A' + (v - format::first_letter_variable)));
+  }
+  if (v >= format::first_system_word_variable) {
+    if (const format::SystemName* n =
+            format::system_word_name(v - format::first_system_word_variable)) {
+      return std::string(n->name);
+    }
+  }
+  return "var(" + hex_byte(v) + ")";
+}
+
+class Scanner {
+ public:
+  Scanner(Cursor c, Context& ctx) : c_(c), ctx_(ctx) {}
+
+  Scanned run() {
+    const size_t start = c_.pos;
+    const bool read = statement();
+    Scanned s;
+    s.end = c_.pos;
+    s.why = why_;
+    if (!read) {
+      s.status = Scanned::Status::unreadable;
+      if (s.why.empty()) s.why = "no statement the engine reads";
+    } else if (hidden_) {
+      s.status = Scanned::Status::continues;
+    } else {
+      s.status = Scanned::Status::shown;
+      s.shape = std::move(shape_);
+      s.reads_on_separator = reads_on_separator_;
+    }
+    if (s.end < start) s.end = start;
+    return s;
+  }
+
+ private:
+  bool fail(std::string why) {
+    if (why_.empty()) why_ = std::move(why);
+    return false;
+  }
+  // Read as the engine reads it, but the source has no form for it.
+  void hide(std::string why) {
+    if (!hidden_) why_ = std::move(why);
+    hidden_ = true;
+  }
+  void text(std::string_view s) {
+    if (shape_.empty() || shape_.back().kind != Segment::Kind::text) shape_.push_back({});
+    shape_.back().text += s;
+  }
+  bool block(bool as_items) {
+    BlockSpan b;
+    if (!c_.take_block(b)) return fail("a block should start here, or it has no end");
+    Segment s;
+    s.kind = Segment::Kind::block;
+    s.block = b;
+    if (as_items) {
+      if (std::optional<std::vector<std::string>> items = item_list(ctx_, b)) {
+        s.kind = Segment::Kind::items;
+        s.items = std::move(*items);
+      }
+    }
+    shape_.push_back(std::move(s));
+    return true;
+  }
+  bool expression() {
+    const std::optional<std::string> e = read_expression(c_);
+    if (!e) return fail("an expression the engine cannot read");
+    text(*e);
+    return true;
+  }
+  // Values separated by 02h: the engine reads one more after each separator.
+  bool values() {
+    if (!expression()) return false;
+    while (c_.peek() == format::separator) {
+      c_.take();
+      text(", ");
+      if (!expression()) return false;
+    }
+    return true;
+  }
+  bool variable() {
+    const int v = c_.take();
+    if (v < 0) return fail("no variable byte");
+    text(variable_text(static_cast<uint8_t>(v)));
+    return true;
+  }
+
+  bool statement() {
+    const int b = c_.peek();
+    if (b == format::block_start) return block(false);
+    if (starts_text(b)) {
+      const std::optional<TextItem> t = read_text_item(c_, ctx_.dictionary, ctx_.characters);
+      if (!t) return fail("text that runs past its block or holds a block byte");
+      text(t->text);
+      return true;
+    }
+    const StatementInfo* info = nullptr;
+    bool long_form = false;
+    if (b == format::extended_prefix) {
+      c_.take();
+      const int s = c_.take();
+      if (s >= 0) info = format::extended_statement(static_cast<uint8_t>(s));
+      if (info == nullptr) return fail("0x04 is followed by no extended statement");
+      long_form = format::has_short_form(*info);
+    } else if (b >= 0) {
+      info = format::statement_for_byte(static_cast<uint8_t>(b));
+      if (info == nullptr)
+        return fail("byte " + hex_byte(static_cast<uint8_t>(b)) + " starts no statement");
+      c_.take();
+    } else {
+      return fail("the block ends inside a statement");
+    }
+    return operands(*info, long_form);
+  }
+
+  bool operands(const StatementInfo& info, bool long_form) {
+    const std::string mnemonic(info.mnemonic);
+    switch (info.operands) {
+      case Operands::none:
+        text(long_form ? mnemonic + "<long>" : mnemonic);
+        return true;
+      case Operands::args:
+        text(long_form ? mnemonic + "<long>" : mnemonic);
+        return arguments(info.extended && info.code == format::menu_loop_code);
+      case Operands::flag_values: {
+        text(mnemonic + " ");
+        const std::optional<Constant> k = read_constant(c_);
+        if (!k) return fail("SET_FLAGS without a constant index");
+        if (!k->canonical) hide("a flag index in a form the assembler does not write");
+        text(k->text + ", ");
+        return values();
+      }
+      case Operands::expr_values:
+        text(mnemonic + " ");
+        if (!expression()) return false;
+        text(", ");
+        return values();
+      case Operands::var_expr:
+        text(mnemonic + " ");
+        if (!variable()) return false;
+        text(" = ");
+        return expression();
+      case Operands::var_expr_values:
+        text(mnemonic + " ");
+        if (!variable()) return false;
+        text("[");
+        if (!expression()) return false;
+        text("] = ");
+        return values();
+      case Operands::if_chain:
+        reads_on_separator_ = true;
+        return if_chain();
+      case Operands::while_loop:
+        return while_loop(mnemonic, long_form);
+    }
+    return false;
+  }
+
+  bool arguments(bool menu) {
+    for (int count = 0;; ++count) {
+      const int b = c_.peek();
+      const char* separator = count == 0 ? " " : ", ";
+      if (b == format::text_run) {
+        c_.take();
+        const size_t begin = c_.pos;
+        for (int x = c_.take(); x != format::text_run; x = c_.take()) {
+          if (x < 0) return fail("a text argument that runs past its block or holds a block byte");
+        }
+        text(separator);
+        text(text_argument_literal(c_.bytes.subspan(begin, c_.pos - 1 - begin), ctx_.characters));
+      } else if (b == format::block_start) {
+        text(separator);
+        if (!block(menu)) return false;
+      } else if (starts_expression(b)) {
+        text(separator);
+        if (!expression()) return false;
+      } else {
+        if (count > 0) hide("an argument list that ends with a separator");
+        return true;
+      }
+      if (count == max_arguments) hide("more than 15 arguments");
+      if (c_.peek() != format::separator) return true;
+      c_.take();
+    }
+  }
+
+  bool if_chain() {
+    text("IF ");
+    for (;;) {
+      if (!expression()) return false;
+      text(" ");
+      if (!block(false)) return false;
+      if (c_.peek() != format::separator) return true;
+      c_.take();
+      if (c_.peek() != format::else_if_mark) break;
+      c_.take();
+      text(" ELSE IF ");
+    }
+    text(" ELSE ");
+    return block(false);
+  }
+
+  bool while_loop(const std::string& mnemonic, bool long_form) {
+    const int skip = c_.take();
+    if (skip < 0) return fail("WHILE ends early");
+    if (skip == format::block_start) hide("a WHILE skip byte of 0x01");
+    std::string head = mnemonic;
+    if (long_form || skip != default_while_skip) {
+      head += '<';
+      if (long_form) head += "long";
+      if (skip != default_while_skip) {
+        if (long_form) head += ", ";
+        head += "skip=" + hex_byte(static_cast<uint8_t>(skip));
+      }
+      head += '>';
+    }
+    text(head + " ");
+    if (!expression()) return false;
+    text(" ");
+    return block(false);
+  }
+
+  Cursor c_;
+  Context& ctx_;
+  std::vector<Segment> shape_;
+  std::string why_;
+  bool hidden_ = false;
+  bool reads_on_separator_ = false;
+};
+
+}  // namespace
+
+Scanned scan_statement(Cursor c, Context& ctx) {
+  return Scanner(c, ctx).run();
+}
+
+}  // namespace velmo::tools::disasm
