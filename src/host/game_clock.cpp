@@ -10,6 +10,11 @@ uint64_t turns_after(uint64_t from, uint64_t turns) {
   return from > UINT64_MAX - turns ? UINT64_MAX : from + turns;
 }
 
+bool is_input(const EventAction& action) {
+  return std::holds_alternative<KeyBytes>(action) || std::holds_alternative<MouseMove>(action) ||
+         std::holds_alternative<ButtonChange>(action);
+}
+
 }  // namespace
 
 GameClock::GameClock(ClockOptions options) : options_(options) {
@@ -92,13 +97,16 @@ HostRequest GameClock::deliver_due(Machine& machine, PollGate& gate) {
 
 bool GameClock::deliver_untimed(Machine& machine) {
   bool key = false;
-  while (next_ < queue_.size()) {
+  while (next_ < queue_.size() && queue_[next_].tick <= ticks_ + 1 &&
+         is_input(queue_[next_].action)) {
     const EventAction& action = queue_[next_++].action;
     key = key || std::holds_alternative<KeyBytes>(action);
     deliver(machine, action, false);
   }
-  queue_.clear();
-  next_ = 0;
+  if (next_ == queue_.size()) {
+    queue_.clear();
+    next_ = 0;
+  }
   return key;
 }
 

@@ -70,8 +70,9 @@ class GameClock {
   // One tick (unless the run is out of ticks), then the input due at it.
   HostRequest tick(Machine& machine, PollGate& gate);
 
-  // A pause that takes no game time (the wait for the key of a fatal message): delivers whatever
-  // waits, due or not, without a tick and unlogged. True when a key was among it.
+  // A pause that takes no game time (the wait for the key of a fatal message): delivers what
+  // has arrived (or is due by the next tick) without a tick and unlogged. True when a key was
+  // among it.
   bool deliver_untimed(Machine& machine);
 
   // Real time only: Tab held runs the clock fast, and the next tick's moment.

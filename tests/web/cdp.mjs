@@ -168,7 +168,8 @@ export class Browser {
     this.socket.close();
     this.proc.kill();
     await new Promise((resolve) => this.proc.on('exit', resolve));
-    fs.rmSync(this.profile, { recursive: true, force: true });
+    // The browser's helper processes may still write into the profile for a moment after it.
+    fs.rmSync(this.profile, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
   }
 }
 

@@ -297,7 +297,8 @@ void SdlHost::Impl::sleep_until(Machine& machine, Clock::time_point moment) {
 // One tick, then what arrived during the last one (GameClock), so that the recording replays
 // headless to the same state.
 HostRequest SdlHost::Impl::advance(Machine& machine, PollGate& gate) {
-  clock.tick(machine, gate);
+  const HostRequest played = clock.tick(machine, gate);
+  if (played != HostRequest::none) return played;
   if (!quit_requested) return HostRequest::none;
   if (recorder) recorder->quit(clock.ticks());
   return HostRequest::quit;
@@ -319,7 +320,8 @@ HostRequest SdlHost::poll(Machine& machine) {
   // and each of these ticks waits for its moment too.
   const GameClock::PollDue due = impl_->clock.take_poll(gate);
   if (due == GameClock::PollDue::tick) return wait(machine);
-  if (due == GameClock::PollDue::nothing) return HostRequest::none;
+  const HostRequest played = impl_->clock.poll(machine, gate);
+  if (due == GameClock::PollDue::nothing || played != HostRequest::none) return played;
   // Without the floor a loop that never waits has no tick to quit at, so a quit is taken
   // here, between ticks; a replay of the recording quits at the start of that tick instead.
   SDL_Event event;
@@ -369,6 +371,12 @@ void SdlHost::console_write(std::string_view text) {
 
 void SdlHost::attach_dumps(DumpWriter* dumps) {
   impl_->dumps = dumps;
+  impl_->clock.attach_dumps(dumps);
+}
+
+void SdlHost::play(const EventSchedule& events) {
+  for (const ScheduledEvent& event : events) impl_->clock.schedule(event);
+  impl_->clock.set_gate(gate);
 }
 
 void SdlHost::show_error(std::string_view message) {

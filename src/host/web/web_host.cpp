@@ -149,8 +149,8 @@ void WebHost::Impl::sleep_until(Machine& machine, Clock::time_point moment, bool
 // One tick, then what arrived during the last one (GameClock), as in the window player and a
 // headless run.
 HostRequest WebHost::Impl::advance(Machine& machine, PollGate& gate) {
-  clock.tick(machine, gate);
-  return quit_requested ? HostRequest::quit : HostRequest::none;
+  const HostRequest r = clock.tick(machine, gate);
+  return quit_requested ? HostRequest::quit : r;
 }
 
 namespace {
@@ -193,7 +193,7 @@ HostRequest WebHost::poll(Machine& machine) {
   // The busy-loop floor, as in the window: a script that polls in a loop still sees time pass.
   const GameClock::PollDue due = impl_->clock.take_poll(gate);
   if (due == GameClock::PollDue::tick) return wait(machine);
-  if (due == GameClock::PollDue::nothing) return HostRequest::none;
+  if (due == GameClock::PollDue::nothing) return impl_->clock.poll(machine, gate);
   // A loop that never waits still lets the page draw and take its events now and then.
   impl_->present(machine);
   emscripten_sleep(0);
