@@ -1,7 +1,8 @@
 // The real window player under a virtual X server: keys and the mouse sent through the X
 // server reach the engine, F12 writes what the window shows, Ctrl+Q ends the run in order,
-// the recording of the session replays headless to the same dumps, and a fatal file message
-// is on the window's console while it waits for its key. Needs Debian's xvfb, xdotool and
+// the recording of the session replays headless to the same dumps, a recorded route played
+// through the window ends as it does headless, and a fatal file message is on the window's
+// console while it waits for its key. Needs Debian's xvfb, xdotool and
 // xwd (./build.sh installs them); skipped with a message where they are missing.
 #include <gtest/gtest.h>
 #include <unistd.h>

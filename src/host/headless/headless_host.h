@@ -1,10 +1,8 @@
 #pragma once
-// The host of a headless run: no window, no audio, a virtual clock that moves when the engine
-// waits (and, as a floor, after a number of turns without a tick, as if the CPU ran that many
-// turns a tick), and input that comes from an event schedule. The same schedule always gives
-// the same run.
+// The host of a headless run: no window, no audio, the game clock on virtual time (it moves when
+// the engine waits and at the busy-loop floor, game_clock.h), and input that comes from an event
+// schedule. The same schedule always gives the same run.
 
-#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
