@@ -1,9 +1,9 @@
 #pragma once
 // The engine reads the mouse buttons at its poll points, so a press and its release delivered
-// at the same poll (a touchpad's tap, a touch screen, a quick click) would never be seen. Every
-// host sends its button changes through here: a button released in the tick it was pressed
-// stays down until the next tick has been delivered, so the game sees it down at least once.
-// Keys need nothing of the kind: the BIOS key buffer keeps a quick key.
+// at the same poll (a touchpad's tap, a touch screen, a quick click) would never be seen. The
+// game clock of every host sends the button changes through here: a button released in the tick it
+// was pressed stays down until the next tick has been delivered, so the game sees it down at least
+// once. Keys need nothing of the kind: the BIOS key buffer keeps a quick key.
 
 #include <array>
 

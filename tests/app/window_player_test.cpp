@@ -1,7 +1,8 @@
 // The real window player under a virtual X server: keys and the mouse sent through the X
 // server reach the engine, F12 writes what the window shows, Ctrl+Q ends the run in order,
-// the recording of the session replays headless to the same dumps, and a fatal file message
-// is on the window's console while it waits for its key. Needs Debian's xvfb, xdotool and
+// the recording of the session replays headless to the same dumps, a recorded route played
+// through the window ends as it does headless, and a fatal file message is on the window's
+// console while it waits for its key. Needs Debian's xvfb, xdotool and
 // xwd (./build.sh installs them); skipped with a message where they are missing.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,6 +10,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -16,10 +19,13 @@
 #include <vector>
 
 #include "app/font_open.h"
+#include "app/session.h"
 #include "engine/layout.h"
 #include "host/fonts/jis_font_source.h"
+#include "host/headless/event_schedule.h"
 #include "host/png_writer.h"
 #include "host/sdl/letterbox.h"
+#include "host/sdl/sdl_host.h"
 #include "host/text_console.h"
 #include "support/assemble.h"
 #include "support/run_velmo.h"
@@ -330,6 +336,99 @@ TEST(WindowPlayer, AFatalErrorShowsTheConsoleDuringTheKeyWaitThenADialog) {
     EXPECT_EQ(read_text(dir / "out.txt"), c.message);
     EXPECT_NE(read_text(dir / "err.txt").find(c.diagnostic), std::string::npos) << log;
   }
+}
+
+// One recorded input, the demo's English route, played by the window player and headless: the
+// same state and planes at the end, byte for byte. The window half runs in this binary inside
+// the X server (WindowHalfOfTheSameInputTest), so that the events reach the window's own clock
+// at their ticks.
+TEST(WindowPlayer, ARecordedRouteEndsTheSameInTheWindowAsHeadless) {
+  SKIP_WITHOUT_X_TOOLS();
+  const TempDir dir;
+  fs::create_directory(dir / "save-headless");
+  fs::create_directory(dir / "save-window");
+  // Screenshots are left out; instead the state is dumped every 250 ticks, in a file of each
+  // player's own.
+  std::istringstream route(
+      read_text(fs::path(VELMO_DEMO_SOURCE_DIR) / "walkthrough" / "english.events"));
+  std::string route_events;
+  for (std::string line; std::getline(route, line);) {
+    if (line.find(" screenshot ") == std::string::npos) route_events += line + "\n";
+  }
+  for (const char* player : {"headless", "window"}) {
+    std::string events = route_events;
+    for (int tick = 250; tick < 6300; tick += 250) {
+      events += std::to_string(tick) + " dump-state " +
+                (dir / (std::string(player) + "-" + std::to_string(tick) + ".state")).string() +
+                "\n";
+    }
+    dir.write(std::string(player) + ".events", events);
+  }
+
+  const Outcome headless =
+      velmo({"run", "--headless", "--game-dir", VELMO_DEMO_GAME_DIR, "--tail", " START.SCR E",
+             "--events", (dir / "headless.events").string(), "--max-ticks", "20000", "--save-dir",
+             (dir / "save-headless").string(), "--dump-state", (dir / "headless.state").string(),
+             "--dump-planes", (dir / "headless.planes").string()});
+  ASSERT_EQ(headless.status, 0) << headless.err;
+
+  int ran = -1;
+  const std::string log = run_under_xvfb("window_replay_drive.sh", dir.path(), ran,
+                                         "'" + fs::read_symlink("/proc/self/exe").string() + "'");
+  ASSERT_EQ(ran, 0) << log;
+  EXPECT_EQ(read_text(dir / "window-status.txt"), "0\n") << log;
+  const Bytes state = read_bytes(dir / "headless.state");
+  ASSERT_EQ(state.size(), layout::state_block_size);
+  EXPECT_EQ(read_bytes(dir / "window.state"), state) << log;
+  EXPECT_EQ(read_bytes(dir / "window.planes"), read_bytes(dir / "headless.planes")) << log;
+  for (int tick = 250; tick < 6300; tick += 250) {
+    const std::string at = "-" + std::to_string(tick) + ".state";
+    const Bytes headless_then = read_bytes(dir / ("headless" + at));
+    ASSERT_EQ(headless_then.size(), layout::state_block_size) << tick;
+    EXPECT_EQ(read_bytes(dir / ("window" + at)), headless_then) << "at tick " << tick;
+  }
+  // The route saves a game on the way.
+  int saves = 0;
+  for (const fs::directory_entry& saved : fs::directory_iterator(dir / "save-headless")) {
+    ++saves;
+    EXPECT_EQ(read_bytes(dir / "save-window" / saved.path().filename()), read_bytes(saved.path()))
+        << saved.path().filename();
+  }
+  EXPECT_GT(saves, 0);
+}
+
+// The window half of the test above; does nothing outside it.
+TEST(WindowPlayer, WindowHalfOfTheSameInputTest) {
+  const char* play = std::getenv("VELMO_WINDOW_PLAY");
+  if (play == nullptr) GTEST_SKIP() << "run by ARecordedRouteEndsTheSameInTheWindowAsHeadless";
+  const fs::path dir = play;
+  const auto wide = app::open_font(host::fonts::FontRole::wide, std::nullopt, std::cerr);
+  const auto narrow = app::open_font(host::fonts::FontRole::narrow, std::nullopt, std::cerr);
+  ASSERT_TRUE(wide && narrow);
+  host::fonts::JisFontSource fonts(wide, narrow);
+
+  host::sdl::SdlOptions w;
+  w.title = "START.SCR";
+  w.scale = 1;
+  // As fast as the machine goes: the pace of real time is no part of the game's state.
+  w.tick_hz = 1'000'000;
+  w.reveal_ms = 0;
+  w.screenshot_dir = dir;
+  host::sdl::SdlHost window(w);
+  window.play(host::load_events(dir / "window.events"));
+
+  app::SessionOptions s;
+  s.pc.dos.game_dir = VELMO_DEMO_GAME_DIR;
+  s.pc.dos.save_dir = dir / "save-window";
+  s.pc.fonts = &fonts;
+  s.pc.ems.total_pages = 16;
+  s.pc.ems.free_pages = 16;
+  s.command_tail = " START.SCR E";
+  s.dump_state = dir / "window.state";
+  s.dump_planes = dir / "window.planes";
+  app::Session session(std::move(s), window);
+  const int status = static_cast<int>(session.run());
+  std::ofstream(dir / "window-status.txt") << status << "\n";
 }
 
 }  // namespace

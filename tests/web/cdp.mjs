@@ -165,10 +165,26 @@ export class Browser {
   }
 
   async stop() {
+    // Asked to close, the browser ends its helper processes and finishes its profile before it
+    // exits; killed, a helper could still be writing there while the profile is removed.
+    const exited = new Promise((resolve) => this.proc.on('exit', resolve));
+    if (this.proc.exitCode === null && this.proc.signalCode === null) {
+      this.call('Browser.close').catch(() => {});
+      const closed = await Promise.race([exited.then(() => true),
+        new Promise((resolve) => setTimeout(() => resolve(false), 10000))]);
+      if (!closed) this.proc.kill();
+      await exited;
+    }
     this.socket.close();
-    this.proc.kill();
-    await new Promise((resolve) => this.proc.on('exit', resolve));
-    fs.rmSync(this.profile, { recursive: true, force: true });
+    for (let tries = 1; ; tries++) {
+      try {
+        fs.rmSync(this.profile, { recursive: true, force: true });
+        return;
+      } catch (e) {
+        if (tries === 50) throw e;
+        await new Promise((resolve) => setTimeout(resolve, 100));
+      }
+    }
   }
 }
 

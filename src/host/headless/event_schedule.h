@@ -8,53 +8,11 @@
 #include <istream>
 #include <optional>
 #include <string_view>
-#include <variant>
 #include <vector>
 
-#include "host/host.h"
+#include "host/input_events.h"
 
 namespace velmo::host {
-
-// Scan code set 1 bytes, fed to the keyboard controller one by one.
-struct KeyBytes {
-  std::vector<uint8_t> bytes;
-  bool operator==(const KeyBytes&) const = default;
-};
-
-// A new pointer position in mouse-driver coordinates.
-struct MouseMove {
-  int x = 0;
-  int y = 0;
-  bool operator==(const MouseMove&) const = default;
-};
-
-struct ButtonChange {
-  MouseButton button = MouseButton::left;
-  bool down = false;
-  bool operator==(const ButtonChange&) const = default;
-};
-
-struct Screenshot {
-  std::filesystem::path file;
-  bool operator==(const Screenshot&) const = default;
-};
-
-struct DumpState {
-  std::filesystem::path file;
-  bool operator==(const DumpState&) const = default;
-};
-
-struct Quit {
-  bool operator==(const Quit&) const = default;
-};
-
-using EventAction = std::variant<KeyBytes, MouseMove, ButtonChange, Screenshot, DumpState, Quit>;
-
-struct ScheduledEvent {
-  uint64_t tick = 0;
-  EventAction action;
-  bool operator==(const ScheduledEvent&) const = default;
-};
 
 // Ordered by tick; events of one tick in the order of their lines.
 using EventSchedule = std::vector<ScheduledEvent>;

@@ -1,18 +1,16 @@
 #pragma once
-// The host of a headless run: no window, no audio, a virtual clock that moves when the engine
-// waits (and, as a floor, after a number of turns without a tick, as if the CPU ran that many
-// turns a tick), and input that comes from an event schedule. The same schedule always gives
-// the same run.
+// The host of a headless run: no window, no audio, the game clock on virtual time (it moves when
+// the engine waits and at the busy-loop floor, game_clock.h), and input that comes from an event
+// schedule. The same schedule always gives the same run.
 
-#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string_view>
 
-#include "host/button_hold.h"
 #include "host/dump_writer.h"
+#include "host/game_clock.h"
 #include "host/headless/event_schedule.h"
 #include "host/host.h"
 
@@ -31,29 +29,18 @@ class HeadlessHost : public Host {
   HostRequest wait(Machine& machine) override;
   HostRequest wait_for_key(Machine& machine) override;
   void console_write(std::string_view text) override;
-  void attach_dumps(DumpWriter* dumps) override { dumps_ = dumps; }
+  void attach_dumps(DumpWriter* dumps) override { clock_.attach_dumps(dumps); }
 
   // Back to tick 0 with the whole schedule ahead, as a new host would be.
   void restart();
 
   // Ticks elapsed since the start of the run.
-  uint64_t clock() const { return clock_; }
+  uint64_t clock() const { return clock_.ticks(); }
 
  private:
-  HostRequest advance(Machine& machine);
-  HostRequest deliver_due(Machine& machine);
-  void update_next_due();
-
-  EventSchedule schedule_;
-  size_t next_event_ = 0;
-  uint64_t next_due_ = UINT64_MAX;  // tick of schedule_[next_event_]; all ones when none is left
-  std::optional<uint64_t> max_ticks_;
-  ButtonHold buttons_;
-  DumpWriter* dumps_ = nullptr;
+  EventSchedule schedule_;  // kept whole for a restart
+  GameClock clock_;
   std::ostream& console_;
-  uint64_t clock_ = 0;
-  uint64_t turns_per_tick_ = default_turns_per_tick;
-  uint64_t last_tick_turn_ = 0;  // gate.turns when the clock last moved
 };
 
 }  // namespace velmo::host

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "common/message_text.h"
@@ -80,6 +81,16 @@ void Recorder::quit(uint64_t tick) {
 void Recorder::note(uint64_t tick, std::string_view text) {
   out_ << "# " << tick << ' ' << printable(text) << '\n';
   out_.flush();
+}
+
+void Recorder::delivered(uint64_t tick, const LiveInput& input) {
+  if (const auto* key = std::get_if<KeyBytes>(&input)) {
+    this->key(tick, key->bytes, (key->bytes.back() & break_bit) == 0);
+  } else if (const auto* move = std::get_if<MouseMove>(&input)) {
+    mouse(tick, move->x, move->y);
+  } else if (const auto* change = std::get_if<ButtonChange>(&input)) {
+    button(tick, change->button, change->down);
+  }
 }
 
 }  // namespace velmo::host::sdl

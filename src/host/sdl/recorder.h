@@ -9,11 +9,13 @@
 #include <span>
 #include <string_view>
 
+#include "host/game_clock.h"
 #include "host/host.h"
+#include "host/input_events.h"
 
 namespace velmo::host::sdl {
 
-class Recorder {
+class Recorder final : public InputLog {
  public:
   // Writes the file's heading; `script` names what was played, for whoever replays it.
   Recorder(std::ostream& out, std::string_view script);
@@ -24,6 +26,8 @@ class Recorder {
   void mouse(uint64_t tick, int x, int y);
   void button(uint64_t tick, MouseButton button, bool down);
   void quit(uint64_t tick);
+  // Each input as the game clock delivers it.
+  void delivered(uint64_t tick, const LiveInput& input) override;
   // A note for the reader (a screenshot taken), as a comment the replay skips.
   void note(uint64_t tick, std::string_view text);
 

@@ -8,16 +8,13 @@
 #include <set>
 #include <stdexcept>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "common/message_text.h"
-#include "host/button_hold.h"
 #include "host/display_picture.h"
-#include "host/headless/event_schedule.h"
+#include "host/game_clock.h"
 #include "host/player/drawing_pacer.h"
 #include "host/player/scancodes.h"
-#include "host/player/tick_pacer.h"
 #include "host/sdl/letterbox.h"
 #include "host/sdl/recorder.h"
 #include "host/text_console.h"
@@ -28,11 +25,8 @@ namespace {
 
 using player::DrawingPacer;
 using player::set1_bytes;
-using player::TickPacer;
-using Clock = TickPacer::Clock;
-using Input = std::variant<KeyBytes, MouseMove, ButtonChange>;
+using Clock = GameClock::RealClock;
 
-constexpr uint8_t break_bit = 0x80;
 // How long the fatal message's key wait sleeps between looks at a quit request.
 constexpr int key_wait_ms = 250;
 // Without the busy-loop floor, how many turns pass between looks at a quit request.
@@ -65,7 +59,10 @@ struct SdlHost::Impl {
       : options(std::move(o)),
         console(or_default(options.console, std::cout)),
         diagnostics(or_default(options.diagnostics, std::cerr)),
-        pacer(options.tick_hz, Clock::now()) {}
+        clock(ClockOptions{.turns_per_tick = options.turns_per_tick,
+                           .look_turns = quit_look_turns,
+                           .max_ticks = std::nullopt,
+                           .tick_hz = options.tick_hz}) {}
 
   ~Impl() {
     if (texture != nullptr) SDL_DestroyTexture(texture);
@@ -85,8 +82,6 @@ struct SdlHost::Impl {
   void queue_mouse(int window_x, int window_y);
   void sleep_until_tick(Machine& machine);
   HostRequest advance(Machine& machine, PollGate& gate);
-  void deliver(Machine& machine, const Input& input, bool record);
-  void set_gate(PollGate& gate) const;
   void toggle_fullscreen();
   void take_screenshot();
   void sleep_until(Machine& machine, Clock::time_point moment);
@@ -107,14 +102,8 @@ struct SdlHost::Impl {
   bool needs_present = true;
   bool fullscreen = false;
 
-  TickPacer pacer;
-  uint64_t clock = 0;
-  uint64_t last_tick_turn = 0;
-  std::vector<Input> pending;  // arrived since the last tick, in order
-  std::optional<MouseMove> last_mouse;
-  ButtonHold buttons;
+  GameClock clock;
   std::set<int> swallowed;  // keys the player took for itself: their release is not sent
-  bool fast = false;
   bool quit_requested = false;
   int next_shot = 1;
   DrawingPacer drawing{options.reveal_ms};
@@ -198,7 +187,7 @@ void SdlHost::Impl::handle(const SDL_Event& event) {
       queue_mouse(event.button.x, event.button.y);
       const MouseButton b =
           event.button.button == SDL_BUTTON_LEFT ? MouseButton::left : MouseButton::right;
-      pending.emplace_back(ButtonChange{b, event.type == SDL_MOUSEBUTTONDOWN});
+      clock.arrived(ButtonChange{b, event.type == SDL_MOUSEBUTTONDOWN});
       break;
     }
     default:
@@ -212,7 +201,7 @@ void SdlHost::Impl::handle_key(const SDL_KeyboardEvent& key) {
   const Uint16 mod = key.keysym.mod;
   // Tab belongs to the player: held, it runs the clock fast.
   if (code == SDL_SCANCODE_TAB) {
-    fast = down;
+    clock.set_fast(down);
     return;
   }
   if (down) {
@@ -236,10 +225,10 @@ void SdlHost::Impl::handle_key(const SDL_KeyboardEvent& key) {
   }
   // A held key repeats its make code, as the PC keyboard's typematic does.
   std::vector<uint8_t> bytes = set1_bytes(code, down);
-  if (!bytes.empty()) pending.emplace_back(KeyBytes{std::move(bytes)});
+  if (!bytes.empty()) clock.arrived(KeyBytes{std::move(bytes)});
 }
 
-// The window point through the letterbox to a screen pixel; moves within one tick merge.
+// The window point through the letterbox to a screen pixel.
 void SdlHost::Impl::queue_mouse(int window_x, int window_y) {
   int win_w = 0;
   int win_h = 0;
@@ -251,12 +240,7 @@ void SdlHost::Impl::queue_mouse(int window_x, int window_y) {
   const int x = win_w > 0 ? window_x * out_w / win_w : window_x;
   const int y = win_h > 0 ? window_y * out_h / win_h : window_y;
   const Point p = to_screen(fit_picture(out_w, out_h), x, y);
-  const MouseMove move{p.x, p.y};
-  if (!pending.empty() && std::holds_alternative<MouseMove>(pending.back())) {
-    pending.back() = move;
-  } else {
-    pending.emplace_back(move);
-  }
+  clock.arrived(MouseMove{p.x, p.y});
 }
 
 void SdlHost::Impl::toggle_fullscreen() {
@@ -276,7 +260,7 @@ void SdlHost::Impl::take_screenshot() {
   } while (std::filesystem::exists(file, ec));
   dumps->screenshot(file);
   diagnostics << "velmo: screenshot written to " << printable(file.string()) << '\n';
-  if (recorder) recorder->note(clock, "screenshot " + file.filename().string());
+  if (recorder) recorder->note(clock.ticks(), "screenshot " + file.filename().string());
 }
 
 // Sleeps until the next tick's moment, taking the desktop's events as they come; a quit
@@ -289,7 +273,7 @@ void SdlHost::Impl::sleep_until_tick(Machine& machine) {
     if (quit_requested) return;
     if (needs_present) present(machine);
     const Clock::time_point now = Clock::now();
-    const Clock::time_point moment = pacer.next_moment(fast);
+    const Clock::time_point moment = clock.next_moment();
     if (now >= moment) return;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(moment - now).count();
     if (SDL_WaitEventTimeout(&event, static_cast<int>(left)) != 0) handle(event);
@@ -310,59 +294,23 @@ void SdlHost::Impl::sleep_until(Machine& machine, Clock::time_point moment) {
   }
 }
 
-void SdlHost::Impl::set_gate(PollGate& gate) const {
-  const uint64_t floor = options.turns_per_tick;
-  if (floor == 0) {
-    // No floor: the desktop is still looked at now and then, so that the player can quit.
-    gate.poll_from =
-        gate.turns > UINT64_MAX - quit_look_turns ? UINT64_MAX : gate.turns + quit_look_turns;
-    return;
-  }
-  gate.poll_from = last_tick_turn > UINT64_MAX - floor ? UINT64_MAX : last_tick_turn + floor;
-}
-
-// One tick, then what arrived during the last one: the order of a headless run, so that the
-// recording replays to the same state.
+// One tick, then what arrived during the last one (GameClock), so that the recording replays
+// headless to the same state.
 HostRequest SdlHost::Impl::advance(Machine& machine, PollGate& gate) {
-  pacer.ticked(Clock::now(), fast);
-  ++clock;
-  last_tick_turn = gate.turns;
-  set_gate(gate);
-  machine.tick();
-  buttons.ticked(machine);
-  std::vector<Input> inputs;
-  inputs.swap(pending);
-  for (const Input& input : inputs) deliver(machine, input, true);
-  if (quit_requested) {
-    if (recorder) recorder->quit(clock);
-    return HostRequest::quit;
-  }
-  return HostRequest::none;
-}
-
-void SdlHost::Impl::deliver(Machine& machine, const Input& input, bool record) {
-  if (const auto* key = std::get_if<KeyBytes>(&input)) {
-    for (const uint8_t byte : key->bytes) machine.key_byte(byte);
-    if (record && recorder) {
-      recorder->key(clock, key->bytes, (key->bytes.back() & break_bit) == 0);
-    }
-  } else if (const auto* move = std::get_if<MouseMove>(&input)) {
-    if (last_mouse == *move) return;
-    last_mouse = *move;
-    machine.mouse_position(move->x, move->y);
-    if (record && recorder) recorder->mouse(clock, move->x, move->y);
-  } else if (const auto* change = std::get_if<ButtonChange>(&input)) {
-    buttons.change(machine, change->button, change->down);
-    if (record && recorder) recorder->button(clock, change->button, change->down);
-  }
+  const HostRequest played = clock.tick(machine, gate);
+  if (played != HostRequest::none) return played;
+  if (!quit_requested) return HostRequest::none;
+  if (recorder) recorder->quit(clock.ticks());
+  return HostRequest::quit;
 }
 
 SdlHost::SdlHost(SdlOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {
   impl_->open_window();
   if (impl_->options.record != nullptr) {
     impl_->recorder.emplace(*impl_->options.record, impl_->options.title);
+    impl_->clock.attach_log(&*impl_->recorder);
   }
-  impl_->set_gate(gate);
+  impl_->clock.set_gate(gate);
 }
 
 SdlHost::~SdlHost() = default;
@@ -370,17 +318,17 @@ SdlHost::~SdlHost() = default;
 HostRequest SdlHost::poll(Machine& machine) {
   // The busy-loop floor, as headless: a script that polls in a loop still sees time pass,
   // and each of these ticks waits for its moment too.
-  const uint64_t floor = impl_->options.turns_per_tick;
-  if (floor != 0 && gate.turns - impl_->last_tick_turn >= floor) return wait(machine);
-  impl_->set_gate(gate);
-  if (floor != 0) return HostRequest::none;
+  const GameClock::PollDue due = impl_->clock.take_poll(gate);
+  if (due == GameClock::PollDue::tick) return wait(machine);
+  const HostRequest played = impl_->clock.poll(machine, gate);
+  if (due == GameClock::PollDue::nothing || played != HostRequest::none) return played;
   // Without the floor a loop that never waits has no tick to quit at, so a quit is taken
   // here, between ticks; a replay of the recording quits at the start of that tick instead.
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) impl_->handle(event);
   if (impl_->needs_present) impl_->present(machine);
   if (!impl_->quit_requested) return HostRequest::none;
-  if (impl_->recorder) impl_->recorder->quit(impl_->clock);
+  if (impl_->recorder) impl_->recorder->quit(impl_->clock.ticks());
   return HostRequest::quit;
 }
 
@@ -398,13 +346,7 @@ HostRequest SdlHost::wait_for_key(Machine& machine) {
   while (true) {
     while (SDL_PollEvent(&event) != 0) impl_->handle(event);
     if (impl_->quit_requested) return HostRequest::quit;
-    bool key = false;
-    for (const Input& input : impl_->pending) {
-      key = key || std::holds_alternative<KeyBytes>(input);
-      impl_->deliver(machine, input, false);
-    }
-    impl_->pending.clear();
-    if (key) return HostRequest::none;
+    if (impl_->clock.deliver_untimed(machine)) return HostRequest::none;
     if (impl_->needs_present) impl_->present(machine);
     if (SDL_WaitEventTimeout(&event, key_wait_ms) != 0) impl_->handle(event);
   }
@@ -414,7 +356,7 @@ HostRequest SdlHost::wait_for_key(Machine& machine) {
 // finish at once. No tick passes: the tick pacer starts afresh after it rather than rushing.
 void SdlHost::drawing_progress(Machine& machine, int done, int total) {
   Impl& w = *impl_;
-  if (w.fast || w.quit_requested) return;
+  if (w.clock.fast() || w.quit_requested) return;
   const std::optional<Clock::time_point> moment = w.drawing.frame_moment(done, total, Clock::now());
   if (!moment) return;
   w.present(machine);
@@ -429,6 +371,12 @@ void SdlHost::console_write(std::string_view text) {
 
 void SdlHost::attach_dumps(DumpWriter* dumps) {
   impl_->dumps = dumps;
+  impl_->clock.attach_dumps(dumps);
+}
+
+void SdlHost::play(const EventSchedule& events) {
+  for (const ScheduledEvent& event : events) impl_->clock.schedule(event);
+  impl_->clock.set_gate(gate);
 }
 
 void SdlHost::show_error(std::string_view message) {
@@ -437,7 +385,7 @@ void SdlHost::show_error(std::string_view message) {
 }
 
 uint64_t SdlHost::clock() const {
-  return impl_->clock;
+  return impl_->clock.ticks();
 }
 
 bool SdlHost::quit_requested() const {

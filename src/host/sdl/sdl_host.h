@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "host/dump_writer.h"
+#include "host/headless/event_schedule.h"
 #include "host/host.h"
 
 namespace velmo::host::sdl {
@@ -47,6 +48,10 @@ class SdlHost final : public Host {
   void console_write(std::string_view text) override;
   void attach_dumps(DumpWriter* dumps) override;
   void drawing_progress(Machine& machine, int done, int total) override;
+
+  // Events to happen at the ticks they name, in tick order, as an events file has them happen
+  // headless, besides what the player gives (a test plays a recording through the window).
+  void play(const EventSchedule& events);
 
   // A dialog over the window (a fatal error), besides what standard error shows.
   void show_error(std::string_view message);

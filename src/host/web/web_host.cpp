@@ -8,14 +8,11 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <variant>
 #include <vector>
 
-#include "host/button_hold.h"
 #include "host/display_picture.h"
-#include "host/headless/event_schedule.h"
+#include "host/game_clock.h"
 #include "host/player/drawing_pacer.h"
-#include "host/player/tick_pacer.h"
 #include "host/text_console.h"
 #include "host/web/dom_input.h"
 
@@ -45,8 +42,7 @@ namespace velmo::host::web {
 
 namespace {
 
-using Clock = player::TickPacer::Clock;
-using Input = std::variant<KeyBytes, MouseMove, ButtonChange>;
+using Clock = GameClock::RealClock;
 
 // How long the fatal message's key wait sleeps between looks.
 constexpr int key_wait_ms = 50;
@@ -64,15 +60,18 @@ bool browsers_key(const EmscriptenKeyboardEvent& e) {
 }  // namespace
 
 struct WebHost::Impl {
-  explicit Impl(WebOptions o) : options(std::move(o)), pacer(options.tick_hz, Clock::now()) {}
+  explicit Impl(WebOptions o)
+      : options(std::move(o)),
+        clock(ClockOptions{.turns_per_tick = options.turns_per_tick,
+                           .look_turns = yield_turns,
+                           .max_ticks = std::nullopt,
+                           .tick_hz = options.tick_hz}) {}
 
   void present(Machine& machine);
   void key(int type, const EmscriptenKeyboardEvent& e);
   void mouse(int type, const EmscriptenMouseEvent& e);
   void sleep_until(Machine& machine, Clock::time_point moment, bool follow_fast);
   HostRequest advance(Machine& machine, PollGate& gate);
-  void deliver(Machine& machine, const Input& input);
-  void set_gate(PollGate& gate) const;
 
   WebOptions options;
   std::unique_ptr<Frame> frame = std::make_unique<Frame>();
@@ -80,14 +79,8 @@ struct WebHost::Impl {
   std::optional<uint64_t> shown_changes;
   TextConsole text;  // shown while a text mode is set
 
-  player::TickPacer pacer;
-  uint64_t last_tick_turn = 0;
-  uint64_t last_yield_turn = 0;
-  std::vector<Input> pending;  // arrived since the last tick, in order
-  std::optional<MouseMove> last_mouse;
-  ButtonHold buttons;
+  GameClock clock;
   std::set<std::string> held;  // keys down that reached the game: only their release is sent
-  bool fast = false;
   bool quit_requested = false;
   player::DrawingPacer drawing{options.reveal_ms};
 };
@@ -114,7 +107,7 @@ void WebHost::Impl::key(int type, const EmscriptenKeyboardEvent& e) {
   const bool down = type == EMSCRIPTEN_EVENT_KEYDOWN;
   // Tab belongs to the player, as in the window: held, it runs the clock fast.
   if (code == "Tab" && e.ctrlKey == 0) {
-    fast = down;
+    clock.set_fast(down);
     return;
   }
   if (down) {
@@ -124,25 +117,20 @@ void WebHost::Impl::key(int type, const EmscriptenKeyboardEvent& e) {
   }
   // A held key repeats its make code, as the PC keyboard's typematic does.
   std::vector<uint8_t> bytes = set1_bytes_of(code, down);
-  if (!bytes.empty()) pending.emplace_back(KeyBytes{std::move(bytes)});
+  if (!bytes.empty()) clock.arrived(KeyBytes{std::move(bytes)});
 }
 
-// The canvas point through the page's scaling to a screen pixel; moves within one tick merge.
+// The canvas point through the page's scaling to a screen pixel.
 void WebHost::Impl::mouse(int type, const EmscriptenMouseEvent& e) {
   double css_w = 0;
   double css_h = 0;
   emscripten_get_element_css_size(options.canvas.c_str(), &css_w, &css_h);
   const ScreenPoint p =
       to_screen(static_cast<double>(e.targetX), static_cast<double>(e.targetY), css_w, css_h);
-  const MouseMove move{p.x, p.y};
-  if (!pending.empty() && std::holds_alternative<MouseMove>(pending.back())) {
-    pending.back() = move;
-  } else {
-    pending.emplace_back(move);
-  }
+  clock.arrived(MouseMove{p.x, p.y});
   if (type == EMSCRIPTEN_EVENT_MOUSEMOVE || (e.button != 0 && e.button != 2)) return;
-  pending.emplace_back(ButtonChange{e.button == 0 ? MouseButton::left : MouseButton::right,
-                                    type == EMSCRIPTEN_EVENT_MOUSEDOWN});
+  clock.arrived(ButtonChange{e.button == 0 ? MouseButton::left : MouseButton::right,
+                             type == EMSCRIPTEN_EVENT_MOUSEDOWN});
 }
 
 // Gives the browser its loop back until `moment` (the next tick's, which Tab may move while
@@ -150,7 +138,7 @@ void WebHost::Impl::mouse(int type, const EmscriptenMouseEvent& e) {
 void WebHost::Impl::sleep_until(Machine& machine, Clock::time_point moment, bool follow_fast) {
   while (!quit_requested) {
     present(machine);
-    if (follow_fast) moment = pacer.next_moment(fast);
+    if (follow_fast) moment = clock.next_moment();
     const Clock::time_point now = Clock::now();
     if (now >= moment) return;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(moment - now).count();
@@ -158,41 +146,11 @@ void WebHost::Impl::sleep_until(Machine& machine, Clock::time_point moment, bool
   }
 }
 
-void WebHost::Impl::set_gate(PollGate& gate) const {
-  const uint64_t floor = options.turns_per_tick;
-  if (floor == 0) {
-    gate.poll_from =
-        last_yield_turn > UINT64_MAX - yield_turns ? UINT64_MAX : last_yield_turn + yield_turns;
-    return;
-  }
-  gate.poll_from = last_tick_turn > UINT64_MAX - floor ? UINT64_MAX : last_tick_turn + floor;
-}
-
-// One tick, then what arrived during the last one: the order of the window player and of a
+// One tick, then what arrived during the last one (GameClock), as in the window player and a
 // headless run.
 HostRequest WebHost::Impl::advance(Machine& machine, PollGate& gate) {
-  pacer.ticked(Clock::now(), fast);
-  last_tick_turn = gate.turns;
-  last_yield_turn = gate.turns;
-  set_gate(gate);
-  machine.tick();
-  buttons.ticked(machine);
-  std::vector<Input> inputs;
-  inputs.swap(pending);
-  for (const Input& input : inputs) deliver(machine, input);
-  return quit_requested ? HostRequest::quit : HostRequest::none;
-}
-
-void WebHost::Impl::deliver(Machine& machine, const Input& input) {
-  if (const auto* key = std::get_if<KeyBytes>(&input)) {
-    for (const uint8_t byte : key->bytes) machine.key_byte(byte);
-  } else if (const auto* move = std::get_if<MouseMove>(&input)) {
-    if (last_mouse == *move) return;
-    last_mouse = *move;
-    machine.mouse_position(move->x, move->y);
-  } else if (const auto* change = std::get_if<ButtonChange>(&input)) {
-    buttons.change(machine, change->button, change->down);
-  }
+  const HostRequest r = clock.tick(machine, gate);
+  return quit_requested ? HostRequest::quit : r;
 }
 
 namespace {
@@ -218,7 +176,7 @@ WebHost::WebHost(WebOptions options) : impl_(std::make_unique<Impl>(std::move(op
   emscripten_set_mousemove_callback(canvas, impl_.get(), EM_TRUE, on_mouse);
   emscripten_set_mousedown_callback(canvas, impl_.get(), EM_TRUE, on_mouse);
   emscripten_set_mouseup_callback(canvas, impl_.get(), EM_TRUE, on_mouse);
-  impl_->set_gate(gate);
+  impl_->clock.set_gate(gate);
 }
 
 WebHost::~WebHost() {
@@ -233,33 +191,24 @@ WebHost::~WebHost() {
 
 HostRequest WebHost::poll(Machine& machine) {
   // The busy-loop floor, as in the window: a script that polls in a loop still sees time pass.
-  const uint64_t floor = impl_->options.turns_per_tick;
-  if (floor != 0 && gate.turns - impl_->last_tick_turn >= floor) return wait(machine);
-  if (floor == 0 && gate.turns - impl_->last_yield_turn >= yield_turns) {
-    // A loop that never waits still lets the page draw and take its events now and then.
-    impl_->last_yield_turn = gate.turns;
-    impl_->present(machine);
-    emscripten_sleep(0);
-  }
-  impl_->set_gate(gate);
-  return floor == 0 && impl_->quit_requested ? HostRequest::quit : HostRequest::none;
+  const GameClock::PollDue due = impl_->clock.take_poll(gate);
+  if (due == GameClock::PollDue::tick) return wait(machine);
+  if (due == GameClock::PollDue::nothing) return impl_->clock.poll(machine, gate);
+  // A loop that never waits still lets the page draw and take its events now and then.
+  impl_->present(machine);
+  emscripten_sleep(0);
+  return impl_->quit_requested ? HostRequest::quit : HostRequest::none;
 }
 
 HostRequest WebHost::wait(Machine& machine) {
-  impl_->sleep_until(machine, impl_->pacer.next_moment(impl_->fast), true);
+  impl_->sleep_until(machine, impl_->clock.next_moment(), true);
   return impl_->advance(machine, gate);
 }
 
 // The fatal message's key wait takes no game time, as in the window.
 HostRequest WebHost::wait_for_key(Machine& machine) {
   while (!impl_->quit_requested) {
-    bool key = false;
-    for (const Input& input : impl_->pending) {
-      key = key || std::holds_alternative<KeyBytes>(input);
-      impl_->deliver(machine, input);
-    }
-    impl_->pending.clear();
-    if (key) return HostRequest::none;
+    if (impl_->clock.deliver_untimed(machine)) return HostRequest::none;
     impl_->present(machine);
     emscripten_sleep(key_wait_ms);
   }
@@ -269,7 +218,7 @@ HostRequest WebHost::wait_for_key(Machine& machine) {
 // Paced as the window paces it (DrawingPacer).
 void WebHost::drawing_progress(Machine& machine, int done, int total) {
   Impl& w = *impl_;
-  if (w.fast || w.quit_requested) return;
+  if (w.clock.fast() || w.quit_requested) return;
   const std::optional<Clock::time_point> moment = w.drawing.frame_moment(done, total, Clock::now());
   if (moment) w.sleep_until(machine, *moment, false);
 }

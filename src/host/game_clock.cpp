@@ -1,0 +1,162 @@
+#include "host/game_clock.h"
+
+#include <variant>
+
+namespace velmo::host {
+namespace {
+
+// `from` + `turns`, or never when that would not fit.
+uint64_t turns_after(uint64_t from, uint64_t turns) {
+  return from > UINT64_MAX - turns ? UINT64_MAX : from + turns;
+}
+
+bool is_input(const EventAction& action) {
+  return std::holds_alternative<KeyBytes>(action) || std::holds_alternative<MouseMove>(action) ||
+         std::holds_alternative<ButtonChange>(action);
+}
+
+}  // namespace
+
+GameClock::GameClock(ClockOptions options) : options_(options) {
+  if (options_.tick_hz) pacer_.emplace(*options_.tick_hz, RealClock::now());
+}
+
+void GameClock::set_turns_per_tick(uint64_t turns) {
+  options_.turns_per_tick = turns;
+}
+
+void GameClock::schedule(const ScheduledEvent& event) {
+  queue_.push_back(event);
+}
+
+void GameClock::arrived(const LiveInput& input) {
+  live_ = true;
+  const uint64_t at = ticks_ + 1;
+  if (std::holds_alternative<MouseMove>(input) && next_ < queue_.size() &&
+      std::holds_alternative<MouseMove>(queue_.back().action)) {
+    queue_.back().action = std::get<MouseMove>(input);
+    return;
+  }
+  std::visit([&](const auto& what) { queue_.push_back({at, what}); }, input);
+}
+
+GameClock::PollDue GameClock::take_poll(PollGate& gate) {
+  const uint64_t floor = options_.turns_per_tick;
+  const uint64_t look = options_.look_turns;
+  if (floor != 0 && gate.turns - last_tick_turn_ >= floor) return PollDue::tick;
+  const bool looks = floor == 0 && look != 0 && gate.turns - last_look_turn_ >= look;
+  if (looks) last_look_turn_ = gate.turns;
+  set_gate(gate);
+  return looks ? PollDue::look : PollDue::nothing;
+}
+
+HostRequest GameClock::poll(Machine& machine, PollGate& gate) {
+  const HostRequest r = due() ? deliver_due(machine, gate) : HostRequest::none;
+  set_gate(gate);
+  return r;
+}
+
+HostRequest GameClock::tick(Machine& machine, PollGate& gate) {
+  if (options_.max_ticks && ticks_ >= *options_.max_ticks) return HostRequest::limit;
+  if (pacer_) pacer_->ticked(RealClock::now(), fast_);
+  ++ticks_;
+  last_tick_turn_ = gate.turns;
+  last_look_turn_ = gate.turns;
+  set_gate(gate);
+  machine.tick();
+  // A quick click's release goes out after the tick that follows its press, before that tick's
+  // input.
+  buttons_.ticked(machine);
+  return deliver_due(machine, gate);
+}
+
+HostRequest GameClock::deliver_due(Machine& machine, PollGate& gate) {
+  HostRequest r = HostRequest::none;
+  while (r == HostRequest::none && due()) {
+    // Step past the event first, so that a dump that throws is not written again.
+    const ScheduledEvent& event = queue_[next_++];
+    set_gate(gate);
+    if (const auto* shot = std::get_if<Screenshot>(&event.action)) {
+      if (dumps_ != nullptr) dumps_->screenshot(shot->file);
+    } else if (const auto* dump = std::get_if<DumpState>(&event.action)) {
+      if (dumps_ != nullptr) dumps_->dump_state(dump->file);
+    } else if (std::holds_alternative<Quit>(event.action)) {
+      // Later events stay queued: a clock asked again carries on from here.
+      r = HostRequest::quit;
+    } else {
+      deliver(machine, event.action, true);
+    }
+  }
+  if (next_ == queue_.size()) {
+    queue_.clear();
+    next_ = 0;
+  }
+  set_gate(gate);
+  return r;
+}
+
+bool GameClock::deliver_untimed(Machine& machine) {
+  bool key = false;
+  while (next_ < queue_.size() && queue_[next_].tick <= ticks_ + 1 &&
+         is_input(queue_[next_].action)) {
+    const EventAction& action = queue_[next_++].action;
+    key = key || std::holds_alternative<KeyBytes>(action);
+    deliver(machine, action, false);
+  }
+  if (next_ == queue_.size()) {
+    queue_.clear();
+    next_ = 0;
+  }
+  return key;
+}
+
+void GameClock::deliver(Machine& machine, const EventAction& action, bool logged) {
+  LiveInput input;
+  if (const auto* key = std::get_if<KeyBytes>(&action)) {
+    for (const uint8_t byte : key->bytes) machine.key_byte(byte);
+    input = *key;
+  } else if (const auto* move = std::get_if<MouseMove>(&action)) {
+    // A person's pointer that came back to where it was has not moved for the game.
+    if (live_) {
+      if (last_live_move_ == *move) return;
+      last_live_move_ = *move;
+    }
+    machine.mouse_position(move->x, move->y);
+    input = *move;
+  } else if (const auto* change = std::get_if<ButtonChange>(&action)) {
+    buttons_.change(machine, change->button, change->down);
+    input = *change;
+  } else {
+    return;
+  }
+  if (logged && log_ != nullptr) log_->delivered(ticks_, input);
+}
+
+GameClock::RealClock::time_point GameClock::next_moment() const {
+  return pacer_ ? pacer_->next_moment(fast_) : RealClock::now();
+}
+
+void GameClock::set_gate(PollGate& gate) const {
+  if (due()) {
+    gate.poll_from = 0;
+  } else if (options_.turns_per_tick != 0) {
+    gate.poll_from = turns_after(last_tick_turn_, options_.turns_per_tick);
+  } else if (options_.look_turns != 0) {
+    gate.poll_from = turns_after(last_look_turn_, options_.look_turns);
+  } else {
+    gate.poll_from = UINT64_MAX;
+  }
+}
+
+void GameClock::restart(PollGate& gate) {
+  ticks_ = 0;
+  gate.turns = 0;
+  last_tick_turn_ = 0;
+  last_look_turn_ = 0;
+  queue_.clear();
+  next_ = 0;
+  buttons_.reset();
+  set_gate(gate);
+}
+
+}  // namespace velmo::host
