@@ -88,7 +88,8 @@ struct Engine::Parts {
   static_assert(std::is_same_v<decltype(Engine::kept_run_), Run::Values>);
   // A reference takes a pointer's room.
   static constexpr platform::Layout layout =
-      Run::after(platform::Layout{}.then<void*, DataSegment, EngineOptions, uint64_t, TraceObserver*, uint64_t>())
+      Run::after(platform::Layout{}
+                     .then<void*, DataSegment, EngineOptions, uint64_t, TraceObserver*, uint64_t>())
           .then<Run::Values>();
   static_assert(layout.class_size() == sizeof(Engine),
                 "every member of the engine is fixed for its life or belongs in its run's list");

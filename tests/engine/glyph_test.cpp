@@ -13,8 +13,8 @@
 
 #include "app/session.h"
 #include "engine/graphics/pages.h"
-#include "engine/text/glyphs.h"
 #include "engine/graphics/text_drawing.h"
+#include "engine/text/glyphs.h"
 #include "engine/text/text_flow.h"
 #include "support/engine_harness.h"
 #include "support/test_font.h"

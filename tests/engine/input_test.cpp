@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/graphics/pointer.h"
 #include "engine/services/input.h"
 #include "engine/services/ticks.h"
-#include "engine/graphics/pointer.h"
 #include "support/assemble.h"
 #include "support/engine_harness.h"
 #include "support/temp_dir.h"

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "engine/graphics/palette.h"
-#include "engine/statements/statements.h"
 #include "engine/services/ticks.h"
+#include "engine/statements/statements.h"
 #include "support/assemble.h"
 #include "support/engine_harness.h"
 
