@@ -22,23 +22,24 @@ struct Device : Interface {
   uint16_t port = 0;
   std::deque<uint8_t> queue;
   bool busy = false;
-  std::unique_ptr<int> kept;
-  uint32_t ticks = 0;
+  // Members whose omission no padding can hide, on 64-bit and 32-bit (web) builds alike.
+  std::shared_ptr<int> kept;
+  uint64_t ticks = 0;
 };
 
 TEST(PartLayout, GivesTheClassSizeOnlyWhenEveryMemberIsListed) {
   constexpr Layout start = Layout::base<Interface>();
   EXPECT_EQ((start
-                 .then<uint8_t, uint64_t, uint16_t, std::deque<uint8_t>, bool, std::unique_ptr<int>,
-                       uint32_t>()
+                 .then<uint8_t, uint64_t, uint16_t, std::deque<uint8_t>, bool, std::shared_ptr<int>,
+                       uint64_t>()
                  .class_size()),
             sizeof(Device));
   const std::size_t left_out[] = {
-      start.then<uint8_t, uint16_t, std::deque<uint8_t>, bool, std::unique_ptr<int>, uint32_t>()
+      start.then<uint8_t, uint16_t, std::deque<uint8_t>, bool, std::shared_ptr<int>, uint64_t>()
           .class_size(),
-      start.then<uint8_t, uint64_t, uint16_t, bool, std::unique_ptr<int>, uint32_t>().class_size(),
-      start.then<uint8_t, uint64_t, uint16_t, std::deque<uint8_t>, bool, uint32_t>().class_size(),
-      start.then<uint8_t, uint64_t, uint16_t, std::deque<uint8_t>, bool, std::unique_ptr<int>>()
+      start.then<uint8_t, uint64_t, uint16_t, bool, std::shared_ptr<int>, uint64_t>().class_size(),
+      start.then<uint8_t, uint64_t, uint16_t, std::deque<uint8_t>, bool, uint64_t>().class_size(),
+      start.then<uint8_t, uint64_t, uint16_t, std::deque<uint8_t>, bool, std::shared_ptr<int>>()
           .class_size(),
   };
   for (std::size_t size : left_out) EXPECT_NE(size, sizeof(Device));
