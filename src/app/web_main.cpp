@@ -1,37 +1,24 @@
 // The page's program: the page calls velmo_play with a game folder of its virtual file system
 // (the demo's preloaded archives, or a folder the player opened) and a save folder in IndexedDB,
-// and velmo_stop to end the run before it starts another; velmo_replay plays an events file.
+// and velmo_stop to end the run before it starts another; velmo_replay plays an events file
+// through the page's own host.
 
 #include <emscripten.h>
 
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/session.h"
 #include "host/fonts/glyph_font_source.h"
-#include "host/headless/headless_host.h"
+#include "host/headless/event_schedule.h"
 #include "host/web/web_host.h"
 
 namespace {
 
 velmo::host::web::WebHost* running = nullptr;
-
-// A replay of an events file on the headless clock, as `velmo run --headless` plays it, which
-// hands the browser its loop back now and then so that the tab goes on answering.
-class YieldingHost final : public velmo::host::HeadlessHost {
- public:
-  using HeadlessHost::HeadlessHost;
-  velmo::host::HostRequest wait(velmo::host::Machine& machine) override {
-    if (++waits_ % yield_waits == 0) emscripten_sleep(0);
-    return HeadlessHost::wait(machine);
-  }
-
- private:
-  static constexpr uint64_t yield_waits = 500;
-  uint64_t waits_ = 0;
-};
 
 velmo::app::SessionOptions session_options(const char* game_dir, const char* tail,
                                            const char* save_dir, velmo::host::FontSource& fonts) {
@@ -67,16 +54,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE int velmo_play(const char* game_dir, const char*
   }
 }
 
-// An events file played on the headless clock, at full speed, with the state block and the
-// planes written where asked: the same run as `velmo run --headless --events`.
+// An events file played by the page's host into its clock, unpaced, with the state block and
+// the planes written where asked: the run `velmo run --headless --events` gives, which the
+// browser test checks.
 extern "C" EMSCRIPTEN_KEEPALIVE int velmo_replay(const char* game_dir, const char* tail,
                                                  const char* save_dir, const char* glyphs,
                                                  const char* events, const char* state_out,
                                                  const char* planes_out, int max_ticks) {
   try {
     velmo::host::fonts::GlyphFontSource fonts(velmo::host::fonts::read_glyph_file(glyphs));
-    YieldingHost host(velmo::host::load_events(events), static_cast<uint64_t>(max_ticks),
-                      std::cout);
+    velmo::host::web::WebHost host(velmo::host::web::WebOptions{
+        .tick_hz = std::nullopt, .max_ticks = static_cast<uint64_t>(max_ticks), .reveal_ms = 0});
+    host.play(velmo::host::load_events(events));
     velmo::app::SessionOptions s = session_options(game_dir, tail, save_dir, fonts);
     s.dump_state = state_out;
     s.dump_planes = planes_out;

@@ -48,6 +48,8 @@ using Clock = GameClock::RealClock;
 constexpr int key_wait_ms = 50;
 // Without the busy-loop floor, how many turns pass between two visits to the browser.
 constexpr uint64_t yield_turns = 1 << 20;
+// Unpaced, how many ticks pass between two visits to the browser.
+constexpr uint64_t yield_ticks = 500;
 
 // Keys the browser keeps: reload, full screen, its tools, and what the system key does.
 bool browsers_key(const EmscriptenKeyboardEvent& e) {
@@ -64,13 +66,14 @@ struct WebHost::Impl {
       : options(std::move(o)),
         clock(ClockOptions{.turns_per_tick = options.turns_per_tick,
                            .look_turns = yield_turns,
-                           .max_ticks = std::nullopt,
+                           .max_ticks = options.max_ticks,
                            .tick_hz = options.tick_hz}) {}
 
   void present(Machine& machine);
   void key(int type, const EmscriptenKeyboardEvent& e);
   void mouse(int type, const EmscriptenMouseEvent& e);
   void sleep_until(Machine& machine, Clock::time_point moment, bool follow_fast);
+  void sleep_to_tick(Machine& machine);
   HostRequest advance(Machine& machine, PollGate& gate);
 
   WebOptions options;
@@ -82,6 +85,7 @@ struct WebHost::Impl {
   GameClock clock;
   std::set<std::string> held;  // keys down that reached the game: only their release is sent
   bool quit_requested = false;
+  uint64_t unpaced_waits = 0;
   player::DrawingPacer drawing{options.reveal_ms};
 };
 
@@ -146,6 +150,17 @@ void WebHost::Impl::sleep_until(Machine& machine, Clock::time_point moment, bool
   }
 }
 
+// Until the next tick's moment; unpaced, a visit to the browser now and then so that the tab
+// goes on answering.
+void WebHost::Impl::sleep_to_tick(Machine& machine) {
+  if (options.tick_hz) {
+    sleep_until(machine, clock.next_moment(), true);
+  } else if (++unpaced_waits % yield_ticks == 0) {
+    present(machine);
+    emscripten_sleep(0);
+  }
+}
+
 // One tick, then what arrived during the last one (GameClock), as in the window player and a
 // headless run.
 HostRequest WebHost::Impl::advance(Machine& machine, PollGate& gate) {
@@ -201,7 +216,7 @@ HostRequest WebHost::poll(Machine& machine) {
 }
 
 HostRequest WebHost::wait(Machine& machine) {
-  impl_->sleep_until(machine, impl_->clock.next_moment(), true);
+  impl_->sleep_to_tick(machine);
   return impl_->advance(machine, gate);
 }
 
@@ -218,7 +233,7 @@ HostRequest WebHost::wait_for_key(Machine& machine) {
 // Paced as the window paces it (DrawingPacer).
 void WebHost::drawing_progress(Machine& machine, int done, int total) {
   Impl& w = *impl_;
-  if (w.clock.fast() || w.quit_requested) return;
+  if (!w.options.tick_hz || w.clock.fast() || w.quit_requested) return;
   const std::optional<Clock::time_point> moment = w.drawing.frame_moment(done, total, Clock::now());
   if (moment) w.sleep_until(machine, *moment, false);
 }
@@ -227,6 +242,15 @@ void WebHost::console_write(std::string_view text) {
   std::cout << text;
   std::cout.flush();
   impl_->text.write(text);
+}
+
+void WebHost::attach_dumps(DumpWriter* dumps) {
+  impl_->clock.attach_dumps(dumps);
+}
+
+void WebHost::play(const EventSchedule& events) {
+  for (const ScheduledEvent& event : events) impl_->clock.schedule(event);
+  impl_->clock.set_gate(gate);
 }
 
 void WebHost::request_quit() {

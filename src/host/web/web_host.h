@@ -1,21 +1,29 @@
 #pragma once
-// The browser's host: the screen in a <canvas>, the page's keyboard and mouse, and the
-// headless clock paced to real time as in the window player. Every wait sleeps through
+// The browser's host: the screen in a <canvas>, the page's keyboard and mouse, and the game
+// clock (game_clock.h) paced to real time as in the window player. Every wait sleeps through
 // emscripten_sleep, which hands the browser its main loop back until the next tick (the page
-// is linked with ASYNCIFY), so the tab stays responsive and idle while a game waits.
+// is linked with ASYNCIFY), so the tab stays responsive and idle while a game waits. An events
+// file can be played into the same clock, unpaced, for the page's replay test.
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "host/dump_writer.h"
+#include "host/headless/event_schedule.h"
 #include "host/host.h"
 
 namespace velmo::host::web {
 
 struct WebOptions {
   std::string canvas = "#screen";  // the CSS selector of the canvas
-  uint32_t tick_hz = 60;
+  // Ticks a second; none: as fast as the game asks for them (a replay), giving the browser its
+  // loop back every few hundred ticks.
+  std::optional<uint32_t> tick_hz = 60;
+  // Ticks the run may take (--max-ticks); none: no end.
+  std::optional<uint64_t> max_ticks;
   uint64_t turns_per_tick = default_turns_per_tick;
   // How long a full-screen circle reveal is shown taking (0: at once), as in the window.
   uint32_t reveal_ms = 1500;
@@ -35,6 +43,11 @@ class WebHost final : public Host {
   HostRequest wait_for_key(Machine& machine) override;
   void console_write(std::string_view text) override;
   void drawing_progress(Machine& machine, int done, int total) override;
+  void attach_dumps(DumpWriter* dumps) override;
+
+  // Events to happen at the ticks they name, in tick order, as an events file has them happen
+  // headless, besides what the page gives (the browser test plays a recorded route).
+  void play(const EventSchedule& events);
 
   // The page wants the run to end (it is about to start another game): taken at the next
   // tick.
