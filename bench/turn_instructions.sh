@@ -9,7 +9,7 @@
 # 220. ./build.sh test runs this on its warnings build (g++, -O2) and holds each loop to a
 # tighter bound, so that no change makes the turn slower without being seen: the count of the
 # day the bound was set (187, 195 and 169; a Release build at -O3 gives the same) and about 3 %
-# on top. That covers a few instructions of another compiler's code layout; one more call or
+# on top. The statement trace's test at the dispatch has since taken 2 of that (189, 197). That covers a few instructions of another compiler's code layout; one more call or
 # test in every turn costs more and fails. A change that makes the turn cheaper lowers the
 # bounds with it. Exit status 1 when a goal or a bound is missed.
 set -eu
