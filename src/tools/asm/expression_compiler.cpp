@@ -66,6 +66,8 @@ void SourceParser::emit_constant(int64_t v, const Token& at) {
 
 void SourceParser::emit_label_constant(size_t token) {
   const Token& t = tokens_[token];
+  // A name from .equ that is already defined is a plain number, written as the number would be.
+  if (equ_names_.contains(t.text)) return emit_constant(labels_.find(t.text)->second, t);
   // The 16-bit form with its operand bytes filled in when the label is known.
   const format::ConstantBytes placeholder = format::encode_constant_long(0);
   emit(placeholder.bytes[0], t);

@@ -3,6 +3,7 @@
 #include "common/message_text.h"
 #include "format/stream_bytes.h"
 #include "format/system_names.h"
+#include "tools/asm/spelling.h"
 
 namespace velmo::tools::assembly {
 
@@ -333,7 +334,11 @@ void SourceParser::parse_statement(const Token& m) {
   const format::StatementInfo* s = format::statement_named(m.text);
   if (s == nullptr) {
     if (m.text == "ELSE") fail(m, "ELSE stands on the line of the '}' that ends the IF block");
-    fail(m, "unknown mnemonic '" + m.text + "'");
+    std::string message = "unknown mnemonic '" + m.text + "'";
+    if (const std::optional<std::string_view> near = nearest_mnemonic(m.text)) {
+      message += "; did you mean " + std::string(*near) + "?";
+    }
+    fail(m, message);
   }
   const Modifiers mods = parse_modifiers(*s);
   emit_statement_code(*s, mods, m);

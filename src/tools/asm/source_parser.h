@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -142,6 +143,7 @@ class SourceParser {
   std::vector<uint8_t> out_;
   std::vector<SourceError> errors_;
   std::map<std::string, uint32_t, std::less<>> labels_;
+  std::set<std::string, std::less<>> equ_names_;  // the labels that .equ defined so far
   std::vector<Fixup> fixups_;
   TextEncoder text_;
   std::array<bool, dictionary_entries> dict_set_{};
