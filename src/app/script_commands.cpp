@@ -56,20 +56,22 @@ int run_asm(const AsmOptions& o, std::ostream& err) {
   for (const std::string& e : x.errors) err << e << '\n';
   if (!x.ok()) return 1;
   const tools::AssemblyResult r = tools::assemble(x.text);
-  if (!r.ok()) {
-    for (tools::SourceError e : r.errors) {
-      // Lines count in the file the line came from.
-      const bool known = e.line >= 1 && static_cast<size_t>(e.line) <= x.lines.size();
-      const std::filesystem::path file =
-          known ? x.lines[static_cast<size_t>(e.line - 1)].file : o.source;
-      e.message = printable(e.message);
-      if (known) {
-        const tools::SourceLine& at = x.lines[static_cast<size_t>(e.line - 1)];
-        e.line = at.line;
-        e.message += tools::included_from(x, at);
-      }
-      err << tools::format_error(printable(file.string()), e) << '\n';
+  // Lines count in the file the line came from.
+  const auto report = [&](tools::SourceError e, auto format) {
+    const bool known = e.line >= 1 && static_cast<size_t>(e.line) <= x.lines.size();
+    const std::filesystem::path file =
+        known ? x.lines[static_cast<size_t>(e.line - 1)].file : o.source;
+    e.message = printable(e.message);
+    if (known) {
+      const tools::SourceLine& at = x.lines[static_cast<size_t>(e.line - 1)];
+      e.line = at.line;
+      e.message += tools::included_from(x, at);
     }
+    err << format(printable(file.string()), e) << '\n';
+  };
+  for (const tools::SourceError& w : r.warnings) report(w, tools::format_warning);
+  if (!r.ok()) {
+    for (const tools::SourceError& e : r.errors) report(e, tools::format_error);
     return 1;
   }
   if (!write_file(o.output,

@@ -416,6 +416,22 @@ TEST_F(RunCommand, AsmAndDisasmCannotReadADirectory) {
   }
 }
 
+TEST_F(RunCommand, AsmWarningsNameTheirPlaceAndStillWriteTheScript) {
+  game.write("lib/menu.vsi", "LET M = text_delay\n");
+  game.write("start.vs", ".code\n.include \"lib/menu.vsi\"\nWAIT 1\n");
+  const Outcome r = velmo({"asm", (game.path() / "start.vs").string(), "-o", file("s.scr")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string start = (game.path() / "start.vs").string();
+  EXPECT_EQ(r.err, (game.path() / "lib/menu.vsi").string() +
+                       ":1:9: warning: 'text_delay' is the offset of a system place, not its "
+                       "contents; write sys(text_delay) to read it, or (text_delay) to mean the "
+                       "offset (included from " +
+                       start + ":2)\n" + start +
+                       ":4:1: warning: the script has no END after its code: the engine reads on "
+                       "past the last statement\n");
+  EXPECT_TRUE(fs::exists(file("s.scr")));
+}
+
 TEST_F(RunCommand, AsmAndDisasmSayWhyTheOutputCannotBeWritten) {
   game.write("start.vs", ".code\nEND\n");
   ASSERT_EQ(velmo({"asm", (game.path() / "start.vs").string(), "-o", file("s.scr")}).status, 0);

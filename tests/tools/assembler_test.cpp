@@ -441,6 +441,49 @@ TEST(Assembler, MisspeltMnemonicSuggestsTheNearestOne) {
   }
 }
 
+TEST(Assembler, WarnsOfWhatAssemblesButIsLikelyNotMeant) {
+  struct Warning {
+    int line;
+    int column;
+    const char* message;  // a part of it
+  };
+  struct Case {
+    const char* source;
+    std::vector<Warning> warnings;
+  };
+  const Case cases[] = {
+      // A system place's offset where its contents were likely meant.
+      {".code\nLET A = text_delay\nEND", {{2, 9, "write sys(text_delay)"}}},
+      {".code\nIF A == mode_flags + 1 {\n}\nEND", {{2, 9, "'mode_flags' is the offset"}}},
+      {".code\nWHILE menu_slot_table {\n}\nEND", {{2, 7, "word(menu_slot_table, 0)"}}},
+      // The offset itself: given to word() or byte(), in parentheses, as an argument.
+      {".code\nLET A = word(menu_slot_table, 1) + byte(mode_flags, 0)\nEND", {}},
+      {".code\nLET A = (text_delay)\nLET B = sys(text_delay)\nEND", {}},
+      {".code\nTEXT_AT text_delay, \"a\"\nEND", {}},
+      // The one-byte font's yen sign and overline.
+      {".code\n\"a\\\\b~\"\nEND", {{2, 3, "yen sign"}, {2, 6, "overline"}}},
+      {".code\nMENU_LOOP items{ \"~\" }\nEND", {{2, 19, "overline"}}},
+      {".code\n\"\\x5C\\x7E＼～¥‾\"\nEND", {}},
+      // No END after the code.
+      {".code\nWAIT 1", {{2, 7, "no END"}}},
+      {".code\nIF A {\n}", {{3, 2, "no END"}}},
+      {".format data\n.byte 1", {}},
+  };
+  for (const Case& c : cases) {
+    const AssemblyResult r = assemble(c.source);
+    EXPECT_TRUE(r.ok()) << c.source << "\n" << report(r);
+    ASSERT_EQ(r.warnings.size(), c.warnings.size()) << c.source;
+    for (size_t i = 0; i < c.warnings.size(); ++i) {
+      const SourceError& w = r.warnings[i];
+      EXPECT_EQ(w.line, c.warnings[i].line) << c.source;
+      EXPECT_EQ(w.column, c.warnings[i].column) << c.source;
+      EXPECT_NE(w.message.find(c.warnings[i].message), std::string::npos)
+          << c.source << "\n"
+          << format_warning("src", w);
+    }
+  }
+}
+
 TEST(Assembler, StopThatEndsTheBlockAsWritten) {
   const CodeCase cases[] = {
       {"IF A {\n}\n{\n}\nSTOP", {0x0F, 0x41, 0x03, 0x01, 0x00, 0x01, 0x00, 0x02}},

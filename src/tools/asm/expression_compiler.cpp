@@ -1,5 +1,7 @@
 // Expressions: infix source to the engine's postfix bytes, and the values of directives, which
 // are computed while assembling.
+#include <utility>
+
 #include "format/constant.h"
 #include "format/data_space.h"
 #include "format/operators.h"
@@ -35,6 +37,12 @@ bool is_constant_bytes(const std::vector<uint8_t>& bytes) {
 }
 
 }  // namespace
+
+void SourceParser::parse_value_expression() {
+  contents_meant_ = true;
+  parse_expression();
+  contents_meant_ = false;
+}
 
 void SourceParser::parse_expression() {
   const Token& t = peek();
@@ -118,7 +126,10 @@ void SourceParser::parse_operand() {
         if (nesting_ >= max_nesting) fail(t, "parentheses nest too deep");
         next();
         ++nesting_;
+        // Parentheses say that a system place's offset is meant.
+        const bool outer = std::exchange(contents_meant_, false);
         parse_binary(weakest_level);
+        contents_meant_ = outer;
         --nesting_;
         return expect_punct(")");
       }
@@ -148,10 +159,13 @@ void SourceParser::parse_operand() {
     if (name == "word" || name == "byte") {
       next();
       next();
+      // A system place's offset is what word() and byte() are given.
+      const bool outer = std::exchange(contents_meant_, false);
       parse_binary(weakest_level);
       expect_punct(",");
       parse_binary(weakest_level);
       expect_punct(")");
+      contents_meant_ = outer;
       return emit(code_of(name == "word" ? Operator::word_at : Operator::byte_at), t);
     }
     if (name == "sys") {
@@ -171,7 +185,15 @@ void SourceParser::parse_operand() {
   if (name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z') {
     return emit(format::letter_variable(name[0]), t);
   }
-  if (const SystemName* s = find_system_name(name)) return emit_constant(s->offset, t);
+  if (const SystemName* s = find_system_name(name)) {
+    if (contents_meant_) {
+      warn(t.pos, "'" + name + "' is the offset of a system place, not its contents; write " +
+                      (s->word >= 0 ? "sys(" + name + ")"
+                                    : "word(" + name + ", 0) or byte(" + name + ", 0)") +
+                      " to read it, or (" + name + ") to mean the offset");
+    }
+    return emit_constant(s->offset, t);
+  }
   if (name == "flag" || name == "flag_at" || name == "random" || name == "word" || name == "byte" ||
       name == "sys" || name == "var" || name == "items") {
     fail(t, "'" + name + "' cannot stand here");
