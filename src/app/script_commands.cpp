@@ -1,5 +1,7 @@
 #include "app/script_commands.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -29,10 +31,18 @@ std::optional<std::string> read_source(const std::filesystem::path& path, std::o
   return read_file(path, tools::assembly::source_file_limit, "a source file", err);
 }
 
-bool write_file(const std::filesystem::path& path, std::string_view bytes) {
+// Writes the file, or says why it could not be written (the system's reason).
+bool write_file(const std::filesystem::path& path, std::string_view bytes, std::ostream& err) {
+  errno = 0;
   std::ofstream out(path, std::ios::binary);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
+  if (out) out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (out) out.close();
+  if (!out.fail()) return true;
+  const int reason = errno;
+  err << "velmo: cannot write " << quoted(path);
+  if (reason != 0) err << ": " << std::strerror(reason);
+  err << '\n';
+  return false;
 }
 
 }  // namespace
@@ -46,21 +56,27 @@ int run_asm(const AsmOptions& o, std::ostream& err) {
   for (const std::string& e : x.errors) err << e << '\n';
   if (!x.ok()) return 1;
   const tools::AssemblyResult r = tools::assemble(x.text);
-  if (!r.ok()) {
-    for (tools::SourceError e : r.errors) {
-      // Lines count in the file the line came from.
-      const bool known = e.line >= 1 && static_cast<size_t>(e.line) <= x.lines.size();
-      const std::filesystem::path file =
-          known ? x.lines[static_cast<size_t>(e.line - 1)].file : o.source;
-      if (known) e.line = x.lines[static_cast<size_t>(e.line - 1)].line;
-      e.message = printable(e.message);
-      err << tools::format_error(printable(file.string()), e) << '\n';
+  // Lines count in the file the line came from.
+  const auto report = [&](tools::SourceError e, auto format) {
+    const bool known = e.line >= 1 && static_cast<size_t>(e.line) <= x.lines.size();
+    const std::filesystem::path file =
+        known ? x.lines[static_cast<size_t>(e.line - 1)].file : o.source;
+    e.message = printable(e.message);
+    if (known) {
+      const tools::SourceLine& at = x.lines[static_cast<size_t>(e.line - 1)];
+      e.line = at.line;
+      e.message += tools::included_from(x, at);
     }
+    err << format(printable(file.string()), e) << '\n';
+  };
+  for (const tools::SourceError& w : r.warnings) report(w, tools::format_warning);
+  if (!r.ok()) {
+    for (const tools::SourceError& e : r.errors) report(e, tools::format_error);
     return 1;
   }
-  if (!write_file(o.output, std::string_view(reinterpret_cast<const char*>(r.bytes.data()),
-                                             r.bytes.size()))) {
-    err << "velmo: cannot write \"" << printable(o.output.string()) << "\"\n";
+  if (!write_file(o.output,
+                  std::string_view(reinterpret_cast<const char*>(r.bytes.data()), r.bytes.size()),
+                  err)) {
     return 1;
   }
   return 0;
@@ -80,10 +96,7 @@ int run_disasm(const DisasmOptions& o, std::ostream& out, std::ostream& err) {
         << printable(w.message) << '\n';
   }
   if (o.output) {
-    if (!write_file(*o.output, r.source)) {
-      err << "velmo: cannot write \"" << printable(o.output->string()) << "\"\n";
-      return 1;
-    }
+    if (!write_file(*o.output, r.source, err)) return 1;
   } else {
     out << r.source;
   }

@@ -416,12 +416,53 @@ TEST_F(RunCommand, AsmAndDisasmCannotReadADirectory) {
   }
 }
 
+TEST_F(RunCommand, AsmWarningsNameTheirPlaceAndStillWriteTheScript) {
+  game.write("lib/menu.vsi", "LET M = text_delay\n");
+  game.write("start.vs", ".code\n.include \"lib/menu.vsi\"\nWAIT 1\n");
+  const Outcome r = velmo({"asm", (game.path() / "start.vs").string(), "-o", file("s.scr")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string start = (game.path() / "start.vs").string();
+  EXPECT_EQ(r.err, (game.path() / "lib/menu.vsi").string() +
+                       ":1:9: warning: 'text_delay' is the offset of a system place, not its "
+                       "contents; write sys(text_delay) to read it, or (text_delay) to mean the "
+                       "offset (included from " +
+                       start + ":2)\n" + start +
+                       ":4:1: warning: the script has no END after its code: the engine reads on "
+                       "past the last statement\n");
+  EXPECT_TRUE(fs::exists(file("s.scr")));
+}
+
+TEST_F(RunCommand, AsmAndDisasmSayWhyTheOutputCannotBeWritten) {
+  game.write("start.vs", ".code\nEND\n");
+  ASSERT_EQ(velmo({"asm", (game.path() / "start.vs").string(), "-o", file("s.scr")}).status, 0);
+  struct Case {
+    std::string output;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {file("missing/s.out"), "No such file or directory"},
+      {game.path().string(), "Is a directory"},
+  };
+  for (const Case& c : cases) {
+    for (const std::string& input : {(game.path() / "start.vs").string(), file("s.scr")}) {
+      const char* command = input == file("s.scr") ? "disasm" : "asm";
+      SCOPED_TRACE(std::string(command) + " -o " + c.output);
+      const Outcome r = velmo({command, input, "-o", c.output});
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err, "velmo: cannot write \"" + c.output + "\": " + c.reason + "\n");
+    }
+  }
+}
+
 TEST_F(RunCommand, AsmReadsIncludesBesideTheSourceAndPlacesErrorsInThem) {
   game.write("lib/menu.vsi", "LET M = 1\nLET = 2\n");
   game.write("start.vs", ".code\n.include \"lib/menu.vsi\"\nEND\n");
   const Outcome bad = velmo({"asm", (game.path() / "start.vs").string(), "-o", file("s.scr")});
   EXPECT_EQ(bad.status, 1);
   EXPECT_NE(bad.err.find("menu.vsi:2:"), std::string::npos) << bad.err;
+  EXPECT_NE(bad.err.find(" (included from " + (game.path() / "start.vs").string() + ":2)\n"),
+            std::string::npos)
+      << bad.err;
   EXPECT_FALSE(fs::exists(file("s.scr")));
   game.write("lib/menu.vsi", "LET M = 1\n");
   const Outcome good = velmo({"asm", (game.path() / "start.vs").string(), "-o", file("s.scr")});

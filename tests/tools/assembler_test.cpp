@@ -251,6 +251,53 @@ TEST(Assembler, Directives) {
             (Bytes{0x02, 0x80, 0, 0, 9}));
 }
 
+struct ErrorCase {
+  const char* source;
+  int line;
+  int column;
+  const char* message;  // a part of it
+};
+
+// The first error names the case's place and says what it should.
+void expect_refusal(const ErrorCase& c) {
+  const AssemblyResult r = assemble(c.source);
+  ASSERT_FALSE(r.errors.empty()) << c.source;
+  EXPECT_TRUE(r.bytes.empty());
+  const SourceError& e = r.errors[0];
+  EXPECT_EQ(e.line, c.line) << c.source << "\n" << report(r);
+  EXPECT_EQ(e.column, c.column) << c.source << "\n" << report(r);
+  EXPECT_NE(e.message.find(c.message), std::string::npos) << c.source << "\n" << report(r);
+}
+
+TEST(Assembler, EquNamesANumber) {
+  struct Same {
+    const char* with_equ;  // after `.code`
+    const char* written_out;
+  };
+  const Same cases[] = {
+      // After its line it is the number itself, in statements and directives.
+      {".equ door = 0x38\nLET B = door + 1\n.byte door", "LET B = 0x38 + 1\n.byte 0x38"},
+      // Before its line it takes the 16-bit form of a label at that offset.
+      {"LET A = door\n.equ door = 265", "LET A = door\ndoor:"},
+      // A value made of earlier names.
+      {".equ base = 2\n.equ next = base * 3\n.byte next, base", ".byte 6, 2"},
+  };
+  for (const Same& c : cases) {
+    const Bytes b = code_of(std::string(".code\n") + c.written_out);
+    EXPECT_FALSE(b.empty()) << c.written_out;
+    EXPECT_EQ(code_of(std::string(".code\n") + c.with_equ), b) << c.with_equ;
+  }
+  const ErrorCase errors[] = {
+      {".code\n.equ x = later\nlater:", 2, 10, "no label defined before"},
+      {".code\n.equ x = 70000", 2, 10, "65535"},
+      {".code\n.equ x = 1\n.equ x = 2", 3, 6, "twice"},
+      {".code\n.equ A = 1", 2, 6, "reserved"},
+      {".code\n.equ x 1", 2, 8, "'='"},
+      {".code\n.equ = 1", 2, 6, "a name"},
+  };
+  for (const ErrorCase& c : errors) expect_refusal(c);
+}
+
 TEST(Assembler, AnimationBlocks) {
   // One program, descriptor 0 and the program 14 03 at offset 24h.
   Bytes want{0x01, 0x24, 0x00, 0x10};
@@ -296,13 +343,6 @@ TEST(Assembler, DictionaryOverflow) {
   EXPECT_EQ(r.errors[0].column, 4);
   EXPECT_NE(r.errors[0].message.find("dictionary"), std::string::npos);
 }
-
-struct ErrorCase {
-  const char* source;
-  int line;
-  int column;
-  const char* message;  // a part of it
-};
 
 TEST(Assembler, RefusalsNameTheirLineAndColumn) {
   const ErrorCase cases[] = {
@@ -364,15 +404,7 @@ TEST(Assembler, RefusalsNameTheirLineAndColumn) {
       {".format data\n.anim {\n  program {\n    JUMP\n  }\n}", 4, 5, "JUMP"},
       {".format data\n.anim {\n  program {\n    DELAY 256\n  }\n}", 4, 11, "255"},
   };
-  for (const ErrorCase& c : cases) {
-    const AssemblyResult r = assemble(c.source);
-    ASSERT_FALSE(r.errors.empty()) << c.source;
-    EXPECT_TRUE(r.bytes.empty());
-    const SourceError& e = r.errors[0];
-    EXPECT_EQ(e.line, c.line) << c.source << "\n" << report(r);
-    EXPECT_EQ(e.column, c.column) << c.source << "\n" << report(r);
-    EXPECT_NE(e.message.find(c.message), std::string::npos) << c.source << "\n" << report(r);
-  }
+  for (const ErrorCase& c : cases) expect_refusal(c);
 }
 
 TEST(Assembler, CollectsSeveralErrorsAndKeepsBlocksInStep) {
@@ -384,6 +416,72 @@ TEST(Assembler, CollectsSeveralErrorsAndKeepsBlocksInStep) {
   EXPECT_EQ(r.errors[2].line, 4);
   EXPECT_EQ(r.errors[3].line, 8);
   EXPECT_EQ(format_error("a.src", r.errors[0]), "a.src:2:1: error: unknown mnemonic 'JUMP'");
+}
+
+TEST(Assembler, MisspeltMnemonicSuggestsTheNearestOne) {
+  struct Case {
+    const char* line;
+    const char* message;  // the whole message
+  };
+  const Case cases[] = {
+      {"WIAT 5", "unknown mnemonic 'WIAT'; did you mean WAIT?"},
+      {"wait 5", "unknown mnemonic 'wait'; did you mean WAIT?"},
+      {"TEXTAT 1, 2", "unknown mnemonic 'TEXTAT'; did you mean TEXT_AT?"},
+      {"SAVELOAD 1, 2", "unknown mnemonic 'SAVELOAD'; did you mean SAVE_LOAD?"},
+      {"CALL_PROC 1", "unknown mnemonic 'CALL_PROC'; did you mean CALLPROC?"},
+      {"Stop", "unknown mnemonic 'Stop'; did you mean STOP?"},
+      // Nothing near: no guess.
+      {"JUMP 3", "unknown mnemonic 'JUMP'"},
+      {"PRINT 1", "unknown mnemonic 'PRINT'"},
+  };
+  for (const Case& c : cases) {
+    const AssemblyResult r = assemble(std::string(".code\n") + c.line);
+    ASSERT_EQ(r.errors.size(), 1u) << c.line << "\n" << report(r);
+    EXPECT_EQ(r.errors[0].message, c.message);
+  }
+}
+
+TEST(Assembler, WarnsOfWhatAssemblesButIsLikelyNotMeant) {
+  struct Warning {
+    int line;
+    int column;
+    const char* message;  // a part of it
+  };
+  struct Case {
+    const char* source;
+    std::vector<Warning> warnings;
+  };
+  const Case cases[] = {
+      // A system place's offset where its contents were likely meant.
+      {".code\nLET A = text_delay\nEND", {{2, 9, "write sys(text_delay)"}}},
+      {".code\nIF A == mode_flags + 1 {\n}\nEND", {{2, 9, "'mode_flags' is the offset"}}},
+      {".code\nWHILE menu_slot_table {\n}\nEND", {{2, 7, "word(menu_slot_table, 0)"}}},
+      // The offset itself: given to word() or byte(), in parentheses, as an argument.
+      {".code\nLET A = word(menu_slot_table, 1) + byte(mode_flags, 0)\nEND", {}},
+      {".code\nLET A = (text_delay)\nLET B = sys(text_delay)\nEND", {}},
+      {".code\nTEXT_AT text_delay, \"a\"\nEND", {}},
+      // The one-byte font's yen sign and overline.
+      {".code\n\"a\\\\b~\"\nEND", {{2, 3, "yen sign"}, {2, 6, "overline"}}},
+      {".code\nMENU_LOOP items{ \"~\" }\nEND", {{2, 19, "overline"}}},
+      {".code\n\"\\x5C\\x7E＼～¥‾\"\nEND", {}},
+      // No END after the code.
+      {".code\nWAIT 1", {{2, 7, "no END"}}},
+      {".code\nIF A {\n}", {{3, 2, "no END"}}},
+      {".format data\n.byte 1", {}},
+  };
+  for (const Case& c : cases) {
+    const AssemblyResult r = assemble(c.source);
+    EXPECT_TRUE(r.ok()) << c.source << "\n" << report(r);
+    ASSERT_EQ(r.warnings.size(), c.warnings.size()) << c.source;
+    for (size_t i = 0; i < c.warnings.size(); ++i) {
+      const SourceError& w = r.warnings[i];
+      EXPECT_EQ(w.line, c.warnings[i].line) << c.source;
+      EXPECT_EQ(w.column, c.warnings[i].column) << c.source;
+      EXPECT_NE(w.message.find(c.warnings[i].message), std::string::npos)
+          << c.source << "\n"
+          << format_warning("src", w);
+    }
+  }
 }
 
 TEST(Assembler, StopThatEndsTheBlockAsWritten) {

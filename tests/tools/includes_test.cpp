@@ -39,6 +39,15 @@ TEST(Includes, IncludedLinesStandInPlaceAndKeepTheirOrigin) {
     EXPECT_EQ(x.lines[i].file, fs::path(want[i].first)) << i;
     EXPECT_EQ(x.lines[i].line, want[i].second) << i;
   }
+  // Each line names the include lines that brought it in, innermost first.
+  const std::string chain[] = {
+      " (included from game/start.vs:1)",
+      " (included from game/lib/menu.vsi:2, included from game/start.vs:1)",
+      " (included from game/start.vs:1)",
+      "",
+      "",
+      ""};
+  for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(included_from(x, x.lines[i]), chain[i]) << i;
 }
 
 TEST(Includes, LinesThatOnlyLookLikeIncludesAreLeftAlone) {
@@ -78,6 +87,27 @@ TEST(Includes, ErrorsNameTheLineOfTheInclude) {
     const ExpandedSource x = expand_includes("a.vs", c.text, f.reader());
     ASSERT_EQ(x.errors.size(), 1u);
     EXPECT_EQ(x.errors[0].substr(0, c.error.size()), c.error);
+  }
+}
+
+TEST(Includes, ErrorsInsideAnIncludedFileSayWhereItWasIncluded) {
+  struct Case {
+    std::map<fs::path, std::string> files;
+    std::string error;  // the whole message
+  };
+  const std::vector<Case> cases = {
+      {{{"b.vsi", "\n.include \"gone.vsi\"\n"}},
+       "b.vsi:2: error: cannot read \"gone.vsi\" (included from a.vs:3)"},
+      {{{"b.vsi", ".include \"c.vsi\""}, {"c.vsi", ".include \"b.vsi\""}},
+       "c.vsi:1: error: \"b.vsi\" includes itself (included from b.vsi:1, included from a.vs:3)"},
+      {{{"b.vsi", ".include"}},
+       "b.vsi:1: error: .include takes one file name in double quotes (included from a.vs:3)"},
+  };
+  for (const Case& c : cases) {
+    Files f{c.files};
+    const ExpandedSource x = expand_includes("a.vs", ".code\n\n.include \"b.vsi\"\n", f.reader());
+    ASSERT_EQ(x.errors.size(), 1u);
+    EXPECT_EQ(x.errors[0], c.error);
   }
 }
 

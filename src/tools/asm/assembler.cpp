@@ -39,6 +39,10 @@ AssemblyResult assemble(std::string_view source) {
     pass = assembly::SourceParser(tokens, frequent_dictionary(pass.text)).run();
   }
   AssemblyResult r;
+  r.warnings = std::move(pass.warnings);
+  std::stable_sort(r.warnings.begin(), r.warnings.end(), [](const auto& a, const auto& b) {
+    return a.line != b.line ? a.line < b.line : a.column < b.column;
+  });
   if (pass.errors.empty()) {
     r.bytes = std::move(pass.bytes);
     return r;
@@ -55,9 +59,21 @@ AssemblyResult assemble(std::string_view source) {
   return r;
 }
 
+namespace {
+
+std::string format_message(std::string_view file, const SourceError& e, std::string_view kind) {
+  return std::string(file) + ":" + std::to_string(e.line) + ":" + std::to_string(e.column) + ": " +
+         std::string(kind) + ": " + e.message;
+}
+
+}  // namespace
+
 std::string format_error(std::string_view file, const SourceError& e) {
-  return std::string(file) + ":" + std::to_string(e.line) + ":" + std::to_string(e.column) +
-         ": error: " + e.message;
+  return format_message(file, e, "error");
+}
+
+std::string format_warning(std::string_view file, const SourceError& w) {
+  return format_message(file, w, "warning");
 }
 
 }  // namespace velmo::tools

@@ -17,6 +17,8 @@ struct SourceError {
 struct AssemblyResult {
   std::vector<uint8_t> bytes;       // empty when there are errors
   std::vector<SourceError> errors;  // in source order
+  // What assembles but is likely not what was meant; in source order, with or without errors.
+  std::vector<SourceError> warnings;
   bool ok() const { return errors.empty(); }
 };
 
@@ -24,5 +26,7 @@ AssemblyResult assemble(std::string_view source);
 
 // "FILE:LINE:COLUMN: error: message"
 std::string format_error(std::string_view file, const SourceError& error);
+// "FILE:LINE:COLUMN: warning: message"
+std::string format_warning(std::string_view file, const SourceError& warning);
 
 }  // namespace velmo::tools

@@ -100,6 +100,14 @@ void SourceParser::parse_directive(const Token& d) {
   } else if (name == "hitend") {
     emit(0xFF, d);
     emit(0xFF, d);
+  } else if (name == "equ") {
+    // A name for a number, used like a label; its value is known where it is defined. Used
+    // before its line it is written in the 16-bit form a label takes.
+    const Token& n = peek();
+    expect_identifier("a name");
+    expect_punct("=");
+    define_label(n, static_cast<uint32_t>(known_value(0, 0xFFFF, "the value")));
+    equ_names_.insert(n.text);
   } else if (name == "anim") {
     parse_anim();
   } else if (name == "format") {

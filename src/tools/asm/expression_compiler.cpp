@@ -1,5 +1,7 @@
 // Expressions: infix source to the engine's postfix bytes, and the values of directives, which
 // are computed while assembling.
+#include <utility>
+
 #include "format/constant.h"
 #include "format/data_space.h"
 #include "format/operators.h"
@@ -36,6 +38,12 @@ bool is_constant_bytes(const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
+void SourceParser::parse_value_expression() {
+  contents_meant_ = true;
+  parse_expression();
+  contents_meant_ = false;
+}
+
 void SourceParser::parse_expression() {
   const Token& t = peek();
   if (t.kind == TokenKind::raw_bytes && t.text == "postfix") {
@@ -66,6 +74,8 @@ void SourceParser::emit_constant(int64_t v, const Token& at) {
 
 void SourceParser::emit_label_constant(size_t token) {
   const Token& t = tokens_[token];
+  // A name from .equ that is already defined is a plain number, written as the number would be.
+  if (equ_names_.contains(t.text)) return emit_constant(labels_.find(t.text)->second, t);
   // The 16-bit form with its operand bytes filled in when the label is known.
   const format::ConstantBytes placeholder = format::encode_constant_long(0);
   emit(placeholder.bytes[0], t);
@@ -116,7 +126,10 @@ void SourceParser::parse_operand() {
         if (nesting_ >= max_nesting) fail(t, "parentheses nest too deep");
         next();
         ++nesting_;
+        // Parentheses say that a system place's offset is meant.
+        const bool outer = std::exchange(contents_meant_, false);
         parse_binary(weakest_level);
+        contents_meant_ = outer;
         --nesting_;
         return expect_punct(")");
       }
@@ -146,10 +159,13 @@ void SourceParser::parse_operand() {
     if (name == "word" || name == "byte") {
       next();
       next();
+      // A system place's offset is what word() and byte() are given.
+      const bool outer = std::exchange(contents_meant_, false);
       parse_binary(weakest_level);
       expect_punct(",");
       parse_binary(weakest_level);
       expect_punct(")");
+      contents_meant_ = outer;
       return emit(code_of(name == "word" ? Operator::word_at : Operator::byte_at), t);
     }
     if (name == "sys") {
@@ -169,7 +185,15 @@ void SourceParser::parse_operand() {
   if (name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z') {
     return emit(format::letter_variable(name[0]), t);
   }
-  if (const SystemName* s = find_system_name(name)) return emit_constant(s->offset, t);
+  if (const SystemName* s = find_system_name(name)) {
+    if (contents_meant_) {
+      warn(t.pos, "'" + name + "' is the offset of a system place, not its contents; write " +
+                      (s->word >= 0 ? "sys(" + name + ")"
+                                    : "word(" + name + ", 0) or byte(" + name + ", 0)") +
+                      " to read it, or (" + name + ") to mean the offset");
+    }
+    return emit_constant(s->offset, t);
+  }
   if (name == "flag" || name == "flag_at" || name == "random" || name == "word" || name == "byte" ||
       name == "sys" || name == "var" || name == "items") {
     fail(t, "'" + name + "' cannot stand here");

@@ -41,10 +41,11 @@ struct Expander {
   const SourceReader& read;
   ExpandedSource out;
   std::vector<std::filesystem::path> open;  // the files being expanded, outermost first
+  int from = -1;                            // the include line of the file being expanded
 
   void error(const SourceLine& at, const std::string& message) {
     out.errors.push_back(printable(at.file.string()) + ":" + std::to_string(at.line) +
-                         ": error: " + message);
+                         ": error: " + message + included_from(out, at));
   }
 
   void expand(const std::filesystem::path& file, const std::string& text) {
@@ -54,7 +55,7 @@ struct Expander {
     while (pos <= text.size()) {
       const size_t end = std::min(text.find('\n', pos), text.size());
       const std::string_view line(text.data() + pos, end - pos);
-      const SourceLine here{file, ++number};
+      const SourceLine here{file, ++number, from};
       bool malformed = false;
       if (const std::optional<std::string> name = include_name(line, malformed)) {
         include(here, file.parent_path() / *name);
@@ -85,15 +86,31 @@ struct Expander {
       error(at, "cannot read \"" + printable(path.string()) + "\"");
       return;
     }
+    const int outer = from;
+    from = static_cast<int>(out.includes.size());
+    out.includes.push_back(at);
     expand(path, *text);
+    from = outer;
   }
 };
 
 }  // namespace
 
+std::string included_from(const ExpandedSource& source, const SourceLine& line) {
+  std::string s;
+  // Each include line comes before the lines it brings in, so the chain always ends.
+  for (int i = line.from; i >= 0 && static_cast<size_t>(i) < source.includes.size();
+       i = source.includes[static_cast<size_t>(i)].from) {
+    const SourceLine& at = source.includes[static_cast<size_t>(i)];
+    s += (s.empty() ? " (included from " : ", included from ") + printable(at.file.string()) + ":" +
+         std::to_string(at.line);
+  }
+  return s.empty() ? s : s + ")";
+}
+
 ExpandedSource expand_includes(const std::filesystem::path& file, const std::string& text,
                                const SourceReader& read) {
-  Expander x{read, {}, {}};
+  Expander x{read, {}, {}, -1};
   x.expand(file, text);
   return std::move(x.out);
 }

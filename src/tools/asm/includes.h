@@ -14,15 +14,21 @@ namespace velmo::tools {
 
 struct SourceLine {
   std::filesystem::path file;
-  int line = 0;  // from 1
+  int line = 0;   // from 1
+  int from = -1;  // the .include line that brought the file in (ExpandedSource::includes), or -1
 };
 
 struct ExpandedSource {
   std::string text;
-  std::vector<SourceLine> lines;    // one for each line of text
-  std::vector<std::string> errors;  // "FILE:LINE: error: message"; text is unusable when any
+  std::vector<SourceLine> lines;     // one for each line of text
+  std::vector<SourceLine> includes;  // the .include lines that were followed
+  std::vector<std::string> errors;   // "FILE:LINE: error: message"; text is unusable when any
   bool ok() const { return errors.empty(); }
 };
+
+// " (included from FILE:LINE, included from FILE:LINE)", innermost first, for a line of an
+// included file; empty for a line of the main file.
+std::string included_from(const ExpandedSource& source, const SourceLine& line);
 
 // The file's text, or nullopt when it cannot be read.
 using SourceReader = std::function<std::optional<std::string>(const std::filesystem::path&)>;

@@ -3,6 +3,7 @@
 #include "common/message_text.h"
 #include "format/stream_bytes.h"
 #include "format/system_names.h"
+#include "tools/asm/spelling.h"
 
 namespace velmo::tools::assembly {
 
@@ -127,6 +128,10 @@ void SourceParser::error(SourcePos pos, std::string message) {
   errors_.push_back({pos.line, pos.column, std::move(message)});
 }
 
+void SourceParser::warn(SourcePos pos, std::string message) {
+  warnings_.push_back({pos.line, pos.column, std::move(message)});
+}
+
 void SourceParser::skip_to_end_of_statement() {
   while (!at_end_of_statement()) next();
 }
@@ -187,6 +192,11 @@ PassResult SourceParser::run() {
     if (!data_format_) out_.assign(script_header_size, 0);
     parse_items(false, peek());
     if (!data_format_ && !code_offset_) error(peek().pos, "the script has no .code");
+    if (!data_format_ && code_offset_ && !ended_) {
+      warn(peek().pos,
+           "the script has no END after its code: the engine reads on past the last "
+           "statement");
+    }
     resolve_fixups();
   } catch (const TooManyErrors& stop) {
     r.stopped_at = stop.pos;
@@ -200,6 +210,7 @@ PassResult SourceParser::run() {
   }
   r.bytes = std::move(out_);
   r.errors = std::move(errors_);
+  r.warnings = std::move(warnings_);
   r.wants_frequent = wants_frequent_;
   r.text = text_;
   return r;
@@ -264,6 +275,7 @@ void SourceParser::recover() {
 }
 
 void SourceParser::parse_line() {
+  contents_meant_ = false;  // a failure may have left it set
   while (peek().kind == TokenKind::identifier && is_punct(peek(1), ":")) {
     const Token& name = next();
     next();
@@ -315,12 +327,32 @@ void SourceParser::parse_text(const Token& literal) {
   TextError e;
   if (!text_.encode_text(literal.pieces, rawtext_, bytes, e)) throw ParseFailure{e.pos, e.message};
   emit_bytes(bytes, literal);
+  warn_one_byte_look_alikes(literal);
+}
+
+// The one-byte font draws these two ASCII characters in their JIS X 0201 shapes.
+void SourceParser::warn_one_byte_look_alikes(const Token& literal) {
+  for (const TextPiece& p : literal.pieces) {
+    if (p.kind != TextPiece::Kind::character) continue;
+    if (p.code == U'\\') {
+      warn(p.pos,
+           "a one-byte '\\' shows as a yen sign in the one-byte font; write '＼' for a "
+           "backslash, '¥' for the yen sign, or \\x5C to keep the byte");
+    } else if (p.code == U'~') {
+      warn(p.pos,
+           "a one-byte '~' shows as an overline in the one-byte font; write '～' for a "
+           "tilde, '‾' for the overline, or \\x7E to keep the byte");
+    }
+  }
 }
 
 // ---- statements ----
 
 void SourceParser::parse_statement(const Token& m) {
-  if (m.text == "END") return emit(format::block_end, m);
+  if (m.text == "END") {
+    if (depth_ == 0 && code_offset_) ended_ = true;
+    return emit(format::block_end, m);
+  }
   if (m.text == "STOP") {
     // The engine would take this 02h as part of the statement before it.
     if (reads_on_.end == out_.size()) {
@@ -333,7 +365,11 @@ void SourceParser::parse_statement(const Token& m) {
   const format::StatementInfo* s = format::statement_named(m.text);
   if (s == nullptr) {
     if (m.text == "ELSE") fail(m, "ELSE stands on the line of the '}' that ends the IF block");
-    fail(m, "unknown mnemonic '" + m.text + "'");
+    std::string message = "unknown mnemonic '" + m.text + "'";
+    if (const std::optional<std::string_view> near = nearest_mnemonic(m.text)) {
+      message += "; did you mean " + std::string(*near) + "?";
+    }
+    fail(m, message);
   }
   const Modifiers mods = parse_modifiers(*s);
   emit_statement_code(*s, mods, m);
@@ -360,7 +396,7 @@ void SourceParser::parse_statement(const Token& m) {
     case format::Operands::var_expr:
       emit_variable();
       expect_punct("=");
-      parse_expression();
+      parse_value_expression();
       break;
     case format::Operands::var_expr_values:
       emit_variable();
@@ -378,7 +414,7 @@ void SourceParser::parse_statement(const Token& m) {
     case format::Operands::while_loop:
       emit(mods.skip.value_or(format::default_while_skip),
            mods.skip_token != nullptr ? *mods.skip_token : m);
-      parse_expression();
+      parse_value_expression();
       parse_block();
       break;
   }
@@ -533,7 +569,7 @@ uint8_t SourceParser::parse_variable() {
 
 void SourceParser::parse_if() {
   for (;;) {
-    parse_expression();
+    parse_value_expression();
     parse_block();
     if (!is_ident(peek(), "ELSE")) return;
     emit(format::separator, next());

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -48,6 +49,7 @@ struct ConstValue {
 struct PassResult {
   std::vector<uint8_t> bytes;
   std::vector<SourceError> errors;
+  std::vector<SourceError> warnings;
   // Where the pass stopped after max_errors, when it did.
   std::optional<SourcePos> stopped_at;
   bool wants_frequent = false;
@@ -90,6 +92,7 @@ class SourceParser {
   [[noreturn]] void fail(const Token& t, std::string message) const;
   [[noreturn]] void fail_unexpected(const Token& t, std::string_view wanted) const;
   void error(SourcePos pos, std::string message);
+  void warn(SourcePos pos, std::string message);
   void skip_to_end_of_statement();
 
   // Output.
@@ -116,9 +119,13 @@ class SourceParser {
   void emit_variable();
   void parse_if();
   void parse_text(const Token& literal);
+  void warn_one_byte_look_alikes(const Token& literal);
 
   // Expressions (expression_compiler.cpp).
   void parse_expression();  // with its terminator
+  // An expression whose value is used as a number (LET, IF, WHILE): a bare system name there
+  // is warned about, since its contents were likely meant.
+  void parse_value_expression();
   void parse_binary(int level);
   void parse_operand();
   void parse_constant_operand();
@@ -141,7 +148,11 @@ class SourceParser {
   size_t pos_ = 0;
   std::vector<uint8_t> out_;
   std::vector<SourceError> errors_;
+  std::vector<SourceError> warnings_;
+  bool contents_meant_ = false;  // inside parse_value_expression, outside word() and byte()
+  bool ended_ = false;           // an END stood in the outermost level of the code
   std::map<std::string, uint32_t, std::less<>> labels_;
+  std::set<std::string, std::less<>> equ_names_;  // the labels that .equ defined so far
   std::vector<Fixup> fixups_;
   TextEncoder text_;
   std::array<bool, dictionary_entries> dict_set_{};
