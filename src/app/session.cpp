@@ -83,6 +83,7 @@ void Session::start() {
   pc_.dos.set_command_tail(options_.command_tail);
   open_music_log();
   open_trace();
+  open_text_log();
   if (options_.reusable) Parts::List::keep_start_state(*this);
 }
 
@@ -111,6 +112,10 @@ void Session::reset() {
   trace_.reset();
   trace_file_.reset();
   open_trace();
+  engine_.text_log = nullptr;
+  text_log_.reset();
+  text_log_file_.reset();
+  open_text_log();
 }
 
 engine::ExitStatus Session::run() {
@@ -122,6 +127,7 @@ engine::ExitStatus Session::run() {
   }
   close_music_log();
   close_trace();
+  close_text_log();
   // A dump that could not be written must not let the run pass as a success.
   if (write_failed_ && status == engine::ExitStatus::ok) status = engine::ExitStatus::file_error;
   return status;
@@ -198,6 +204,31 @@ void Session::close_trace() {
   engine_.trace = nullptr;
   trace_file_->close();
   if (trace_file_->fail()) trace_failed();
+}
+
+void Session::open_text_log() {
+  if (!options_.text_log) return;
+  text_log_file_ = std::make_unique<std::ofstream>(*options_.text_log);
+  if (!*text_log_file_) return text_log_failed();
+  text_log_ = std::make_unique<TextLogWriter>(*text_log_file_, [this] { text_log_failed(); });
+  engine_.text_log = text_log_.get();
+}
+
+void Session::text_log_failed() {
+  engine_.message("cannot write the text log " + printable(options_.text_log->string()) + ": " +
+                  error_text(errno));
+  write_failed_ = true;
+  // The writer stays (this may run inside it); the engine stops reporting to it.
+  engine_.text_log = nullptr;
+}
+
+void Session::close_text_log() {
+  if (engine_.text_log == nullptr) return;  // no log, or one lost and said so
+  text_log_->finish();
+  if (engine_.text_log == nullptr) return;
+  engine_.text_log = nullptr;
+  text_log_file_->close();
+  if (text_log_file_->fail()) text_log_failed();
 }
 
 void Session::dump_state(const std::filesystem::path& file) {
