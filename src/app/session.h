@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/observer_file.h"
 #include "app/text_log_writer.h"
 #include "app/trace_writer.h"
 #include "engine/engine.h"
@@ -102,14 +103,6 @@ class Session final : public host::DumpWriter {
   // Says that the music log is lost, ends it and marks the run failed.
   void music_log_failed();
   void close_music_log();
-  void open_trace();
-  // Says that the trace is lost and marks the run failed; the engine reports no more to it.
-  void trace_failed();
-  void close_trace();
-  void open_text_log();
-  // As trace_failed, for the text log.
-  void text_log_failed();
-  void close_text_log();
   void at_end();
   void write_file(const std::filesystem::path& file, std::span<const uint8_t> bytes);
   void log_music_call(const platform::MusicCall& call);
@@ -120,10 +113,8 @@ class Session final : public host::DumpWriter {
   platform::Pc pc_;
   engine::Engine engine_;
   std::unique_ptr<std::ofstream> music_log_;
-  std::unique_ptr<std::ofstream> trace_file_;
-  std::unique_ptr<TraceWriter> trace_;
-  std::unique_ptr<std::ofstream> text_log_file_;
-  std::unique_ptr<TextLogWriter> text_log_;
+  ObserverFile<TraceWriter, engine::TraceObserver> trace_;
+  ObserverFile<TextLogWriter, engine::TextObserver> text_log_;
   std::vector<uint8_t> end_segment_;
   std::vector<uint8_t> end_planes_;
   bool write_failed_ = false;
