@@ -66,7 +66,12 @@ TextLogWriter::TextLogWriter(std::ostream& out, std::function<void()> failed)
 void TextLogWriter::character(const Engine& e, uint16_t at, uint16_t code, bool wide) {
   const bool number = in_number_text(at);
   const std::string script = number ? std::string("-") : script_name(e);
-  if (run_.empty() || at != run_next_ || script != run_script_) {
+  // The 06h marks that open and close one-byte runs lie between characters of one text.
+  uint16_t next = run_next_;
+  for (int marks = 0; marks < 2 && e.ds.byte(next) == format::text_run; ++marks) {
+    next = static_cast<uint16_t>(next + 1);
+  }
+  if (run_.empty() || at != next || script != run_script_) {
     write_run();
     run_script_ = script;
     const uint16_t base = e.ds.word(layout::sb::script_base);

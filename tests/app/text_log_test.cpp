@@ -31,7 +31,7 @@ constexpr const char* start_source = R"(.dict 0 = "字"
   "字あ\n"
   "BCDEFGH"
   WAIT 1
-  "I\n"
+  "I" "ｲ\n"
   PRINT_NUMBER 42
   CLEAR_WINDOW
   CALL_SCRIPT "sub.scr"
@@ -42,18 +42,18 @@ constexpr const char* start_source = R"(.dict 0 = "字"
 // Each line: the kind, the script, the offset of the run's first byte in the script, the cursor
 // where it starts, the text.
 const std::vector<std::string> expected_lines = {
-    "text start.scr 012C 16,100 A\\\\ｱ",  // one run of one-byte text: 06 41 5C B1 06
-    "text start.scr 0130 22,100 字あ",    // the dictionary byte 80h, then 82 A0 in compact form
+    // A one-byte run, 06 41 5C B1 06, then the dictionary byte 80h and 82 A0 in compact form.
+    "text start.scr 012C 16,100 A\\\\ｱ字あ",
     "newline 16,120",                     // the compact 61 93
-    "text start.scr 0136 16,120 BCDEFG",  // the 06 at 0135; wraps after six columns of two
+    "text start.scr 0136 16,120 BCDEFG",  // wraps after six columns of two
     "wrap 16,140",
     "text start.scr 013C 16,140 H",
-    "text start.scr 0142 18,140 I",  // WAIT between: a run of its own
-    "newline 16,100 top",            // the next line would end below 160
-    "text - number 16,100 ４２",     // PRINT_NUMBER's digits, two-byte by default
+    "text start.scr 0142 18,140 Iｲ",  // WAIT between: a run of its own; two runs, one text
+    "newline 16,100 top",             // the next line would end below 160
+    "text - number 16,100 ４２",      // PRINT_NUMBER's digits, two-byte by default
     "clear 16,100",
     "text sub.scr 0103 16,100 K",
-    "text start.scr 0157 18,100 J",
+    "text start.scr 015A 18,100 J",
 };
 
 std::vector<std::string> lines_of(const std::string& text) {

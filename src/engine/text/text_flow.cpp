@@ -34,12 +34,11 @@ void box(Engine& e, uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, Draw dra
   e.text_log->character(e, at, code, wide);
 }
 
-// new_line, and the text log told why.
+// new_line, and the text log told why. The top stays, so the cursor on it went back there.
 void break_line(Engine& e, LineBreak why) {
-  const uint16_t top = e.ds.word(layout::sb::text_top);
   new_line(e);
   if (e.text_log != nullptr) [[unlikely]] {
-    const bool to_top = e.ds.word(layout::sb::text_y) == top;
+    const bool to_top = e.ds.word(layout::sb::text_y) == e.ds.word(layout::sb::text_top);
     e.text_log->line_break(e, why, to_top);
   }
 }
