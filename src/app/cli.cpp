@@ -126,6 +126,8 @@ CLI::App* add_run_command(CLI::App& app, RunOptions& o) {
   run->add_option("--music-log", o.music_log, "Write one line per music driver call");
   run->add_option("--trace", o.trace,
                   "Write each statement as it runs: script, offset, mnemonic, arguments");
+  run->add_option("--text-log", o.text_log,
+                  "Write every text shown, UTF-8, with script, offset and position");
   run->formatter(std::make_shared<RunFormatter>());
   run->footer(
       "With no SCRIPT, velmo run plays the bundled demo game, Starlight.\n"

@@ -234,6 +234,7 @@ int run_game(const RunOptions& o, std::ostream& out, std::ostream& err) {
   s.dump_screen = o.dump_screen;
   s.music_log = o.music_log;
   s.trace = o.trace;
+  s.text_log = o.text_log;
   s.console = &out;
   s.diagnostics = &diagnostics;
   auto session = std::make_unique<Session>(std::move(s), *host);

@@ -45,6 +45,7 @@ struct RunOptions {
   std::optional<std::filesystem::path> dump_screen;
   std::optional<std::filesystem::path> music_log;
   std::optional<std::filesystem::path> trace;
+  std::optional<std::filesystem::path> text_log;
 };
 
 // Runs the game the options describe; returns the process exit status.

@@ -41,7 +41,9 @@ Session::Session(SessionOptions options)
                                                      or_default(options_.console, std::cout))),
       host_(*own_host_),
       pc_(pc_config(options_), host_),
-      engine_(pc_, engine_options(options_)) {
+      engine_(pc_, engine_options(options_)),
+      trace_(engine_, &engine::Engine::trace, "trace", write_failed_),
+      text_log_(engine_, &engine::Engine::text_log, "text log", write_failed_) {
   start();
 }
 
@@ -49,7 +51,9 @@ Session::Session(SessionOptions options, host::Host& host)
     : options_(std::move(options)),
       host_(host),
       pc_(pc_config(options_), host_),
-      engine_(pc_, engine_options(options_)) {
+      engine_(pc_, engine_options(options_)),
+      trace_(engine_, &engine::Engine::trace, "trace", write_failed_),
+      text_log_(engine_, &engine::Engine::text_log, "text log", write_failed_) {
   start();
 }
 
@@ -82,7 +86,8 @@ void Session::start() {
   if (own_host_) own_host_->set_turns_per_tick(options_.turns_per_tick);
   pc_.dos.set_command_tail(options_.command_tail);
   open_music_log();
-  open_trace();
+  trace_.open(options_.trace);
+  text_log_.open(options_.text_log);
   if (options_.reusable) Parts::List::keep_start_state(*this);
 }
 
@@ -107,10 +112,8 @@ void Session::reset() {
   music_log_.reset();
   pc_.music.set_observer(nullptr);
   open_music_log();
-  engine_.trace = nullptr;
-  trace_.reset();
-  trace_file_.reset();
-  open_trace();
+  trace_.open(options_.trace);
+  text_log_.open(options_.text_log);
 }
 
 engine::ExitStatus Session::run() {
@@ -121,7 +124,8 @@ engine::ExitStatus Session::run() {
     status = exit.status;
   }
   close_music_log();
-  close_trace();
+  trace_.close();
+  text_log_.close();
   // A dump that could not be written must not let the run pass as a success.
   if (write_failed_ && status == engine::ExitStatus::ok) status = engine::ExitStatus::file_error;
   return status;
@@ -173,31 +177,6 @@ void Session::close_music_log() {
   music_log_->close();
   if (music_log_->fail()) return music_log_failed();
   music_log_.reset();
-}
-
-void Session::open_trace() {
-  if (!options_.trace) return;
-  trace_file_ = std::make_unique<std::ofstream>(*options_.trace);
-  if (!*trace_file_) return trace_failed();
-  trace_ = std::make_unique<TraceWriter>(*trace_file_, [this] { trace_failed(); });
-  engine_.trace = trace_.get();
-}
-
-void Session::trace_failed() {
-  engine_.message("cannot write the trace " + printable(options_.trace->string()) + ": " +
-                  error_text(errno));
-  write_failed_ = true;
-  // The writer stays (this may run inside it); the engine stops reporting to it.
-  engine_.trace = nullptr;
-}
-
-void Session::close_trace() {
-  if (engine_.trace == nullptr) return;  // no trace, or one lost and said so
-  trace_->finish();
-  if (engine_.trace == nullptr) return;
-  engine_.trace = nullptr;
-  trace_file_->close();
-  if (trace_file_->fail()) trace_failed();
 }
 
 void Session::dump_state(const std::filesystem::path& file) {

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "app/observer_file.h"
+#include "app/text_log_writer.h"
 #include "app/trace_writer.h"
 #include "engine/engine.h"
 #include "host/dump_writer.h"
@@ -41,7 +43,8 @@ struct SessionOptions {
   std::optional<std::filesystem::path> dump_planes;
   std::optional<std::filesystem::path> dump_screen;
   std::optional<std::filesystem::path> music_log;
-  std::optional<std::filesystem::path> trace;  // the statement trace
+  std::optional<std::filesystem::path> trace;     // the statement trace
+  std::optional<std::filesystem::path> text_log;  // every text shown
   // Keep a copy of the data segment and the planes as they were at the end (for tests).
   bool keep_end_snapshot = false;
   // Keep the start state, so that reset() can bring the session back to it (the fuzzer, the
@@ -100,10 +103,6 @@ class Session final : public host::DumpWriter {
   // Says that the music log is lost, ends it and marks the run failed.
   void music_log_failed();
   void close_music_log();
-  void open_trace();
-  // Says that the trace is lost and marks the run failed; the engine reports no more to it.
-  void trace_failed();
-  void close_trace();
   void at_end();
   void write_file(const std::filesystem::path& file, std::span<const uint8_t> bytes);
   void log_music_call(const platform::MusicCall& call);
@@ -114,8 +113,8 @@ class Session final : public host::DumpWriter {
   platform::Pc pc_;
   engine::Engine engine_;
   std::unique_ptr<std::ofstream> music_log_;
-  std::unique_ptr<std::ofstream> trace_file_;
-  std::unique_ptr<TraceWriter> trace_;
+  ObserverFile<TraceWriter, engine::TraceObserver> trace_;
+  ObserverFile<TextLogWriter, engine::TextObserver> text_log_;
   std::vector<uint8_t> end_segment_;
   std::vector<uint8_t> end_planes_;
   bool write_failed_ = false;

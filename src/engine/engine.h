@@ -12,6 +12,7 @@
 #include "common/message_text.h"
 #include "engine/data_segment.h"
 #include "engine/layout.h"
+#include "engine/text_log.h"
 #include "engine/trace.h"
 #include "platform/part.h"
 #include "platform/pc.h"
@@ -75,6 +76,8 @@ struct Engine {
   // Its owner attaches it again after a restart.
   TraceObserver* trace = nullptr;
   uint64_t work_limit;  // options.max_work, or all ones
+  // The text log, or null; like the trace, attached again by its owner after a restart.
+  TextObserver* text_log = nullptr;
 
   // What a run changes outside the PC's memory (the data segment is memory).
   int depth = 0;

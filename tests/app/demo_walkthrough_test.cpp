@@ -120,30 +120,38 @@ TEST(DemoWalkthrough, AQuickClickInOneTickChoosesTheItemUnderThePointer) {
   check_route("english", dir / "quick-click.events");
 }
 
+// Plays the English route headless in dir/NAME with `more` options, its state dumped to
+// dir/NAME.state.
+void play_english(const fs::path& dir, const std::string& name, const Args& more) {
+  Args args = {"run",          "--headless",
+               "--game-dir",   VELMO_DEMO_GAME_DIR,
+               "--tail",       " START.SCR E",
+               "--events",     route_events("english").string(),
+               "--max-ticks",  "20000",
+               "--save-dir",   (dir / name).string(),
+               "--dump-state", (dir / (name + ".state")).string()};
+  args.insert(args.end(), more.begin(), more.end());
+  fs::create_directory(dir / name);
+  const Outcome r = velmo(args, dir / name);
+  EXPECT_EQ(r.status, 0) << r.err;
+}
+
+std::vector<std::string> lines_of(const fs::path& file) {
+  std::vector<std::string> lines;
+  std::istringstream in(read_text(file));
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
 // The English route traced: the trace shows the title's menu and the chain to the village, and
 // the run ends as it does untraced, byte for byte.
 TEST(DemoWalkthrough, TheEnglishRouteTracedShowsItsMenuAndChainAndEndsAsUntraced) {
   const TempDir dir;
-  const auto play = [&](const std::string& name, const Args& more) {
-    Args args = {"run",          "--headless",
-                 "--game-dir",   VELMO_DEMO_GAME_DIR,
-                 "--tail",       " START.SCR E",
-                 "--events",     route_events("english").string(),
-                 "--max-ticks",  "20000",
-                 "--save-dir",   (dir / name).string(),
-                 "--dump-state", (dir / (name + ".state")).string()};
-    args.insert(args.end(), more.begin(), more.end());
-    fs::create_directory(dir / name);
-    const Outcome r = velmo(args, dir / name);
-    EXPECT_EQ(r.status, 0) << r.err;
-  };
-  play("plain", {});
-  play("traced", {"--trace", (dir / "trace.txt").string()});
+  play_english(dir.path(), "plain", {});
+  play_english(dir.path(), "traced", {"--trace", (dir / "trace.txt").string()});
   EXPECT_EQ(read_bytes(dir / "traced.state"), read_bytes(dir / "plain.state"));
 
-  std::vector<std::string> lines;
-  std::istringstream trace(read_text(dir / "trace.txt"));
-  for (std::string line; std::getline(trace, line);) lines.push_back(line);
+  const std::vector<std::string> lines = lines_of(dir / "trace.txt");
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.front(), "== load START.SCR (load)");
   const std::regex menu_loop("   START\\.SCR [0-9A-F]{4} MENU_LOOP \\{block [0-9A-F]{4}\\}");
@@ -156,6 +164,30 @@ TEST(DemoWalkthrough, TheEnglishRouteTracedShowsItsMenuAndChainAndEndsAsUntraced
   ASSERT_GE(lines.end() - at, 3);
   EXPECT_EQ(at[1], "== load VILLAGE.SCR (chain)");
   EXPECT_TRUE(at[2].starts_with("   VILLAGE.SCR ")) << at[2];
+}
+
+// The English route with its text log: the title, a scene's text, a wrapped line and the
+// credits' last words are there as the scripts have them, and the run ends as without a log.
+TEST(DemoWalkthrough, TheEnglishRouteTextLogShowsItsTextsAndEndsAsWithout) {
+  const TempDir dir;
+  play_english(dir.path(), "plain", {});
+  play_english(dir.path(), "logged", {"--text-log", (dir / "text.txt").string()});
+  EXPECT_EQ(read_bytes(dir / "logged.state"), read_bytes(dir / "plain.state"));
+
+  const std::vector<std::string> lines = lines_of(dir / "text.txt");
+  const auto has = [&](const std::string& pattern) {
+    const std::regex re(pattern);
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return std::regex_match(l, re); });
+  };
+  const std::string offset = " [0-9A-F]{4} ";
+  EXPECT_TRUE(has("text START\\.SCR" + offset + "35,104 Starlight"));
+  EXPECT_TRUE(has("text START\\.SCR" + offset + "30,40 ほしあかり"));
+  EXPECT_TRUE(has("text VILLAGE\\.SCR" + offset +
+                  "3,306 The lamps are being lit\\. Tama sits on the hedge and watches you\\."));
+  EXPECT_TRUE(has("wrap 3,328"));
+  EXPECT_TRUE(has("clear 3,306"));
+  EXPECT_TRUE(has("text CREDITS\\.SCR" + offset + "3,306 Thank you for playing\\."));
 }
 
 }  // namespace

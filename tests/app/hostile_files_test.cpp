@@ -196,15 +196,16 @@ TEST_F(HostileFiles, UnpackReplacesAFifoAtAMembersPlace) {
 // A dump that cannot be written is lost: the run says which file and ends with status 1, and
 // what stood at the path (here a device node) is still there.
 TEST_F(HostileFiles, ADumpThatCannotBeWrittenIsStatusOneAndKeepsTheTarget) {
-  script("m.scr", ".code\n  MUSIC 0, 0\n  MUSIC 3, 1\n  WAIT 20\n  END\n");
+  // The text for the text log, which writes nothing before it.
+  script("m.scr", ".code\n  MUSIC 0, 0\n  MUSIC 3, 1\n  \"A\"\n  WAIT 20\n  END\n");
   std::string full = "/dev/full";
   if (geteuid() == 0) {
     // A node of its own, so that no fault can touch the system's.
     full = path("full");
     ASSERT_EQ(mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
   }
-  for (const char* option :
-       {"--music-log", "--trace", "--dump-state", "--dump-segment", "--dump-screen"}) {
+  for (const char* option : {"--music-log", "--trace", "--text-log", "--dump-state",
+                             "--dump-segment", "--dump-screen"}) {
     SCOPED_TRACE(option);
     const Outcome r = run({option, full, "m.scr"});
     EXPECT_EQ(r.status, 1) << r.err;

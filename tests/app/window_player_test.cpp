@@ -369,7 +369,8 @@ TEST(WindowPlayer, ARecordedRouteEndsTheSameInTheWindowAsHeadless) {
       velmo({"run", "--headless", "--game-dir", VELMO_DEMO_GAME_DIR, "--tail", " START.SCR E",
              "--events", (dir / "headless.events").string(), "--max-ticks", "20000", "--save-dir",
              (dir / "save-headless").string(), "--dump-state", (dir / "headless.state").string(),
-             "--dump-planes", (dir / "headless.planes").string()});
+             "--dump-planes", (dir / "headless.planes").string(), "--text-log",
+             (dir / "headless.text").string()});
   ASSERT_EQ(headless.status, 0) << headless.err;
 
   int ran = -1;
@@ -381,6 +382,10 @@ TEST(WindowPlayer, ARecordedRouteEndsTheSameInTheWindowAsHeadless) {
   ASSERT_EQ(state.size(), layout::state_block_size);
   EXPECT_EQ(read_bytes(dir / "window.state"), state) << log;
   EXPECT_EQ(read_bytes(dir / "window.planes"), read_bytes(dir / "headless.planes")) << log;
+  // The window logs the texts it shows as the headless run does.
+  const std::string texts = read_text(dir / "headless.text");
+  EXPECT_NE(texts.find(" Thank you for playing.\n"), std::string::npos) << texts;
+  EXPECT_EQ(read_text(dir / "window.text"), texts);
   for (int tick = 250; tick < 6300; tick += 250) {
     const std::string at = "-" + std::to_string(tick) + ".state";
     const Bytes headless_then = read_bytes(dir / ("headless" + at));
@@ -426,6 +431,7 @@ TEST(WindowPlayer, WindowHalfOfTheSameInputTest) {
   s.command_tail = " START.SCR E";
   s.dump_state = dir / "window.state";
   s.dump_planes = dir / "window.planes";
+  s.text_log = dir / "window.text";
   app::Session session(std::move(s), window);
   const int status = static_cast<int>(session.run());
   std::ofstream(dir / "window-status.txt") << status << "\n";

@@ -151,7 +151,7 @@ BlockResult run_block(Engine& e, uint16_t position) {
       uint16_t p = static_cast<uint16_t>(position + 1);
       for (uint8_t c = e.ds.byte(p); c != format::text_run; c = e.ds.byte(p)) {
         e.spend(draw_cost::run_character);
-        one_byte_character(e, c);
+        one_byte_character(e, c, p);
         p = static_cast<uint16_t>(p + 1);
       }
       position = static_cast<uint16_t>(p + 1);
@@ -169,7 +169,7 @@ BlockResult run_block(Engine& e, uint16_t position) {
         code = dictionary_code(e, b);
         position = static_cast<uint16_t>(position + 1);
       }
-      two_byte_character(e, code);
+      two_byte_character(e, code, at);
       continue;
     } else {
       // Neutral wording: a game may well end this way on purpose.

@@ -30,19 +30,36 @@ void box(Engine& e, uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, Draw dra
   draw(e, page_offset(e, x1, y1), uint32_t{x2} - x1 + 1, uint32_t{y2} - y1 + 1);
 }
 
+[[gnu::noinline, gnu::cold]] void log_character(Engine& e, uint16_t at, uint16_t code, bool wide) {
+  e.text_log->character(e, at, code, wide);
+}
+
+// new_line, and the text log told why. The top stays, so the cursor on it went back there.
+void break_line(Engine& e, LineBreak why) {
+  new_line(e);
+  if (e.text_log != nullptr) [[unlikely]] {
+    const bool to_top = e.ds.word(layout::sb::text_y) == e.ds.word(layout::sb::text_top);
+    e.text_log->line_break(e, why, to_top);
+  }
+}
+
 }  // namespace
 
-void one_byte_character(Engine& e, uint8_t code) {
+void one_byte_character(Engine& e, uint8_t code, uint16_t at) {
+  if (e.text_log != nullptr) [[unlikely]]
+    log_character(e, at, code, false);
   draw_narrow_glyph(e, code, cursor_offset(e));
   wait_ticks(e, e.ds.word(layout::sb::text_delay));
   advance_cursor(e);
 }
 
-void two_byte_character(Engine& e, uint16_t code) {
+void two_byte_character(Engine& e, uint16_t code, uint16_t at) {
   if (code == new_line_code) {
-    new_line(e);
+    break_line(e, LineBreak::code);
     return;
   }
+  if (e.text_log != nullptr) [[unlikely]]
+    log_character(e, at, code, true);
   draw_wide_glyph(e, code, e.ds.byte(layout::sb::glyph_style), cursor_offset(e));
   wait_ticks(e, e.ds.word(layout::sb::text_delay));
   advance_cursor(e);
@@ -52,7 +69,9 @@ void advance_cursor(Engine& e) {
   const uint16_t advance = e.ds.byte(layout::sb::char_advance);
   const uint16_t x = static_cast<uint16_t>(e.ds.word(layout::sb::text_x) + advance);
   e.ds.set_word(layout::sb::text_x, x);
-  if (static_cast<uint16_t>(x + advance - 2) >= e.ds.word(layout::sb::text_right)) new_line(e);
+  if (static_cast<uint16_t>(x + advance - 2) >= e.ds.word(layout::sb::text_right)) {
+    break_line(e, LineBreak::wrap);
+  }
 }
 
 void new_line(Engine& e) {
@@ -71,6 +90,8 @@ void clear_text_window(Engine& e) {
   fill_box(e, left, top, e.ds.word(layout::sb::text_right), e.ds.word(layout::sb::text_bottom));
   e.ds.set_word(layout::sb::text_x, left);
   e.ds.set_word(layout::sb::text_y, top);
+  if (e.text_log != nullptr) [[unlikely]]
+    e.text_log->window_cleared(e);
 }
 
 void wait_key(Engine& e) {

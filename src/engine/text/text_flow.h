@@ -11,8 +11,9 @@ namespace velmo::engine {
 
 using format::new_line_code;
 
-void one_byte_character(Engine& e, uint8_t code);
-void two_byte_character(Engine& e, uint16_t code);
+// `at` is where the character's bytes start in the data segment, for the text log.
+void one_byte_character(Engine& e, uint8_t code, uint16_t at);
+void two_byte_character(Engine& e, uint16_t code, uint16_t at);
 
 void advance_cursor(Engine& e);
 void new_line(Engine& e);
