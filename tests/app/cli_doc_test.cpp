@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "support/project_doc.h"
 #include "support/run_velmo.h"
 
 namespace velmo::test {
@@ -110,10 +111,7 @@ std::map<std::string, Help> help_tree() {
 }
 
 std::string cli_doc() {
-  std::ifstream in(std::string(VELMO_TEST_DIR) + "/../docs/cli.md");
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  return project_doc("cli.md");
 }
 
 // The command a `velmo ...` line runs (the longest path of known commands its words start

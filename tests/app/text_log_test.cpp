@@ -2,15 +2,10 @@
 // the line breaks and the clears; a reset session starts the log again.
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "app/session.h"
-#include "platform/dos_files.h"
-#include "support/assemble.h"
-#include "support/temp_dir.h"
+#include "support/observed_run.h"
 
 namespace velmo::test {
 namespace {
@@ -56,36 +51,11 @@ const std::vector<std::string> expected_lines = {
     "text start.scr 015A 18,100 J",
 };
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-struct LoggedRun {
-  TempDir dir;
-  std::shared_ptr<platform::MemoryDirectory> files = std::make_shared<platform::MemoryDirectory>();
-  std::ostringstream console, diagnostics;
-  std::unique_ptr<app::Session> session;
-
-  explicit LoggedRun(bool reusable = false) {
-    files->game["start.scr"] = assemble_script(start_source);
-    files->game["sub.scr"] = assemble_script(".code\n  \"K\"\n  END\n");
-    app::SessionOptions o;
-    o.pc.dos.directory = files;
-    o.command_tail = " start.scr";
-    o.max_ticks = 100;
-    o.text_log = dir / "text.txt";
-    o.reusable = reusable;
-    o.console = &console;
-    o.diagnostics = &diagnostics;
-    session = std::make_unique<app::Session>(std::move(o));
-  }
-  std::string log() const {
-    const std::vector<unsigned char> bytes = dir.read("text.txt");
-    return {bytes.begin(), bytes.end()};
-  }
+struct LoggedRun : ObservedRun {
+  explicit LoggedRun(bool reusable = false)
+      : ObservedRun({{"start.scr", start_source}, {"sub.scr", ".code\n  \"K\"\n  END\n"}},
+                    &app::SessionOptions::text_log, reusable) {}
+  std::string log() const { return text(); }
 };
 
 TEST(TextLog, ShowsEachRunWithItsScriptOffsetAndPlaceAndEachBreakAndClear) {

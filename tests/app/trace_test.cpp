@@ -2,15 +2,10 @@
 // the calls, chains and loads marked; a trace that cannot be written fails the run.
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "app/session.h"
-#include "platform/dos_files.h"
-#include "support/assemble.h"
-#include "support/temp_dir.h"
+#include "support/observed_run.h"
 
 namespace velmo::test {
 namespace {
@@ -53,37 +48,13 @@ const std::vector<std::string> expected_lines = {
     "   next.scr 0102 QUERY 1",
 };
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-struct TracedRun {
-  TempDir dir;
-  std::shared_ptr<platform::MemoryDirectory> files = std::make_shared<platform::MemoryDirectory>();
-  std::ostringstream console, diagnostics;
-  std::unique_ptr<app::Session> session;
-
-  explicit TracedRun(bool reusable = false) {
-    files->game["start.scr"] = assemble_script(start_source);
-    files->game["sub.scr"] = assemble_script(".code\n  LET C = 7\n  END\n");
-    files->game["next.scr"] = assemble_script(".code\n  QUERY 1\n  END\n");
-    app::SessionOptions o;
-    o.pc.dos.directory = files;
-    o.command_tail = " start.scr";
-    o.max_ticks = 100;
-    o.trace = dir / "trace.txt";
-    o.reusable = reusable;
-    o.console = &console;
-    o.diagnostics = &diagnostics;
-    session = std::make_unique<app::Session>(std::move(o));
-  }
-  std::string trace() const {
-    const std::vector<unsigned char> bytes = dir.read("trace.txt");
-    return {bytes.begin(), bytes.end()};
-  }
+struct TracedRun : ObservedRun {
+  explicit TracedRun(bool reusable = false)
+      : ObservedRun({{"start.scr", start_source},
+                     {"sub.scr", ".code\n  LET C = 7\n  END\n"},
+                     {"next.scr", ".code\n  QUERY 1\n  END\n"}},
+                    &app::SessionOptions::trace, reusable) {}
+  std::string trace() const { return text(); }
 };
 
 TEST(Trace, ShowsEachStatementAsItRunsWithWhatItRead) {

@@ -8,16 +8,14 @@
 #include <vector>
 
 #include "support/assemble.h"
+#include "support/project_doc.h"
 #include "tools/asm/assembler.h"
 
 namespace velmo::test {
 namespace {
 
 std::string language_doc() {
-  std::ifstream in(std::string(VELMO_TEST_DIR) + "/../docs/script-language.md");
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  return project_doc("script-language.md");
 }
 
 // The statement examples of the table: `MNEMONIC ...` in the second column, with their one-line
@@ -46,13 +44,7 @@ std::vector<std::string> statement_examples(const std::string& doc) {
 
 // The fenced examples: the first is a whole script, the one that opens with .anim a data file.
 std::vector<std::string> fenced_examples(const std::string& doc) {
-  std::vector<std::string> out;
-  for (size_t at = doc.find("```\n"); at != std::string::npos;) {
-    const size_t end = doc.find("```", at + 4);
-    out.push_back(doc.substr(at + 4, end - at - 4));
-    at = doc.find("```\n", end + 3);
-  }
-  return out;
+  return fenced_blocks(doc);
 }
 
 TEST(LanguageDoc, EveryStatementExampleAssembles) {

@@ -13,6 +13,7 @@
 #include "format/statement_table.h"
 #include "format/system_names.h"
 #include "support/assemble.h"
+#include "support/project_doc.h"
 
 namespace velmo::test {
 namespace {
@@ -21,10 +22,7 @@ using format::Operands;
 using format::StatementInfo;
 
 std::string statements_doc() {
-  std::ifstream in(std::string(VELMO_TEST_DIR) + "/../docs/statements.md");
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  return project_doc("statements.md");
 }
 
 std::string_view layout_name(Operands o) {
@@ -87,16 +85,6 @@ std::map<std::string, Section> statement_sections(const std::string& doc) {
     std::smatch l;
     if (std::regex_search(s.body, l, layout)) s.layout = l[1];
     EXPECT_TRUE(out.emplace(hits[i][1], s).second) << "twice: " << hits[i][1];
-  }
-  return out;
-}
-
-std::vector<std::string> fenced_blocks(const std::string& text) {
-  std::vector<std::string> out;
-  for (size_t at = text.find("```\n"); at != std::string::npos;) {
-    const size_t end = text.find("```", at + 4);
-    out.push_back(text.substr(at + 4, end - at - 4));
-    at = text.find("```\n", end + 3);
   }
   return out;
 }
