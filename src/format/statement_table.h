@@ -26,6 +26,11 @@ struct StatementInfo {
   bool extended;
   std::string_view mnemonic;
   Operands operands;
+  // For an argument list: the arguments the engine's handler reads. It reads the argument
+  // places whatever the count, so fewer leave it values of an earlier statement.
+  uint8_t min_args = 0;
+  uint8_t max_args = 0;
+  bool or_none = false;  // no argument at all is a form of its own (KEYED_RECT)
 };
 
 inline constexpr uint8_t first_statement_code = 0x0A;
@@ -44,31 +49,43 @@ inline constexpr std::array<StatementInfo, 17> statements{{
     {0x0D, false, "WORD_STORE", Operands::var_expr_values},
     {0x0E, false, "BYTE_STORE", Operands::var_expr_values},
     {0x0F, false, "IF", Operands::if_chain},
-    {0x10, false, "ANIM_START", Operands::args},
-    {0x11, false, "WAIT_CLEAR", Operands::args},
-    {0x12, false, "DEFPROC", Operands::args},
-    {0x13, false, "CALLPROC", Operands::args},
-    {0x14, false, "TEXT_AT", Operands::args},
-    {0x15, false, "PRINT_NUMBER", Operands::args},
-    {0x16, false, "WAIT", Operands::args},
-    {0x17, false, "CLEAR_WINDOW", Operands::args},
-    {0x18, false, "SET_COLOUR", Operands::args},
-    {0x19, false, "QUERY", Operands::args},
-    {0x1A, false, "ANIM", Operands::args},
+    {0x10, false, "ANIM_START", Operands::args, 1, 1},
+    {0x11, false, "WAIT_CLEAR", Operands::args, 0, 1},
+    {0x12, false, "DEFPROC", Operands::args, 2, 2},
+    {0x13, false, "CALLPROC", Operands::args, 1, 1},
+    {0x14, false, "TEXT_AT", Operands::args, 1, 1},
+    {0x15, false, "PRINT_NUMBER", Operands::args, 1, 1},
+    {0x16, false, "WAIT", Operands::args, 0, 1},
+    {0x17, false, "CLEAR_WINDOW", Operands::args, 0, 1},
+    {0x18, false, "SET_COLOUR", Operands::args, 1, 1},
+    {0x19, false, "QUERY", Operands::args, 1, 1},
+    {0x1A, false, "ANIM", Operands::args, 1, 4},
 }};
 
 inline constexpr std::array<StatementInfo, 22> ext_statements{{
-    {0x10, true, "WHILE", Operands::while_loop}, {0x11, true, "CONTINUE", Operands::none},
-    {0x12, true, "BREAK", Operands::none},       {0x13, true, "MENU_LOOP", Operands::args},
-    {0x14, true, "MENU_ITEMS", Operands::args},  {0x15, true, "POINTER", Operands::args},
-    {0x16, true, "PALETTE", Operands::args},     {0x17, true, "FILL_BOX", Operands::args},
-    {0x18, true, "INVERT_BOX", Operands::args},  {0x19, true, "COPY_RECT", Operands::args},
-    {0x1A, true, "SWAP_RECT", Operands::args},   {0x1B, true, "KEYED_RECT", Operands::args},
-    {0x1C, true, "LOAD_DATA", Operands::args},   {0x1D, true, "LOAD_IMAGE", Operands::args},
-    {0x1E, true, "CHAIN", Operands::args},       {0x1F, true, "CALL_SCRIPT", Operands::args},
-    {0x20, true, "SET_HOTKEY", Operands::args},  {0x21, true, "SAVE_LOAD", Operands::args},
-    {0x22, true, "SET_ARCHIVE", Operands::args}, {0x23, true, "HIT_TEST", Operands::args},
-    {0x24, true, "MUSIC", Operands::args},       {0x25, true, "TRANSITION", Operands::args},
+    {0x10, true, "WHILE", Operands::while_loop},
+    {0x11, true, "CONTINUE", Operands::none},
+    {0x12, true, "BREAK", Operands::none},
+    {0x13, true, "MENU_LOOP", Operands::args, 0, 1},
+    {0x14, true, "MENU_ITEMS", Operands::args, 0, 1},
+    {0x15, true, "POINTER", Operands::args, 1, 3},
+    {0x16, true, "PALETTE", Operands::args, 1, 2},
+    {0x17, true, "FILL_BOX", Operands::args, 4, 4},
+    {0x18, true, "INVERT_BOX", Operands::args, 4, 4},
+    {0x19, true, "COPY_RECT", Operands::args, 8, 8},
+    {0x1A, true, "SWAP_RECT", Operands::args, 8, 8},
+    {0x1B, true, "KEYED_RECT", Operands::args, 8, 8, true},
+    {0x1C, true, "LOAD_DATA", Operands::args, 2, 2},
+    {0x1D, true, "LOAD_IMAGE", Operands::args, 0, 1},
+    {0x1E, true, "CHAIN", Operands::args, 1, 1},
+    {0x1F, true, "CALL_SCRIPT", Operands::args, 1, 1},
+    {0x20, true, "SET_HOTKEY", Operands::args, 1, 2},
+    {0x21, true, "SAVE_LOAD", Operands::args, 2, 2},
+    {0x22, true, "SET_ARCHIVE", Operands::args, 2, 2},
+    {0x23, true, "HIT_TEST", Operands::args, 3, 3},
+    {0x24, true, "MUSIC", Operands::args, 1, 2},
+    // The tenth place is not read, but belongs to the statement's written form.
+    {0x25, true, "TRANSITION", Operands::args, 9, 10},
 }};
 
 inline constexpr uint8_t menu_loop_code = 0x13;  // extended; its first argument is an item list

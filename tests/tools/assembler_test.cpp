@@ -459,7 +459,7 @@ TEST(Assembler, WarnsOfWhatAssemblesButIsLikelyNotMeant) {
       // The offset itself: given to word() or byte(), in parentheses, as an argument.
       {".code\nLET A = word(menu_slot_table, 1) + byte(mode_flags, 0)\nEND", {}},
       {".code\nLET A = (text_delay)\nLET B = sys(text_delay)\nEND", {}},
-      {".code\nTEXT_AT text_delay, \"a\"\nEND", {}},
+      {".code\nLOAD_DATA \"a\", text_delay\nEND", {}},
       // The one-byte font's yen sign and overline.
       {".code\n\"a\\\\b~\"\nEND", {{2, 3, "yen sign"}, {2, 6, "overline"}}},
       {".code\nMENU_LOOP items{ \"~\" }\nEND", {{2, 19, "overline"}}},
@@ -468,6 +468,19 @@ TEST(Assembler, WarnsOfWhatAssemblesButIsLikelyNotMeant) {
       {".code\nWAIT 1", {{2, 7, "no END"}}},
       {".code\nIF A {\n}", {{3, 2, "no END"}}},
       {".format data\n.byte 1", {}},
+      // Argument counts the statement's handler does not read as given.
+      {".code\nFILL_BOX 0, 300, 79\nEND",
+       {{2, 1, "FILL_BOX takes 4 arguments, not 3; the engine takes the missing ones"}}},
+      {".code\nSET_COLOUR 1, 2\nDEFPROC 5\nEND",
+       {{2, 1, "SET_COLOUR takes 1 argument, not 2; the engine reads only the first 1"},
+        {3, 1, "DEFPROC takes 2 arguments, not 1"}}},
+      {".code\nWAIT\nWAIT 1\nWAIT 1, 2\nEND", {{4, 1, "WAIT takes at most 1 argument, not 2"}}},
+      {".code\nKEYED_RECT\nKEYED_RECT 0, 0, 9, 99, 1, 40, 200, 0\nKEYED_RECT 0, 0, 9, 99\nEND",
+       {{4, 1, "KEYED_RECT takes 8 arguments or none, not 4"}}},
+      {".code\nTRANSITION 0, 0, 639, 399, 1, 0, 0, 0, 0\nTRANSITION 0, 0, 639, 399, 1, 0, 0, 0, 0, "
+       "0\nTRANSITION 0, 0, 639, 399, 1, 0, 0, 0, 0, 0, 0\nPOINTER\nEND",
+       {{4, 1, "TRANSITION takes 9 to 10 arguments, not 11; the engine reads only the first 10"},
+        {5, 1, "POINTER takes 1 to 3 arguments, not none"}}},
   };
   for (const Case& c : cases) {
     const AssemblyResult r = assemble(c.source);

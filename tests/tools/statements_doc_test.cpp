@@ -61,9 +61,19 @@ std::string code_text(const StatementInfo& s) {
   return buf;
 }
 
+// The number of arguments as an "Operands: `args` (...)" line gives it.
+std::string count_text(const StatementInfo& s) {
+  std::string t = s.min_args == s.max_args ? std::to_string(s.max_args)
+                  : s.min_args == 0
+                      ? "at most " + std::to_string(s.max_args)
+                      : std::to_string(s.min_args) + " to " + std::to_string(s.max_args);
+  return s.or_none ? t + " or none" : t;
+}
+
 struct Section {
   std::string code;
   std::string layout;  // from the "Operands: `...`" line
+  std::string count;   // what follows `args` there in parentheses
   std::string body;    // everything up to the next heading
 };
 
@@ -71,7 +81,7 @@ struct Section {
 std::map<std::string, Section> statement_sections(const std::string& doc) {
   const std::string part = doc.substr(0, doc.find("\n## System names"));
   const std::regex heading(R"(\n### `([A-Z_]+)` \(([^)]+)\)\n)");
-  const std::regex layout(R"(^\s*Operands: `([a-z_]+)`)");
+  const std::regex layout(R"(^\s*Operands: `([a-z_]+)`(?: \(([^)]*)\))?)");
   std::map<std::string, Section> out;
   std::vector<std::smatch> hits;
   for (std::sregex_iterator m(part.begin(), part.end(), heading), e; m != e; ++m) {
@@ -81,9 +91,12 @@ std::map<std::string, Section> statement_sections(const std::string& doc) {
     const auto begin = static_cast<size_t>(hits[i].position(0) + hits[i].length(0));
     size_t end = i + 1 < hits.size() ? static_cast<size_t>(hits[i + 1].position(0)) : part.size();
     end = std::min(end, part.find("\n## ", begin));
-    Section s{hits[i][2], "", part.substr(begin, end - begin)};
+    Section s{hits[i][2], "", "", part.substr(begin, end - begin)};
     std::smatch l;
-    if (std::regex_search(s.body, l, layout)) s.layout = l[1];
+    if (std::regex_search(s.body, l, layout)) {
+      s.layout = l[1];
+      s.count = l[2];
+    }
     EXPECT_TRUE(out.emplace(hits[i][1], s).second) << "twice: " << hits[i][1];
   }
   return out;
@@ -103,6 +116,7 @@ TEST(StatementsDoc, EveryStatementOfTheTableHasItsSectionAndNoOther) {
     ASSERT_NE(it, sections.end()) << "no section";
     EXPECT_EQ(it->second.code, code_text(*s));
     EXPECT_EQ(it->second.layout, layout_name(s->operands));
+    EXPECT_EQ(it->second.count, s->operands == Operands::args ? count_text(*s) : "");
     // Its examples show the statement itself.
     const std::regex used("\\b" + name + "\\b");
     bool shown = false;

@@ -378,9 +378,12 @@ void SourceParser::parse_statement(const Token& m) {
   switch (s->operands) {
     case format::Operands::none:
       break;
-    case format::Operands::args:
-      if (parse_args()) reads_on = {0, "an argument list", "a separator before one more argument"};
+    case format::Operands::args: {
+      const int count = parse_args();
+      if (count > 0) reads_on = {0, "an argument list", "a separator before one more argument"};
+      check_arg_count(*s, count, m);
       break;
+    }
     case format::Operands::flag_values:
       parse_constant_operand();
       expect_punct(",");
@@ -467,14 +470,31 @@ void SourceParser::emit_statement_code(const format::StatementInfo& s, const Mod
   emit(s.code, at);
 }
 
-bool SourceParser::parse_args() {
-  if (at_end_of_statement()) return false;
+int SourceParser::parse_args() {
+  if (at_end_of_statement()) return 0;
   for (int count = 1;; ++count) {
     if (count > 15) fail(peek(), "more than 15 arguments");
     parse_arg();
-    if (!at_punct(",")) return true;
+    if (!at_punct(",")) return count;
     emit(format::separator, next());
   }
+}
+
+void SourceParser::check_arg_count(const format::StatementInfo& s, int count, const Token& at) {
+  if (count >= s.min_args && count <= s.max_args) return;
+  if (count == 0 && s.or_none) return;
+  std::string takes = s.min_args == s.max_args ? std::to_string(s.max_args)
+                      : s.min_args == 0
+                          ? "at most " + std::to_string(s.max_args)
+                          : std::to_string(s.min_args) + " to " + std::to_string(s.max_args);
+  takes += s.max_args == 1 ? " argument" : " arguments";
+  if (s.or_none) takes += " or none";
+  const std::string given = count == 0 ? "none" : std::to_string(count);
+  const std::string why =
+      count < s.min_args
+          ? "the engine takes the missing ones from what an earlier statement left in their places"
+          : "the engine reads only the first " + std::to_string(s.max_args);
+  warn(at.pos, std::string(s.mnemonic) + " takes " + takes + ", not " + given + "; " + why);
 }
 
 void SourceParser::parse_arg() {

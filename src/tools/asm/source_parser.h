@@ -111,7 +111,9 @@ class SourceParser {
   void parse_statement(const Token& mnemonic);
   Modifiers parse_modifiers(const format::StatementInfo& s);
   void emit_statement_code(const format::StatementInfo& s, const Modifiers& m, const Token& at);
-  bool parse_args();  // false for an empty list
+  int parse_args();  // the number of arguments, 0 for an empty list
+  // A warning when the count is not one the statement's handler reads.
+  void check_arg_count(const format::StatementInfo& s, int count, const Token& at);
   void parse_arg();
   void parse_item_list();
   void parse_value_list();
