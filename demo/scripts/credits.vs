@@ -5,8 +5,8 @@
 .code
 {
         .include "lib/handover.vsi"
-        .include "lib/ui.vsi"
-        .include "lib/language.vsi"
+        .include "velmo/ui.vsi"
+        .include "velmo/language.vsi"
         LET T = 0
         CALLPROC 11
         SET_COLOUR 0x0F

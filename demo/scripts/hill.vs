@@ -27,8 +27,8 @@ spots:
 .hitrect 1, 0, 0, 359, 200       ; the sky
 .hitend
 .code
-        .include "lib/ui.vsi"
-        .include "lib/language.vsi"
+        .include "velmo/ui.vsi"
+        .include "velmo/language.vsi"
         LET image_load_offset = 0xC000
         LET H = 0x0C
         ; 50: hands over to CREDITS.SCR in place (lib/handover.vsi).

@@ -2,8 +2,8 @@
 ; with its own procedures and hot keys back. Buying the lantern sets flag 1. The shopkeeper's
 ; bell is a music call.
 .code
-        .include "lib/ui.vsi"
-        .include "lib/language.vsi"
+        .include "velmo/ui.vsi"
+        .include "velmo/language.vsi"
         LET H = 0x0A
         LET T = 0
         ANIM 7, 0

@@ -22,8 +22,8 @@ twinkle:
   }
 }
 .code
-        .include "lib/ui.vsi"
-        .include "lib/language.vsi"
+        .include "velmo/ui.vsi"
+        .include "velmo/language.vsi"
         ; Pictures are read behind the scripts, below the state block: the scripts keep bank 0
         ; for their own tables (menus, flags), and no picture is larger than 8 KiB.
         LET image_load_offset = 0xC000

@@ -46,8 +46,8 @@ places:
 .hitrect 3, 212, 140, 295, 299   ; the way up between the houses
 .hitend
 .code
-        .include "lib/ui.vsi"
-        .include "lib/language.vsi"
+        .include "velmo/ui.vsi"
+        .include "velmo/language.vsi"
         LET image_load_offset = 0xC000
         LET H = 0x04
         ; 16: the scene: the picture faded in, its copy and the sprites on page 1, the animations.

@@ -140,7 +140,13 @@ CLI::App* add_asm_command(CLI::App& app, AsmOptions& o) {
   CLI::App* cmd = app.add_subcommand("asm", "Assemble script source into a compiled script.");
   cmd->add_option("SOURCE", o.source, "Source file (velmo script language, UTF-8)")->required();
   cmd->add_option("-o,--output", o.output, "The compiled script to write")->required();
-  cmd->footer("The language is described in docs/script-language.md.");
+  cmd->add_option("-I,--include-dir", o.include_dirs,
+                  "A directory where .include looks after the including file's own (repeatable)")
+      ->type_name("DIR")
+      ->allow_extra_args(false);
+  cmd->footer(
+      "The language is described in docs/script-language.md. After the -I directories,\n"
+      ".include looks in the installed library (PREFIX/share/velmo/include).");
   return cmd;
 }
 

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <sstream>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "app/file_io.h"
@@ -45,6 +46,22 @@ bool write_file(const std::filesystem::path& path, std::string_view bytes, std::
   return false;
 }
 
+// The `-I` directories, then the include library: installed as PREFIX/share/velmo/include
+// beside PREFIX/bin/velmo, else (a build tree) the copy in the source tree.
+std::vector<std::filesystem::path> include_search(const AsmOptions& o) {
+  std::vector<std::filesystem::path> dirs = o.include_dirs;
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  const std::filesystem::path installed =
+      ec ? std::filesystem::path() : self.parent_path().parent_path() / "share/velmo/include";
+  if (!installed.empty() && std::filesystem::is_directory(installed, ec)) {
+    dirs.push_back(installed);
+  } else {
+    dirs.emplace_back(VELMO_INCLUDE_LIBRARY_DIR);
+  }
+  return dirs;
+}
+
 }  // namespace
 
 int run_asm(const AsmOptions& o, std::ostream& err) {
@@ -52,7 +69,8 @@ int run_asm(const AsmOptions& o, std::ostream& err) {
   if (!source) return 1;
   std::ostringstream unread;  // an include that cannot be read is reported as a source error
   const tools::ExpandedSource x = tools::expand_includes(
-      o.source, *source, [&](const std::filesystem::path& p) { return read_source(p, unread); });
+      o.source, *source, [&](const std::filesystem::path& p) { return read_source(p, unread); },
+      include_search(o));
   for (const std::string& e : x.errors) err << e << '\n';
   if (!x.ok()) return 1;
   const tools::AssemblyResult r = tools::assemble(x.text);

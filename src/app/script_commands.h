@@ -4,12 +4,15 @@
 #include <filesystem>
 #include <iosfwd>
 #include <optional>
+#include <vector>
 
 namespace velmo::app {
 
 struct AsmOptions {
   std::filesystem::path source;
   std::filesystem::path output;
+  // Where `.include` looks after the including file's directory, before the installed library.
+  std::vector<std::filesystem::path> include_dirs;
 };
 
 struct DisasmOptions {

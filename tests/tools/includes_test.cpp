@@ -111,6 +111,44 @@ TEST(Includes, ErrorsInsideAnIncludedFileSayWhereItWasIncluded) {
   }
 }
 
+TEST(Includes, ANameIsLookedForBesideTheFileThenInEachSearchDirectory) {
+  const std::vector<fs::path> search = {"inc", "lib/share"};
+  const std::string line = "LET A = 1";
+  struct Case {
+    std::string name;
+    std::map<fs::path, std::string> files;
+    std::string found;  // the file whose line stands in the text
+  };
+  const std::vector<Case> cases = {
+      {"beside the file first", {{"game/v/ui.vsi", line}, {"inc/v/ui.vsi", line}}, "game/v/ui.vsi"},
+      {"then the first directory",
+       {{"inc/v/ui.vsi", line}, {"lib/share/v/ui.vsi", line}},
+       "inc/v/ui.vsi"},
+      {"then the next", {{"lib/share/v/ui.vsi", line}}, "lib/share/v/ui.vsi"},
+      // A file found in a directory includes beside itself before the directories.
+      {"from a file found there",
+       {{"lib/share/v/ui.vsi", ".include \"menu.vsi\""},
+        {"lib/share/v/menu.vsi", line},
+        {"inc/menu.vsi", line}},
+       "lib/share/v/menu.vsi"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Files f{c.files};
+    const ExpandedSource x =
+        expand_includes("game/start.vs", ".include \"v/ui.vsi\"\n", f.reader(), search);
+    ASSERT_TRUE(x.ok()) << x.errors.front();
+    ASSERT_EQ(x.lines.size(), 1u);
+    EXPECT_EQ(x.lines[0].file.lexically_normal(), fs::path(c.found));
+  }
+  Files none;
+  const ExpandedSource x =
+      expand_includes("game/start.vs", ".include \"v/ui.vsi\"\n", none.reader(), search);
+  ASSERT_EQ(x.errors.size(), 1u);
+  EXPECT_EQ(x.errors[0],
+            "game/start.vs:1: error: cannot read \"game/v/ui.vsi\" (nor in inc, lib/share)");
+}
+
 TEST(Includes, NestingIsBounded) {
   Files f;
   f.files["deep.vsi"] = "";

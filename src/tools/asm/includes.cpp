@@ -39,6 +39,7 @@ std::optional<std::string> include_name(std::string_view line, bool& malformed) 
 
 struct Expander {
   const SourceReader& read;
+  const std::vector<std::filesystem::path>& search;
   ExpandedSource out;
   std::vector<std::filesystem::path> open;  // the files being expanded, outermost first
   int from = -1;                            // the include line of the file being expanded
@@ -58,7 +59,7 @@ struct Expander {
       const SourceLine here{file, ++number, from};
       bool malformed = false;
       if (const std::optional<std::string> name = include_name(line, malformed)) {
-        include(here, file.parent_path() / *name);
+        include(here, *name, file.parent_path());
       } else if (malformed) {
         error(here, ".include takes one file name in double quotes");
       } else if (end < text.size() || !line.empty()) {
@@ -71,19 +72,31 @@ struct Expander {
     open.pop_back();
   }
 
-  void include(const SourceLine& at, const std::filesystem::path& path) {
-    const std::filesystem::path normal = path.lexically_normal();
-    if (std::find(open.begin(), open.end(), normal) != open.end()) {
-      error(at, "\"" + printable(path.string()) + "\" includes itself");
-      return;
-    }
+  void include(const SourceLine& at, const std::string& name, const std::filesystem::path& beside) {
     if (open.size() >= max_depth) {
       error(at, "includes nest more than " + std::to_string(max_depth) + " deep");
       return;
     }
-    const std::optional<std::string> text = read(path);
+    // The including file's directory, then the search directories: the first that holds it.
+    std::vector<std::filesystem::path> places{beside / name};
+    for (const std::filesystem::path& dir : search) places.push_back(dir / name);
+    std::optional<std::string> text;
+    std::filesystem::path path;
+    for (const std::filesystem::path& place : places) {
+      if (std::find(open.begin(), open.end(), place.lexically_normal()) != open.end()) {
+        error(at, "\"" + printable(place.string()) + "\" includes itself");
+        return;
+      }
+      path = place;
+      if ((text = read(place))) break;
+    }
     if (!text) {
-      error(at, "cannot read \"" + printable(path.string()) + "\"");
+      std::string looked;
+      for (const std::filesystem::path& dir : search) {
+        looked += (looked.empty() ? " (nor in " : ", ") + printable(dir.string());
+      }
+      error(at, "cannot read \"" + printable(places.front().string()) + "\"" +
+                    (looked.empty() ? looked : looked + ")"));
       return;
     }
     const int outer = from;
@@ -109,8 +122,9 @@ std::string included_from(const ExpandedSource& source, const SourceLine& line) 
 }
 
 ExpandedSource expand_includes(const std::filesystem::path& file, const std::string& text,
-                               const SourceReader& read) {
-  Expander x{read, {}, {}, -1};
+                               const SourceReader& read,
+                               const std::vector<std::filesystem::path>& search) {
+  Expander x{read, search, {}, {}, -1};
   x.expand(file, text);
   return std::move(x.out);
 }

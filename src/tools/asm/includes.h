@@ -1,8 +1,9 @@
 #pragma once
 // `.include "FILE"` lines of script source, replaced by the lines of FILE before assembly, so
-// that scripts of one game can share their procedures (menus, windows) from one file. Names
-// are taken relative to the including file. Each line of the result remembers where it came
-// from, for error messages.
+// that scripts of one game can share their procedures (menus, windows) from one file. A name
+// is looked for beside the including file first, then in each search directory in turn (the
+// `-I` directories, then the installed library). Each line of the result remembers where it
+// came from, for error messages.
 
 #include <filesystem>
 #include <functional>
@@ -35,6 +36,7 @@ using SourceReader = std::function<std::optional<std::string>(const std::filesys
 
 // Includes nest up to 16 deep; a file that includes itself, directly or not, is an error.
 ExpandedSource expand_includes(const std::filesystem::path& file, const std::string& text,
-                               const SourceReader& read);
+                               const SourceReader& read,
+                               const std::vector<std::filesystem::path>& search = {});
 
 }  // namespace velmo::tools
