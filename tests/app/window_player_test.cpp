@@ -4,6 +4,7 @@
 // through the window ends as it does headless, and a fatal file message is on the window's
 // console while it waits for its key. Needs Debian's xvfb, xdotool and
 // xwd (./build.sh installs them); skipped with a message where they are missing.
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@
 #include "host/fonts/jis_font_source.h"
 #include "host/headless/event_schedule.h"
 #include "host/png_writer.h"
+#include "host/recording_machine.h"
 #include "host/sdl/letterbox.h"
 #include "host/sdl/sdl_host.h"
 #include "host/text_console.h"
@@ -159,6 +161,69 @@ TEST(WindowPlayer, KeysMouseScreenshotQuitAndAReplayableRecording) {
   const std::string trace = read_text(dir / "live.trace");
   EXPECT_NE(trace.find("== load boxes.scr (load)\n"), std::string::npos) << trace;
   EXPECT_EQ(read_text(dir / "replay.trace"), trace);
+}
+
+// A game controller plugged in while the window plays (SDL's virtual one, in this process, on
+// SDL's window-less video driver): its buttons and stick reach the machine as the keyboard's
+// bytes, a held direction repeats its press, pulling it out lets go of what it held, and the
+// recording holds all of it as key events.
+TEST(WindowPlayer, AGameControllerPlaysAsKeysHotPluggedAndRecorded) {
+  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  // The window of the dummy driver never has the focus, which controller events wait for.
+  ::setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
+  std::ostringstream record;
+  std::ostringstream quiet;
+  host::Log log;
+  host::RecordingMachine machine(log);
+  host::sdl::SdlOptions w;
+  w.title = "PAD.SCR";
+  w.scale = 1;
+  w.record = &record;
+  w.console = &quiet;
+  w.diagnostics = &quiet;
+  host::sdl::SdlHost window(w);
+
+  const int index = SDL_JoystickAttachVirtual(
+      SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+  ASSERT_GE(index, 0) << SDL_GetError();
+  SDL_Joystick* pad = SDL_JoystickOpen(index);
+  ASSERT_NE(pad, nullptr) << SDL_GetError();
+  const auto count = [&](const std::string& line) {
+    return std::count(log.begin(), log.end(), line);
+  };
+  // Ticks until `line` has come `times` times, at most five seconds of them.
+  const auto until = [&](const std::string& line, long times) {
+    for (int tick = 0; tick < 300 && count(line) < times; ++tick) window.wait(machine);
+    return count(line) >= times;
+  };
+
+  // Plugged in: the window opens it at its next look.
+  const SDL_JoystickID id = SDL_JoystickInstanceID(pad);
+  for (int tick = 0; tick < 300 && SDL_GameControllerFromInstanceID(id) == nullptr; ++tick) {
+    window.wait(machine);
+  }
+  ASSERT_NE(SDL_GameControllerFromInstanceID(id), nullptr) << "the window never opened the pad";
+  SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 1);
+  EXPECT_TRUE(until("key 1C", 1));
+  SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 0);
+  EXPECT_TRUE(until("key 9C", 1));
+  SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 1);
+  EXPECT_TRUE(until("key 51", 1));
+  SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 0);
+  EXPECT_TRUE(until("key D1", 1));
+  // The stick held right: the press, then its repeats after half a second.
+  SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 30'000);
+  EXPECT_TRUE(until("key 4D", 3));
+  EXPECT_EQ(count("key CD"), 0);
+  SDL_JoystickClose(pad);
+  ASSERT_EQ(SDL_JoystickDetachVirtual(index), 0) << SDL_GetError();
+  EXPECT_TRUE(until("key CD", 1));
+
+  const std::string recording = record.str();
+  for (const char* event : {" key enter down\n", " key enter up\n", " key right down\n",
+                            " key right up\n", " key scan:E0,51 down\n", " key scan:E0,D1 up\n"}) {
+    EXPECT_NE(recording.find(event), std::string::npos) << event << " in\n" << recording;
+  }
 }
 
 // Ctrl+Q ends the run in order wherever the game is: a loop that never waits (with the

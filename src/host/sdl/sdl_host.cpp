@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <map>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -14,6 +15,7 @@
 #include "host/display_picture.h"
 #include "host/game_clock.h"
 #include "host/player/drawing_pacer.h"
+#include "host/player/gamepad_map.h"
 #include "host/player/scancodes.h"
 #include "host/sdl/letterbox.h"
 #include "host/sdl/recorder.h"
@@ -65,6 +67,8 @@ struct SdlHost::Impl {
                            .tick_hz = options.tick_hz}) {}
 
   ~Impl() {
+    for (const auto& [id, pad] : pads) SDL_GameControllerClose(pad);
+    if (pads_started) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (texture != nullptr) SDL_DestroyTexture(texture);
     if (renderer != nullptr) SDL_DestroyRenderer(renderer);
     if (window != nullptr) SDL_DestroyWindow(window);
@@ -80,6 +84,8 @@ struct SdlHost::Impl {
   void handle(const SDL_Event& event);
   void handle_key(const SDL_KeyboardEvent& key);
   void queue_mouse(int window_x, int window_y);
+  void handle_pad(const SDL_Event& event);
+  void send_keys(const std::vector<player::KeyChange>& changes);
   void sleep_until_tick(Machine& machine);
   HostRequest advance(Machine& machine, PollGate& gate);
   void toggle_fullscreen();
@@ -107,13 +113,25 @@ struct SdlHost::Impl {
   bool quit_requested = false;
   int next_shot = 1;
   DrawingPacer drawing{options.reveal_ms};
+
+  bool pads_started = false;
+  std::map<SDL_JoystickID, SDL_GameController*> pads;  // the controllers plugged in
+  player::PadKeys pad_keys;
 };
+
+static_assert(SDL_CONTROLLER_BUTTON_A == static_cast<int>(player::PadButton::a) &&
+              SDL_CONTROLLER_BUTTON_START == static_cast<int>(player::PadButton::start) &&
+              SDL_CONTROLLER_BUTTON_DPAD_RIGHT == static_cast<int>(player::PadButton::dpad_right) &&
+              SDL_CONTROLLER_AXIS_LEFTY == static_cast<int>(player::PadAxis::left_y));
 
 void SdlHost::Impl::open_window() {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) sdl_failure("cannot start SDL's video");
   video_started = true;
   refuse_unseen_driver();
+  // Game controllers are welcome, not needed: without them the keyboard plays on. Those
+  // plugged in already come as added events, as those plugged in later do.
+  pads_started = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
   int scale = 1;
   if (options.scale) {
     scale = *options.scale;
@@ -178,6 +196,13 @@ void SdlHost::Impl::handle(const SDL_Event& event) {
     case SDL_KEYUP:
       handle_key(event.key);
       break;
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+    case SDL_CONTROLLERAXISMOTION:
+      handle_pad(event);
+      break;
     case SDL_MOUSEMOTION:
       queue_mouse(event.motion.x, event.motion.y);
       break;
@@ -228,6 +253,43 @@ void SdlHost::Impl::handle_key(const SDL_KeyboardEvent& key) {
   if (!bytes.empty()) clock.arrived(KeyBytes{std::move(bytes)});
 }
 
+// A controller's controls as keys (gamepad_map.h), through the keyboard controller as a
+// keyboard's keys go, so a recording holds them as key events.
+void SdlHost::Impl::handle_pad(const SDL_Event& event) {
+  const Clock::time_point now = Clock::now();
+  switch (event.type) {
+    case SDL_CONTROLLERDEVICEADDED: {
+      SDL_GameController* pad = SDL_GameControllerOpen(event.cdevice.which);
+      if (pad == nullptr) return;
+      const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+      if (!pads.emplace(id, pad).second) SDL_GameControllerClose(pad);
+      return;
+    }
+    case SDL_CONTROLLERDEVICEREMOVED: {
+      send_keys(pad_keys.removed(event.cdevice.which));
+      const auto it = pads.find(event.cdevice.which);
+      if (it == pads.end()) return;
+      SDL_GameControllerClose(it->second);
+      pads.erase(it);
+      return;
+    }
+    case SDL_CONTROLLERAXISMOTION:
+      send_keys(pad_keys.axis(event.caxis.which, event.caxis.axis, event.caxis.value, now));
+      return;
+    default:
+      send_keys(pad_keys.button(event.cbutton.which, event.cbutton.button,
+                                event.type == SDL_CONTROLLERBUTTONDOWN, now));
+      return;
+  }
+}
+
+void SdlHost::Impl::send_keys(const std::vector<player::KeyChange>& changes) {
+  for (const player::KeyChange& c : changes) {
+    std::vector<uint8_t> bytes = set1_bytes(c.usage, c.down);
+    if (!bytes.empty()) clock.arrived(KeyBytes{std::move(bytes)});
+  }
+}
+
 // The window point through the letterbox to a screen pixel.
 void SdlHost::Impl::queue_mouse(int window_x, int window_y) {
   int win_w = 0;
@@ -273,6 +335,7 @@ void SdlHost::Impl::sleep_until_tick(Machine& machine) {
     if (quit_requested) return;
     if (needs_present) present(machine);
     const Clock::time_point now = Clock::now();
+    send_keys(pad_keys.repeats(now));
     const Clock::time_point moment = clock.next_moment();
     if (now >= moment) return;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(moment - now).count();
