@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -163,14 +164,39 @@ TEST(WindowPlayer, KeysMouseScreenshotQuitAndAReplayableRecording) {
   EXPECT_EQ(read_text(dir / "replay.trace"), trace);
 }
 
+// An environment variable set for one test, as it was again after it: the players the later
+// tests start inherit the environment.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* was = std::getenv(name)) was_ = was;
+    ::setenv(name, value, 1);
+  }
+  ~ScopedEnv() {
+    if (was_) {
+      ::setenv(name_, was_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+  ScopedEnv(ScopedEnv&&) = delete;
+  ScopedEnv& operator=(ScopedEnv&&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> was_;
+};
+
 // A game controller plugged in while the window plays (SDL's virtual one, in this process, on
 // SDL's window-less video driver): its buttons and stick reach the machine as the keyboard's
 // bytes, a held direction repeats its press, pulling it out lets go of what it held, and the
 // recording holds all of it as key events.
 TEST(WindowPlayer, AGameControllerPlaysAsKeysHotPluggedAndRecorded) {
-  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  const ScopedEnv driver("SDL_VIDEODRIVER", "dummy");
   // The window of the dummy driver never has the focus, which controller events wait for.
-  ::setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
+  const ScopedEnv background("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1");
   std::ostringstream record;
   std::ostringstream quiet;
   host::Log log;
@@ -349,6 +375,63 @@ int differing_pixels(const WindowImage& window, const host::Frame& expected) {
     }
   }
   return differ;
+}
+
+// --scale fit in a window resized to 1000 x 600: the picture fills its height (800 x 600,
+// bars of 100 left and right), every window pixel whose place lies inside one colour of the
+// screen shows that colour, and those across an edge between two are blended by the smooth
+// step.
+TEST(WindowPlayer, FitFillsAResizedWindowWithTheSmoothedPicture) {
+  SKIP_WITHOUT_X_TOOLS();
+  if (!on_path("xwd")) GTEST_SKIP() << "this test captures the window with xwd (x11-apps)";
+  const TempDir dir;
+  fs::create_directory(dir / "game");
+  dir.write("game/boxes.scr", assemble_script(boxes_source));
+  int ran = -1;
+  const std::string log = run_under_xvfb("window_fit_drive.sh", dir.path(), ran);
+  ASSERT_EQ(ran, 0) << log;
+  EXPECT_EQ(read_text(dir / "status.txt"), "0\n") << log;
+  const host::PngImage screen = host::read_png(dir / "live.png");
+  ASSERT_EQ(screen.width, host::Frame::width);
+  const WindowImage window = read_xwd(read_bytes(dir / "fit.xwd"));
+  ASSERT_EQ(window.width, 1000) << log;
+  ASSERT_EQ(window.height, 600) << log;
+  const host::sdl::Rect r = host::sdl::fill_picture(1000, 600);
+  ASSERT_EQ(r, (host::sdl::Rect{100, 0, 800, 600}));
+  const auto screen_at = [&](int x, int y) {
+    x = std::clamp(x, 0, host::Frame::width - 1);
+    y = std::clamp(y, 0, host::Frame::height - 1);
+    return screen.pixels.at(static_cast<size_t>(y) * host::Frame::width + static_cast<size_t>(x));
+  };
+  int lit_bars = 0;
+  int wrong = 0;
+  int blended = 0;
+  for (int y = 0; y < window.height; ++y) {
+    for (int x = 0; x < window.width; ++x) {
+      const uint32_t shown = window.at(x, y);
+      if (x < r.x || x >= r.x + r.w) {
+        lit_bars += shown != 0 ? 1 : 0;
+        continue;
+      }
+      // The window pixel's middle on the screen, and the screen pixels around it.
+      const double sx = (x - r.x + 0.5) * host::Frame::width / r.w - 0.5;
+      const double sy = (y - r.y + 0.5) * host::Frame::height / r.h - 0.5;
+      const int x0 = static_cast<int>(std::floor(sx));
+      const int y0 = static_cast<int>(std::floor(sy));
+      const uint32_t c = screen_at(x0, y0);
+      const bool one_colour = screen_at(x0 + 1, y0) == c && screen_at(x0, y0 + 1) == c &&
+                              screen_at(x0 + 1, y0 + 1) == c;
+      if (one_colour) {
+        wrong += shown != c ? 1 : 0;
+      } else if (shown != c && shown != screen_at(x0 + 1, y0 + 1)) {
+        ++blended;
+      }
+    }
+  }
+  EXPECT_EQ(lit_bars, 0);
+  EXPECT_EQ(wrong, 0);
+  // The boxes' edges: 3 boxes of 64 x 40 screen pixels, each edge a window pixel wide or two.
+  EXPECT_GT(blended, 3 * 2 * (64 + 40));
 }
 
 // The game stops at a file it cannot read: while it waits for the key, the window shows the

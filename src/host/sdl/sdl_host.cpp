@@ -69,6 +69,7 @@ struct SdlHost::Impl {
   ~Impl() {
     for (const auto& [id, pad] : pads) SDL_GameControllerClose(pad);
     if (pads_started) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    if (enlarged != nullptr) SDL_DestroyTexture(enlarged);
     if (texture != nullptr) SDL_DestroyTexture(texture);
     if (renderer != nullptr) SDL_DestroyRenderer(renderer);
     if (window != nullptr) SDL_DestroyWindow(window);
@@ -81,6 +82,9 @@ struct SdlHost::Impl {
 
   void open_window();
   void present(Machine& machine);
+  Rect picture_rect(int out_w, int out_h) const;
+  void copy_picture(const Rect& r);
+  bool make_enlarged(int factor);
   void handle(const SDL_Event& event);
   void handle_key(const SDL_KeyboardEvent& key);
   void queue_mouse(int window_x, int window_y);
@@ -102,6 +106,9 @@ struct SdlHost::Impl {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
+  SDL_Texture* enlarged =
+      nullptr;  // --scale fit: the picture at a whole factor, for the smooth step
+  int enlarged_factor = 0;
   std::unique_ptr<Frame> frame = std::make_unique<Frame>();
   std::optional<uint64_t> shown_changes;  // the picture the texture holds
   TextConsole text;                       // shown while a text mode is set
@@ -171,13 +178,55 @@ void SdlHost::Impl::present(Machine& machine) {
   int out_w = 0;
   int out_h = 0;
   SDL_GetRendererOutputSize(renderer, &out_w, &out_h);
-  const Rect r = fit_picture(out_w, out_h);
-  const SDL_Rect dst{r.x, r.y, r.w, r.h};
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, SDL_ALPHA_OPAQUE);
   SDL_RenderClear(renderer);
-  SDL_RenderCopy(renderer, texture, nullptr, &dst);
+  copy_picture(picture_rect(out_w, out_h));
   SDL_RenderPresent(renderer);
   needs_present = false;
+}
+
+Rect SdlHost::Impl::picture_rect(int out_w, int out_h) const {
+  return options.fill ? fill_picture(out_w, out_h) : fit_picture(out_w, out_h);
+}
+
+// The picture into `r`. At a whole scale it is copied as it is, every pixel a square; else, to
+// stay sharp, it is first enlarged by the whole factor below (sharp_factor), and only that
+// step to the size is smooth, which blurs no more than the edges of the pixels.
+void SdlHost::Impl::copy_picture(const Rect& r) {
+  const SDL_Rect dst{r.x, r.y, r.w, r.h};
+  const int factor = sharp_factor(r);
+  const bool whole = r.w == Frame::width * factor && r.h == Frame::height * factor;
+  if (!options.fill || whole) {
+    SDL_RenderCopy(renderer, texture, nullptr, &dst);
+    return;
+  }
+  if (make_enlarged(factor)) {
+    SDL_SetRenderTarget(renderer, enlarged);
+    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer, nullptr);
+    SDL_RenderCopy(renderer, enlarged, nullptr, &dst);
+    return;
+  }
+  // The copies are batched: this one is drawn before the texture is made sharp again.
+  SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+  SDL_RenderCopy(renderer, texture, nullptr, &dst);
+  SDL_RenderFlush(renderer);
+  SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+}
+
+// The texture the picture is enlarged into, made anew when the factor changes; false where
+// the renderer cannot draw into a texture (the smooth step then takes the picture as it is).
+bool SdlHost::Impl::make_enlarged(int factor) {
+  if (enlarged != nullptr && enlarged_factor == factor) return true;
+  if (enlarged != nullptr) SDL_DestroyTexture(enlarged);
+  enlarged = nullptr;
+  if (SDL_RenderTargetSupported(renderer) == SDL_FALSE) return false;
+  enlarged = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
+                               Frame::width * factor, Frame::height * factor);
+  if (enlarged == nullptr) return false;
+  SDL_SetTextureScaleMode(enlarged, SDL_ScaleModeLinear);
+  enlarged_factor = factor;
+  return true;
 }
 
 void SdlHost::Impl::handle(const SDL_Event& event) {
@@ -301,7 +350,7 @@ void SdlHost::Impl::queue_mouse(int window_x, int window_y) {
   // Window points and output pixels differ on a high-density display.
   const int x = win_w > 0 ? window_x * out_w / win_w : window_x;
   const int y = win_h > 0 ? window_y * out_h / win_h : window_y;
-  const Point p = to_screen(fit_picture(out_w, out_h), x, y);
+  const Point p = to_screen(picture_rect(out_w, out_h), x, y);
   clock.arrived(MouseMove{p.x, p.y});
 }
 
