@@ -106,8 +106,8 @@ struct SdlHost::Impl {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
-  SDL_Texture* enlarged =
-      nullptr;  // --scale fit: the picture at a whole factor, for the smooth step
+  // --scale fit: the picture at a whole factor, for the smooth step.
+  SDL_Texture* enlarged = nullptr;
   int enlarged_factor = 0;
   std::unique_ptr<Frame> frame = std::make_unique<Frame>();
   std::optional<uint64_t> shown_changes;  // the picture the texture holds
