@@ -56,6 +56,25 @@ CLI::Option* add_number(CLI::App& cmd, const std::string& name, Target& target, 
       ->type_name(rule.hex ? "HEX" : "N");
 }
 
+// --scale N (a whole factor) or --scale fit (the picture fills the window).
+void add_scale(CLI::App& cmd, RunOptions& o) {
+  const NumberRule rule{.min = 1, .max = 16};
+  cmd.add_option_function<std::string>(
+         "--scale",
+         [&o, rule](const std::string& text) {
+           o.scale_fit = text == "fit";
+           o.scale.reset();
+           if (!o.scale_fit) o.scale = static_cast<uint32_t>(*read_number(text, rule));
+         },
+         "Window: 640 x 480 times N, 1 to 16 (default: the largest that fits); fit: the "
+         "picture fills the window, whole factors first, then one smooth step")
+      ->check([rule](const std::string& text) -> std::string {
+        if (text == "fit" || read_number(text, rule)) return {};
+        return "takes " + describe(rule) + " or fit, not \"" + printable(text) + "\"";
+      })
+      ->type_name("N|fit");
+}
+
 // The contract's form of the positional words, which CLI11 cannot spell by itself.
 class RunFormatter : public CLI::Formatter {
  public:
@@ -93,8 +112,7 @@ CLI::App* add_run_command(CLI::App& app, RunOptions& o) {
              "Free expanded-memory pages, 0 to " + std::to_string(max_ems_pages) + " (default 16)");
   add_number(*run, "--archive-key", o.archive_key, {.min = 0, .max = 0xFF, .hex = true},
              "The archive directory key, a byte in hex (default 00)");
-  add_number(*run, "--scale", o.scale, {.min = 1, .max = 16},
-             "Window: 640 x 480 times N, 1 to 16 (default: the largest that fits)");
+  add_scale(*run, o);
   run->add_flag("--fullscreen", o.fullscreen,
                 "Window: start full screen (Alt+Enter or F11 toggles; Tab held: fast-forward; F12: "
                 "screenshot; Ctrl+Q: quit)");

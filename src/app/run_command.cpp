@@ -116,7 +116,7 @@ bool check_mode(const RunOptions& o, std::ostream& err) {
   };
   if (o.headless) {
     if (o.record) return refuse("--record", "records the window player's input; drop --headless");
-    if (o.scale) return refuse("--scale", "sizes the window; drop --headless");
+    if (o.scale || o.scale_fit) return refuse("--scale", "sizes the window; drop --headless");
     if (o.fullscreen) return refuse("--fullscreen", "is for the window; drop --headless");
     if (o.reveal_ms) {
       return refuse("--reveal-ms", "paces the window's circle reveal; drop --headless");
@@ -137,6 +137,7 @@ std::unique_ptr<host::sdl::SdlHost> open_window(
   host::sdl::SdlOptions w;
   w.title = p.script;
   if (o.scale) w.scale = static_cast<int>(*o.scale);
+  w.fill = o.scale_fit;
   w.fullscreen = o.fullscreen;
   w.tick_hz = o.tick_hz;
   if (o.reveal_ms) w.reveal_ms = *o.reveal_ms;

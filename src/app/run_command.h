@@ -30,6 +30,7 @@ struct RunOptions {
   bool headless = false;
   // The window player.
   std::optional<uint32_t> scale;  // default: the largest whole factor that fits the desktop
+  bool scale_fit = false;         // --scale fit: the picture fills the window
   bool fullscreen = false;
   uint32_t tick_hz = 60;
   std::optional<uint32_t> reveal_ms;  // a full-screen circle reveal; default 1500

@@ -288,6 +288,8 @@ TEST_F(RunCommand, UsageErrorsExitWithTwoAndSayWhatIsWrong) {
       // Options of parts that come later are refused, not ignored.
       // The window's options are refused in a headless run, and bad values anywhere.
       {"a window scale headless", {"--scale", "3", "start.scr"}, "drop --headless"},
+      {"a window filled headless", {"--scale", "fit", "start.scr"}, "drop --headless"},
+      {"a scale neither a factor nor fit", {"--scale", "fill", "start.scr"}, "1 to 16 or fit"},
       {"full screen headless", {"--fullscreen", "start.scr"}, "drop --headless"},
       {"a recording headless", {"--record", file("rec.events"), "start.scr"}, "drop --headless"},
       {"a reveal time headless", {"--reveal-ms", "500", "start.scr"}, "drop --headless"},

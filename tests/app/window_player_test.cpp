@@ -4,6 +4,7 @@
 // through the window ends as it does headless, and a fatal file message is on the window's
 // console while it waits for its key. Needs Debian's xvfb, xdotool and
 // xwd (./build.sh installs them); skipped with a message where they are missing.
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -24,6 +26,7 @@
 #include "host/fonts/jis_font_source.h"
 #include "host/headless/event_schedule.h"
 #include "host/png_writer.h"
+#include "host/recording_machine.h"
 #include "host/sdl/letterbox.h"
 #include "host/sdl/sdl_host.h"
 #include "host/text_console.h"
@@ -161,6 +164,94 @@ TEST(WindowPlayer, KeysMouseScreenshotQuitAndAReplayableRecording) {
   EXPECT_EQ(read_text(dir / "replay.trace"), trace);
 }
 
+// An environment variable set for one test, as it was again after it: the players the later
+// tests start inherit the environment.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* was = std::getenv(name)) was_ = was;
+    ::setenv(name, value, 1);
+  }
+  ~ScopedEnv() {
+    if (was_) {
+      ::setenv(name_, was_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+  ScopedEnv(ScopedEnv&&) = delete;
+  ScopedEnv& operator=(ScopedEnv&&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> was_;
+};
+
+// A game controller plugged in while the window plays (SDL's virtual one, in this process, on
+// SDL's window-less video driver): its buttons and stick reach the machine as the keyboard's
+// bytes, a held direction repeats its press, pulling it out lets go of what it held, and the
+// recording holds all of it as key events.
+TEST(WindowPlayer, AGameControllerPlaysAsKeysHotPluggedAndRecorded) {
+  const ScopedEnv driver("SDL_VIDEODRIVER", "dummy");
+  // The window of the dummy driver never has the focus, which controller events wait for.
+  const ScopedEnv background("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1");
+  std::ostringstream record;
+  std::ostringstream quiet;
+  host::Log log;
+  host::RecordingMachine machine(log);
+  host::sdl::SdlOptions w;
+  w.title = "PAD.SCR";
+  w.scale = 1;
+  w.record = &record;
+  w.console = &quiet;
+  w.diagnostics = &quiet;
+  host::sdl::SdlHost window(w);
+
+  const int index = SDL_JoystickAttachVirtual(
+      SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+  ASSERT_GE(index, 0) << SDL_GetError();
+  SDL_Joystick* pad = SDL_JoystickOpen(index);
+  ASSERT_NE(pad, nullptr) << SDL_GetError();
+  const auto count = [&](const std::string& line) {
+    return std::count(log.begin(), log.end(), line);
+  };
+  // Ticks until `line` has come `times` times, at most five seconds of them.
+  const auto until = [&](const std::string& line, long times) {
+    for (int tick = 0; tick < 300 && count(line) < times; ++tick) window.wait(machine);
+    return count(line) >= times;
+  };
+
+  // Plugged in: the window opens it at its next look.
+  const SDL_JoystickID id = SDL_JoystickInstanceID(pad);
+  for (int tick = 0; tick < 300 && SDL_GameControllerFromInstanceID(id) == nullptr; ++tick) {
+    window.wait(machine);
+  }
+  ASSERT_NE(SDL_GameControllerFromInstanceID(id), nullptr) << "the window never opened the pad";
+  SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 1);
+  EXPECT_TRUE(until("key 1C", 1));
+  SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 0);
+  EXPECT_TRUE(until("key 9C", 1));
+  SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 1);
+  EXPECT_TRUE(until("key 51", 1));
+  SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 0);
+  EXPECT_TRUE(until("key D1", 1));
+  // The stick held right: the press, then its repeats after half a second.
+  SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 30'000);
+  EXPECT_TRUE(until("key 4D", 3));
+  EXPECT_EQ(count("key CD"), 0);
+  SDL_JoystickClose(pad);
+  ASSERT_EQ(SDL_JoystickDetachVirtual(index), 0) << SDL_GetError();
+  EXPECT_TRUE(until("key CD", 1));
+
+  const std::string recording = record.str();
+  for (const char* event : {" key enter down\n", " key enter up\n", " key right down\n",
+                            " key right up\n", " key scan:E0,51 down\n", " key scan:E0,D1 up\n"}) {
+    EXPECT_NE(recording.find(event), std::string::npos) << event << " in\n" << recording;
+  }
+}
+
 // Ctrl+Q ends the run in order wherever the game is: a loop that never waits (with the
 // busy-loop floor and without it), a wait, a slow circle reveal.
 TEST(WindowPlayer, CtrlQEndsTheRunInOrderWhateverTheGameDoes) {
@@ -284,6 +375,63 @@ int differing_pixels(const WindowImage& window, const host::Frame& expected) {
     }
   }
   return differ;
+}
+
+// --scale fit in a window resized to 1000 x 600: the picture fills its height (800 x 600,
+// bars of 100 left and right), every window pixel whose place lies inside one colour of the
+// screen shows that colour, and those across an edge between two are blended by the smooth
+// step.
+TEST(WindowPlayer, FitFillsAResizedWindowWithTheSmoothedPicture) {
+  SKIP_WITHOUT_X_TOOLS();
+  if (!on_path("xwd")) GTEST_SKIP() << "this test captures the window with xwd (x11-apps)";
+  const TempDir dir;
+  fs::create_directory(dir / "game");
+  dir.write("game/boxes.scr", assemble_script(boxes_source));
+  int ran = -1;
+  const std::string log = run_under_xvfb("window_fit_drive.sh", dir.path(), ran);
+  ASSERT_EQ(ran, 0) << log;
+  EXPECT_EQ(read_text(dir / "status.txt"), "0\n") << log;
+  const host::PngImage screen = host::read_png(dir / "live.png");
+  ASSERT_EQ(screen.width, host::Frame::width);
+  const WindowImage window = read_xwd(read_bytes(dir / "fit.xwd"));
+  ASSERT_EQ(window.width, 1000) << log;
+  ASSERT_EQ(window.height, 600) << log;
+  const host::sdl::Rect r = host::sdl::fill_picture(1000, 600);
+  ASSERT_EQ(r, (host::sdl::Rect{100, 0, 800, 600}));
+  const auto screen_at = [&](int x, int y) {
+    x = std::clamp(x, 0, host::Frame::width - 1);
+    y = std::clamp(y, 0, host::Frame::height - 1);
+    return screen.pixels.at(static_cast<size_t>(y) * host::Frame::width + static_cast<size_t>(x));
+  };
+  int lit_bars = 0;
+  int wrong = 0;
+  int blended = 0;
+  for (int y = 0; y < window.height; ++y) {
+    for (int x = 0; x < window.width; ++x) {
+      const uint32_t shown = window.at(x, y);
+      if (x < r.x || x >= r.x + r.w) {
+        lit_bars += shown != 0 ? 1 : 0;
+        continue;
+      }
+      // The window pixel's middle on the screen, and the screen pixels around it.
+      const double sx = (x - r.x + 0.5) * host::Frame::width / r.w - 0.5;
+      const double sy = (y - r.y + 0.5) * host::Frame::height / r.h - 0.5;
+      const int x0 = static_cast<int>(std::floor(sx));
+      const int y0 = static_cast<int>(std::floor(sy));
+      const uint32_t c = screen_at(x0, y0);
+      const bool one_colour = screen_at(x0 + 1, y0) == c && screen_at(x0, y0 + 1) == c &&
+                              screen_at(x0 + 1, y0 + 1) == c;
+      if (one_colour) {
+        wrong += shown != c ? 1 : 0;
+      } else if (shown != c && shown != screen_at(x0 + 1, y0 + 1)) {
+        ++blended;
+      }
+    }
+  }
+  EXPECT_EQ(lit_bars, 0);
+  EXPECT_EQ(wrong, 0);
+  // The boxes' edges: 3 boxes of 64 x 40 screen pixels, each edge a window pixel wide or two.
+  EXPECT_GT(blended, 3 * 2 * (64 + 40));
 }
 
 // The game stops at a file it cannot read: while it waits for the key, the window shows the

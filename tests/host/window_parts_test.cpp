@@ -137,6 +137,33 @@ TEST(Letterbox, WholeScalesCentredFractionalOnlyBelowOne) {
   }
 }
 
+// --scale fit: the window filled along one side, the picture enlarged by the whole factor
+// that does not pass its size before the one smooth step.
+TEST(Letterbox, FitFillsOneSideAndEnlargesByTheWholeFactorBelow) {
+  struct Case {
+    int w, h;
+    Rect picture;
+    int factor;
+  };
+  const std::vector<Case> cases = {
+      {640, 480, {0, 0, 640, 480}, 1},
+      {1280, 960, {0, 0, 1280, 960}, 2},
+      {1000, 600, {100, 0, 800, 600}, 1},     // wider than 4:3: bars left and right
+      {1920, 1080, {240, 0, 1440, 1080}, 2},  // 2.25 times: 2 sharp, then the smooth step
+      {3840, 2160, {480, 0, 2880, 2160}, 4},  // 4.5 times
+      {1366, 768, {171, 0, 1024, 768}, 1},    // 1.6 times: below 2, so 1
+      {1279, 959, {0, 0, 1278, 959}, 1},      // a pixel short of 2, rounded down
+      {800, 1200, {0, 300, 800, 600}, 1},     // a phone upright: bars above and below
+      {320, 240, {0, 0, 320, 240}, 1},        // smaller than the screen: never below 1
+      {0, 0, {0, 0, 1, 1}, 1},                // a window with no size yet
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    EXPECT_EQ(fill_picture(c.w, c.h), c.picture);
+    EXPECT_EQ(sharp_factor(fill_picture(c.w, c.h)), c.factor);
+  }
+}
+
 TEST(Letterbox, WindowPointsFallOnScreenPixelsClampedAtTheBars) {
   const Rect twice{320, 60, 1280, 960};
   struct Case {

@@ -59,8 +59,7 @@ try {
   check(hovered !== still, 'the picture follows the mouse');
   // The strip right of the title's first item is blank; the opening's text runs through it.
   const strip = `(() => {
-    const d = document.getElementById('screen').getContext('2d')
-      .getImageData(160, 345, 480, 18).data;
+    const d = Module.velmoContext.getImageData(160, 345, 480, 18).data;
     let ink = 0;
     for (let i = 4; i < d.length; i += 4) ink += d[i] !== d[0] || d[i + 1] !== d[1] ? 1 : 0;
     return ink;

@@ -7,11 +7,10 @@
 import { execFileSync } from 'node:child_process';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 
-import { Browser } from './cdp.mjs';
+import { Browser, serve } from './cdp.mjs';
 
 const [pageDir, velmo, glyphs, gameDir, eventsFile] = process.argv.slice(2);
 if (!eventsFile) {
@@ -40,18 +39,7 @@ execFileSync(velmo, ['run', '--headless', '--glyphs', glyphs, '--max-ticks', '20
 const native = { state: sha(path.join(work, 'state.bin')), planes: sha(path.join(work, 'planes.bin')) };
 const nativeAt = dumpTicks.map((t) => sha(path.join(work, `at-${t}.state`)));
 
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
-const server = http.createServer((req, res) => {
-  const name = new URL(req.url, 'http://x').pathname;
-  const file = name === '/run.events' ? path.join(work, 'run.events')
-    : path.join(pageDir, name === '/' ? 'index.html' : path.normalize(name));
-  fs.readFile(file, (err, data) => {
-    if (err) { res.writeHead(404); res.end(); return; }
-    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-    res.end(data);
-  });
-});
-await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+const server = await serve(pageDir, { '/run.events': path.join(work, 'run.events') });
 const url = `http://127.0.0.1:${server.address().port}/?replay=/run.events`;
 
 let failed = false;

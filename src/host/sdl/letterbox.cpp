@@ -11,23 +11,33 @@ constexpr int screen_w = Frame::width;
 constexpr int screen_h = Frame::height;
 }  // namespace
 
-Rect fit_picture(int out_w, int out_h) {
+Rect fill_picture(int out_w, int out_h) {
   out_w = std::max(out_w, 1);
   out_h = std::max(out_h, 1);
   int w = 0;
   int h = 0;
-  const int whole = std::min(out_w / screen_w, out_h / screen_h);
-  if (whole >= 1) {
-    w = screen_w * whole;
-    h = screen_h * whole;
-  } else if (out_w * screen_h <= out_h * screen_w) {
+  if (static_cast<long long>(out_w) * screen_h <= static_cast<long long>(out_h) * screen_w) {
     w = out_w;
-    h = std::max(out_w * screen_h / screen_w, 1);
+    h = std::max(static_cast<int>(static_cast<long long>(out_w) * screen_h / screen_w), 1);
   } else {
-    w = std::max(out_h * screen_w / screen_h, 1);
+    w = std::max(static_cast<int>(static_cast<long long>(out_h) * screen_w / screen_h), 1);
     h = out_h;
   }
   return {(out_w - w) / 2, (out_h - h) / 2, w, h};
+}
+
+Rect fit_picture(int out_w, int out_h) {
+  out_w = std::max(out_w, 1);
+  out_h = std::max(out_h, 1);
+  const int whole = std::min(out_w / screen_w, out_h / screen_h);
+  if (whole < 1) return fill_picture(out_w, out_h);
+  const int w = screen_w * whole;
+  const int h = screen_h * whole;
+  return {(out_w - w) / 2, (out_h - h) / 2, w, h};
+}
+
+int sharp_factor(const Rect& picture) {
+  return std::max(1, std::min(picture.w / screen_w, picture.h / screen_h));
 }
 
 Point to_screen(const Rect& picture, int x, int y) {

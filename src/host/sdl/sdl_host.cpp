@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <map>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -14,6 +15,7 @@
 #include "host/display_picture.h"
 #include "host/game_clock.h"
 #include "host/player/drawing_pacer.h"
+#include "host/player/gamepad_map.h"
 #include "host/player/scancodes.h"
 #include "host/sdl/letterbox.h"
 #include "host/sdl/recorder.h"
@@ -65,6 +67,9 @@ struct SdlHost::Impl {
                            .tick_hz = options.tick_hz}) {}
 
   ~Impl() {
+    for (const auto& [id, pad] : pads) SDL_GameControllerClose(pad);
+    if (pads_started) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    if (enlarged != nullptr) SDL_DestroyTexture(enlarged);
     if (texture != nullptr) SDL_DestroyTexture(texture);
     if (renderer != nullptr) SDL_DestroyRenderer(renderer);
     if (window != nullptr) SDL_DestroyWindow(window);
@@ -77,9 +82,14 @@ struct SdlHost::Impl {
 
   void open_window();
   void present(Machine& machine);
+  Rect picture_rect(int out_w, int out_h) const;
+  void copy_picture(const Rect& r);
+  bool make_enlarged(int factor);
   void handle(const SDL_Event& event);
   void handle_key(const SDL_KeyboardEvent& key);
   void queue_mouse(int window_x, int window_y);
+  void handle_pad(const SDL_Event& event);
+  void send_keys(const std::vector<player::KeyChange>& changes);
   void sleep_until_tick(Machine& machine);
   HostRequest advance(Machine& machine, PollGate& gate);
   void toggle_fullscreen();
@@ -96,6 +106,9 @@ struct SdlHost::Impl {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
+  // --scale fit: the picture at a whole factor, for the smooth step.
+  SDL_Texture* enlarged = nullptr;
+  int enlarged_factor = 0;
   std::unique_ptr<Frame> frame = std::make_unique<Frame>();
   std::optional<uint64_t> shown_changes;  // the picture the texture holds
   TextConsole text;                       // shown while a text mode is set
@@ -107,13 +120,25 @@ struct SdlHost::Impl {
   bool quit_requested = false;
   int next_shot = 1;
   DrawingPacer drawing{options.reveal_ms};
+
+  bool pads_started = false;
+  std::map<SDL_JoystickID, SDL_GameController*> pads;  // the controllers plugged in
+  player::PadKeys pad_keys;
 };
+
+static_assert(SDL_CONTROLLER_BUTTON_A == static_cast<int>(player::PadButton::a) &&
+              SDL_CONTROLLER_BUTTON_START == static_cast<int>(player::PadButton::start) &&
+              SDL_CONTROLLER_BUTTON_DPAD_RIGHT == static_cast<int>(player::PadButton::dpad_right) &&
+              SDL_CONTROLLER_AXIS_LEFTY == static_cast<int>(player::PadAxis::left_y));
 
 void SdlHost::Impl::open_window() {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) sdl_failure("cannot start SDL's video");
   video_started = true;
   refuse_unseen_driver();
+  // Game controllers are welcome, not needed: without them the keyboard plays on. Those
+  // plugged in already come as added events, as those plugged in later do.
+  pads_started = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
   int scale = 1;
   if (options.scale) {
     scale = *options.scale;
@@ -153,13 +178,55 @@ void SdlHost::Impl::present(Machine& machine) {
   int out_w = 0;
   int out_h = 0;
   SDL_GetRendererOutputSize(renderer, &out_w, &out_h);
-  const Rect r = fit_picture(out_w, out_h);
-  const SDL_Rect dst{r.x, r.y, r.w, r.h};
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, SDL_ALPHA_OPAQUE);
   SDL_RenderClear(renderer);
-  SDL_RenderCopy(renderer, texture, nullptr, &dst);
+  copy_picture(picture_rect(out_w, out_h));
   SDL_RenderPresent(renderer);
   needs_present = false;
+}
+
+Rect SdlHost::Impl::picture_rect(int out_w, int out_h) const {
+  return options.fill ? fill_picture(out_w, out_h) : fit_picture(out_w, out_h);
+}
+
+// The picture into `r`. At a whole scale it is copied as it is, every pixel a square; else, to
+// stay sharp, it is first enlarged by the whole factor below (sharp_factor), and only that
+// step to the size is smooth, which blurs no more than the edges of the pixels.
+void SdlHost::Impl::copy_picture(const Rect& r) {
+  const SDL_Rect dst{r.x, r.y, r.w, r.h};
+  const int factor = sharp_factor(r);
+  const bool whole = r.w == Frame::width * factor && r.h == Frame::height * factor;
+  if (!options.fill || whole) {
+    SDL_RenderCopy(renderer, texture, nullptr, &dst);
+    return;
+  }
+  if (make_enlarged(factor)) {
+    SDL_SetRenderTarget(renderer, enlarged);
+    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer, nullptr);
+    SDL_RenderCopy(renderer, enlarged, nullptr, &dst);
+    return;
+  }
+  // The copies are batched: this one is drawn before the texture is made sharp again.
+  SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+  SDL_RenderCopy(renderer, texture, nullptr, &dst);
+  SDL_RenderFlush(renderer);
+  SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+}
+
+// The texture the picture is enlarged into, made anew when the factor changes; false where
+// the renderer cannot draw into a texture (the smooth step then takes the picture as it is).
+bool SdlHost::Impl::make_enlarged(int factor) {
+  if (enlarged != nullptr && enlarged_factor == factor) return true;
+  if (enlarged != nullptr) SDL_DestroyTexture(enlarged);
+  enlarged = nullptr;
+  if (SDL_RenderTargetSupported(renderer) == SDL_FALSE) return false;
+  enlarged = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
+                               Frame::width * factor, Frame::height * factor);
+  if (enlarged == nullptr) return false;
+  SDL_SetTextureScaleMode(enlarged, SDL_ScaleModeLinear);
+  enlarged_factor = factor;
+  return true;
 }
 
 void SdlHost::Impl::handle(const SDL_Event& event) {
@@ -177,6 +244,13 @@ void SdlHost::Impl::handle(const SDL_Event& event) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
       handle_key(event.key);
+      break;
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+    case SDL_CONTROLLERAXISMOTION:
+      handle_pad(event);
       break;
     case SDL_MOUSEMOTION:
       queue_mouse(event.motion.x, event.motion.y);
@@ -228,6 +302,43 @@ void SdlHost::Impl::handle_key(const SDL_KeyboardEvent& key) {
   if (!bytes.empty()) clock.arrived(KeyBytes{std::move(bytes)});
 }
 
+// A controller's controls as keys (gamepad_map.h), through the keyboard controller as a
+// keyboard's keys go, so a recording holds them as key events.
+void SdlHost::Impl::handle_pad(const SDL_Event& event) {
+  const Clock::time_point now = Clock::now();
+  switch (event.type) {
+    case SDL_CONTROLLERDEVICEADDED: {
+      SDL_GameController* pad = SDL_GameControllerOpen(event.cdevice.which);
+      if (pad == nullptr) return;
+      const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+      if (!pads.emplace(id, pad).second) SDL_GameControllerClose(pad);
+      return;
+    }
+    case SDL_CONTROLLERDEVICEREMOVED: {
+      send_keys(pad_keys.removed(event.cdevice.which));
+      const auto it = pads.find(event.cdevice.which);
+      if (it == pads.end()) return;
+      SDL_GameControllerClose(it->second);
+      pads.erase(it);
+      return;
+    }
+    case SDL_CONTROLLERAXISMOTION:
+      send_keys(pad_keys.axis(event.caxis.which, event.caxis.axis, event.caxis.value, now));
+      return;
+    default:
+      send_keys(pad_keys.button(event.cbutton.which, event.cbutton.button,
+                                event.type == SDL_CONTROLLERBUTTONDOWN, now));
+      return;
+  }
+}
+
+void SdlHost::Impl::send_keys(const std::vector<player::KeyChange>& changes) {
+  for (const player::KeyChange& c : changes) {
+    std::vector<uint8_t> bytes = set1_bytes(c.usage, c.down);
+    if (!bytes.empty()) clock.arrived(KeyBytes{std::move(bytes)});
+  }
+}
+
 // The window point through the letterbox to a screen pixel.
 void SdlHost::Impl::queue_mouse(int window_x, int window_y) {
   int win_w = 0;
@@ -239,7 +350,7 @@ void SdlHost::Impl::queue_mouse(int window_x, int window_y) {
   // Window points and output pixels differ on a high-density display.
   const int x = win_w > 0 ? window_x * out_w / win_w : window_x;
   const int y = win_h > 0 ? window_y * out_h / win_h : window_y;
-  const Point p = to_screen(fit_picture(out_w, out_h), x, y);
+  const Point p = to_screen(picture_rect(out_w, out_h), x, y);
   clock.arrived(MouseMove{p.x, p.y});
 }
 
@@ -273,6 +384,7 @@ void SdlHost::Impl::sleep_until_tick(Machine& machine) {
     if (quit_requested) return;
     if (needs_present) present(machine);
     const Clock::time_point now = Clock::now();
+    send_keys(pad_keys.repeats(now));
     const Clock::time_point moment = clock.next_moment();
     if (now >= moment) return;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(moment - now).count();

@@ -20,6 +20,7 @@ namespace velmo::host::sdl {
 struct SdlOptions {
   std::string title;         // the game's script name
   std::optional<int> scale;  // whole factor of the window; default: the largest that fits
+  bool fill = false;         // --scale fit: the picture fills the window, of any size
   bool fullscreen = false;
   uint32_t tick_hz = 60;
   uint64_t turns_per_tick = default_turns_per_tick;

@@ -15,20 +15,33 @@
 #include "host/player/drawing_pacer.h"
 #include "host/text_console.h"
 #include "host/web/dom_input.h"
+#include "host/web/touch_gestures.h"
 
-// The picture into the canvas, as RGBA bytes straight out of the module's memory; the 2D
-// context is kept on the module, so each frame costs one putImageData.
+// The picture into a canvas of its own, 640 x 480, as RGBA bytes straight out of the module's
+// memory (its 2D context is kept on the module, so each frame costs one putImageData); the
+// page shows it on the canvas as large as the page's room allows (Module.velmoShow), else
+// the canvas takes it as it is.
 // NOLINTBEGIN
 EM_JS(void, velmo_web_draw, (const char* selector, const uint8_t* rgba, int w, int h), {
   if (!Module.velmoContext) {
     const canvas = document.querySelector(UTF8ToString(selector));
     if (!canvas) return;
-    canvas.width = w;
-    canvas.height = h;
-    Module.velmoContext = canvas.getContext('2d', {alpha : false});
+    const picture = document.createElement('canvas');
+    picture.width = w;
+    picture.height = h;
+    Module.velmoCanvas = canvas;
+    Module.velmoContext = picture.getContext('2d', {alpha : false});
   }
   const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4);
   Module.velmoContext.putImageData(new ImageData(pixels, w, h), 0, 0);
+  if (Module.velmoShow) {
+    Module.velmoShow();
+  } else {
+    const canvas = Module.velmoCanvas;
+    canvas.width = w;
+    canvas.height = h;
+    canvas.getContext('2d', {alpha : false}).drawImage(Module.velmoContext.canvas, 0, 0);
+  }
   Module.velmoFrames = (Module.velmoFrames || 0) + 1;
 });
 // Keys typed into the page's own fields (the words for a game folder) are not the game's.
@@ -72,6 +85,9 @@ struct WebHost::Impl {
   void present(Machine& machine);
   void key(int type, const EmscriptenKeyboardEvent& e);
   void mouse(int type, const EmscriptenMouseEvent& e);
+  void touch(int type, const EmscriptenTouchEvent& e);
+  void pointer(const std::vector<PointerAction>& actions);
+  void take_long_press();
   void sleep_until(Machine& machine, Clock::time_point moment, bool follow_fast);
   void sleep_to_tick(Machine& machine);
   HostRequest advance(Machine& machine, PollGate& gate);
@@ -87,7 +103,16 @@ struct WebHost::Impl {
   bool quit_requested = false;
   uint64_t unpaced_waits = 0;
   player::DrawingPacer drawing{options.reveal_ms};
+  TouchGestures gestures;
 };
+
+namespace {
+
+double now_ms() {
+  return std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
 
 // Draws only when the shown picture (display_picture.h) moved: a still screen costs nothing.
 void WebHost::Impl::present(Machine& machine) {
@@ -137,11 +162,61 @@ void WebHost::Impl::mouse(int type, const EmscriptenMouseEvent& e) {
                              type == EMSCRIPTEN_EVENT_MOUSEDOWN});
 }
 
+// The fingers on the canvas as the mouse (touch_gestures.h). The touches of an end or a cancel
+// that changed have left the screen; the others are still on it.
+void WebHost::Impl::touch(int type, const EmscriptenTouchEvent& e) {
+  std::vector<Touch> changed;
+  int lifted = 0;
+  for (int i = 0; i < e.numTouches; ++i) {
+    const EmscriptenTouchPoint& t = e.touches[i];
+    if (t.isChanged == 0) continue;
+    changed.push_back(
+        {t.identifier, static_cast<double>(t.targetX), static_cast<double>(t.targetY)});
+    ++lifted;
+  }
+  switch (type) {
+    case EMSCRIPTEN_EVENT_TOUCHSTART:
+      pointer(gestures.started(changed, e.numTouches, now_ms()));
+      break;
+    case EMSCRIPTEN_EVENT_TOUCHMOVE:
+      pointer(gestures.moved(changed));
+      break;
+    case EMSCRIPTEN_EVENT_TOUCHEND:
+      pointer(gestures.ended(e.numTouches - lifted));
+      break;
+    default:
+      gestures.cancelled();
+      break;
+  }
+}
+
+// A click comes as the button down and up at once: the clock keeps it down for one tick.
+void WebHost::Impl::pointer(const std::vector<PointerAction>& actions) {
+  double css_w = 0;
+  double css_h = 0;
+  emscripten_get_element_css_size(options.canvas.c_str(), &css_w, &css_h);
+  for (const PointerAction& a : actions) {
+    const ScreenPoint p = to_screen(a.x, a.y, css_w, css_h);
+    clock.arrived(MouseMove{p.x, p.y});
+    if (a.kind == PointerAction::Kind::move) continue;
+    const MouseButton b =
+        a.kind == PointerAction::Kind::left_click ? MouseButton::left : MouseButton::right;
+    clock.arrived(ButtonChange{b, true});
+    clock.arrived(ButtonChange{b, false});
+  }
+}
+
+// A finger held still comes to its right click while the game waits.
+void WebHost::Impl::take_long_press() {
+  pointer(gestures.due(now_ms()));
+}
+
 // Gives the browser its loop back until `moment` (the next tick's, which Tab may move while
 // asleep, when `follow_fast`); a quit request cuts it short.
 void WebHost::Impl::sleep_until(Machine& machine, Clock::time_point moment, bool follow_fast) {
   while (!quit_requested) {
     present(machine);
+    take_long_press();
     if (follow_fast) moment = clock.next_moment();
     const Clock::time_point now = Clock::now();
     if (now >= moment) return;
@@ -181,6 +256,12 @@ EM_BOOL on_mouse(int type, const EmscriptenMouseEvent* e, void* impl) {
   return EM_TRUE;
 }
 
+// Taken, the touches make no mouse events of the browser's, nor scroll or zoom the page.
+EM_BOOL on_touch(int type, const EmscriptenTouchEvent* e, void* impl) {
+  static_cast<WebHost::Impl*>(impl)->touch(type, *e);
+  return EM_TRUE;
+}
+
 }  // namespace
 
 WebHost::WebHost(WebOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {
@@ -191,6 +272,10 @@ WebHost::WebHost(WebOptions options) : impl_(std::make_unique<Impl>(std::move(op
   emscripten_set_mousemove_callback(canvas, impl_.get(), EM_TRUE, on_mouse);
   emscripten_set_mousedown_callback(canvas, impl_.get(), EM_TRUE, on_mouse);
   emscripten_set_mouseup_callback(canvas, impl_.get(), EM_TRUE, on_mouse);
+  emscripten_set_touchstart_callback(canvas, impl_.get(), EM_TRUE, on_touch);
+  emscripten_set_touchmove_callback(canvas, impl_.get(), EM_TRUE, on_touch);
+  emscripten_set_touchend_callback(canvas, impl_.get(), EM_TRUE, on_touch);
+  emscripten_set_touchcancel_callback(canvas, impl_.get(), EM_TRUE, on_touch);
   impl_->clock.set_gate(gate);
 }
 
@@ -202,6 +287,10 @@ WebHost::~WebHost() {
   emscripten_set_mousemove_callback(canvas, nullptr, EM_TRUE, nullptr);
   emscripten_set_mousedown_callback(canvas, nullptr, EM_TRUE, nullptr);
   emscripten_set_mouseup_callback(canvas, nullptr, EM_TRUE, nullptr);
+  emscripten_set_touchstart_callback(canvas, nullptr, EM_TRUE, nullptr);
+  emscripten_set_touchmove_callback(canvas, nullptr, EM_TRUE, nullptr);
+  emscripten_set_touchend_callback(canvas, nullptr, EM_TRUE, nullptr);
+  emscripten_set_touchcancel_callback(canvas, nullptr, EM_TRUE, nullptr);
 }
 
 HostRequest WebHost::poll(Machine& machine) {
