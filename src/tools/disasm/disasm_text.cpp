@@ -15,9 +15,11 @@ bool is_katakana(uint8_t b) {
 
 // A one-byte character inside a literal.
 void append_one_byte(std::string& s, uint8_t b) {
-  if (b == '"' || b == '\\') {
-    s += '\\';
-    s += static_cast<char>(b);
+  if (b == '"') {
+    s += "\\\"";
+  } else if (b == '\\' || b == '~') {
+    // The one-byte font draws these as a yen sign and an overline: the byte as it is.
+    s += "\\x" + hex_digits(b);
   } else if (b >= 0x20 && b <= 0x7E) {
     s += static_cast<char>(b);
   } else if (is_katakana(b)) {
