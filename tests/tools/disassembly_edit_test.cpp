@@ -125,7 +125,9 @@ Bytes check_edit(const Bytes& bytes, int grow) {
 }
 
 // One script of procedures, texts run by TEXT_AT, menus, hit tables, a called script's name and
-// a deferred-reload block at a fixed offset, each referred to by label.
+// a deferred-reload block at a fixed offset, each referred to by label; each text on a line of
+// its own, as the disassembler writes it, so that editing the texts of this source is editing
+// those of its disassembly.
 std::string generated_script(uint32_t seed) {
   std::mt19937 rnd(seed);
   auto pick = [&](uint32_t n) { return static_cast<int>(rnd() % n); };
@@ -164,7 +166,7 @@ std::string generated_script(uint32_t seed) {
         s += "LET T = h" + std::to_string(pick(tables)) + "\n";
         break;
       case 3:
-        s += "MENU_LOOP items { \"Yes\" | [A > 0] \"いいえ\" }\n";
+        s += "MENU_LOOP items {\n  \"Yes\"\n  | [A > 0] \"いいえ\"\n}\n";
         break;
       case 4:
         s += "IF A == " + std::to_string(pick(9)) + " {\n  \"あいう\"\n  CALLPROC " +
@@ -197,8 +199,10 @@ TEST(DisassemblyEdit, GeneratedScriptsKeepEveryReferenceWhenTheirTextsChange) {
     for (const char* directive : {".hitrect", ".sjisz", ".org 0x1000"}) {
       EXPECT_NE(r.source.find(directive), std::string::npos) << directive << "\n" << r.source;
     }
-    check_edit(bytes, 3);
-    check_edit(bytes, -1);
+    // The same edit of the source with its own labels gives the very same bytes.
+    for (const int grow : {3, -1}) {
+      EXPECT_EQ(check_edit(bytes, grow), assembled(edit_texts(source, grow))) << source;
+    }
   }
 }
 
