@@ -172,6 +172,90 @@ TEST(Disassembler, TypicalScripts) {
   }
 }
 
+// The disassembly of an assembled source, without its first line; it must give the bytes back.
+std::string disassembled(const std::string& source) {
+  const AssemblyResult a = assemble(source);
+  EXPECT_TRUE(a.ok()) << source;
+  const DisassemblyResult r = disassemble(a.bytes);
+  expect_round_trip(a.bytes, r.source);
+  return r.source.substr(r.source.find('\n') + 1);
+}
+
+struct Shown {
+  const char* name;
+  std::string source;
+  std::string expected;  // the disassembly after its first line
+};
+
+TEST(Disassembler, WhatTheScriptReachesByOffsetIsShownUnderALabel) {
+  const std::vector<Shown> table = {
+      {"blocks, texts, tables, names and loaded data",
+       "greeting:\n\"Hi\"\nSTOP\ndoors:\n.hitrect 1, 0, 0, 10, 20\n.hitend\nsub:\n"
+       ".sjisz \"SUB.SCR\"\n.code\nDEFPROC 5, proc\nSET_HOTKEY 1, proc\nTEXT_AT greeting\n"
+       "HIT_TEST doors, 1, 2\nCALL_SCRIPT sub\nLET T = doors\nLOAD_DATA \"X.DAT\", buffer\n"
+       "IF A {\n  inner:\n  \"in\"\n}\nDEFPROC 6, inner\nEND\nproc:\n{\n  \"P\"\n}\nbuffer:\n"
+       ".fill 4, 0\n",
+       "text_0102:\n\"Hi\"\nSTOP\ntable_0107:\n.hitrect 1, 0, 0, 10, 20\n.hitend\nname_0113:\n"
+       ".sjisz \"SUB.SCR\"\n.code\nDEFPROC 5, block_0171\nSET_HOTKEY 1, block_0171\n"
+       "TEXT_AT text_0102\nHIT_TEST table_0107, 1, 2\nCALL_SCRIPT name_0113\n"
+       "LET T = table_0107\nLOAD_DATA \"X.DAT\", data_0176\nIF A {\n  at_0162:\n  \"in\"\n}\n"
+       "DEFPROC 6, at_0162\nEND\nblock_0171:\n{\n  \"P\"\n}\ndata_0176:\n"
+       ".byte 0x00, 0x00, 0x00, 0x00\n"},
+      {"animation data, and bytes that are none",
+       "cels:\n.anim {\n  cel copy dst=1 src=1 x1=2 y1=300 x2=9 y2=399 to_x=10 to_y=20\n"
+       "  cel keyed x2=5\n  cel swap src=1\n  cel erase y2=7\n"
+       "  cel composite bg=1 sprite=1 dst=1 x1=10 x2=19 y2=99 bg_x=3 bg_y=4 to_x=30 to_y=200\n"
+       "  cel colour index=8 value=0x0FFF\n  cel palette colours=0x0001, 0x0002, 0x0003, 0x0004, "
+       "0x0005, 0x0006, 0x0007, 0x0008, 0x0009, 0x000A, 0x000B, 0x000C, 0x000D, 0x000E, 0x000F, "
+       "0x0FFF\n  program walk {\n    LOOP_A 3\n    CEL 0\n    NEXT_A\n    LOOP_B 2\n"
+       "    CEL 200\n    NEXT_B\n    YIELD\n    DELAY 9\n    END\n  }\n  program {\n  }\n"
+       "  program {\n    RESTART\n    END<ff>\n  }\n}\nodd:\n.byte 1, 9, 0, 0x70\n.code\n"
+       "LET anim_base = cels\nLET anim_base = odd\nEND\n",
+       "anim_0102:\n.anim {\n  cel copy dst=1 src=1 x1=2 y1=300 x2=9 y2=399 to_x=10 to_y=20\n"
+       "  cel keyed x2=5\n  cel swap src=1\n  cel erase y2=7\n"
+       "  cel composite bg=1 sprite=1 dst=1 x1=10 x2=19 y2=99 bg_x=3 bg_y=4 to_x=30 to_y=200\n"
+       "  cel colour index=8 value=0x0FFF\n  cel palette colours=0x0001, 0x0002, 0x0003, 0x0004, "
+       "0x0005, 0x0006, 0x0007, 0x0008, 0x0009, 0x000A, 0x000B, 0x000C, 0x000D, 0x000E, 0x000F, "
+       "0x0FFF\n  program {\n    LOOP_A 3\n    CEL 0\n    NEXT_A\n    LOOP_B 2\n"
+       "    CEL 200\n    NEXT_B\n    YIELD\n    DELAY 9\n    END\n  }\n  program {\n  }\n"
+       "  program {\n    RESTART\n    END<ff>\n  }\n}\nanim_01FE:\n.byte 0x01, 0x09, 0x00, 0x70\n"
+       ".code\nLET anim_base = anim_0102\nLET anim_base = anim_01FE\nEND\n"},
+      {"the code that a deferred reload enters keeps its offset",
+       ".org 0x400\n.code\n{\n  LET reload_countdown = 1\n}\nEND\n",
+       ".org 0x0400\n.code\n{\n  LET reload_countdown = 1\n}\nEND\n"},
+      {"a block that a deferred reload enters keeps its offset",
+       ".code\nDEFPROC 50, swap\nCALLPROC 50\nEND\n.org 0x300\nswap:\n{\n"
+       "  LET reload_countdown = 1\n}\n",
+       ".code\nDEFPROC 50, block_0300\nCALLPROC 50\nEND\n.org 0x0300\nblock_0300:\n{\n"
+       "  LET reload_countdown = 1\n}\n"},
+      {"offsets in a shorter form than a label's stay numbers, their targets in place",
+       ".code\nTEXT_AT 258\nDEFPROC 3, 300\nEND\n.org 300\n{\n}\n",
+       ".code\n; 258 is the offset of at_0102, kept as a number in its shorter form\nat_0102:\n"
+       "TEXT_AT 258\n; 300 is the offset of block_012C, kept as a number in its shorter form\n"
+       "DEFPROC 3, 300\nEND\n.org 0x012C\nblock_012C:\n{\n}\n"},
+      {"system places by name",
+       ".code\nWORD_STORE @[8] = 10\nBYTE_STORE @[42] = 22\nLET A = byte(0xE256, 18)\n"
+       "TEXT_AT word(menu_slot_table, 2)\nEND\n",
+       ".code\n; @[8] is text_delay\nWORD_STORE @[8] = 10\n; @[42] is line_height\n"
+       "BYTE_STORE @[42] = 22\n; byte(57942, 18) is mode_flags\nLET A = byte(57942, 18)\n"
+       "TEXT_AT word(menu_slot_table, 2)\nEND\n"},
+  };
+  for (const Shown& c : table) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(disassembled(c.source), c.expected);
+  }
+}
+
+TEST(Disassembler, ANumberThatMayBeAnOffsetSaysSo) {
+  // 5000 lies in the file, but nothing there is an item: it may be a number or an offset.
+  const std::string shown = disassembled(".code\nLET A = 5000\nLET B = 0xF000\nEND\n.org 5002\n");
+  EXPECT_NE(shown.find("; 5000 may be an offset into the script; kept as a number\nLET A = 5000\n"),
+            std::string::npos)
+      << shown;
+  // 0xF000 lies outside it.
+  EXPECT_EQ(shown.find("61440 may be"), std::string::npos) << shown;
+}
+
 TEST(Disassembler, HeaderDictionaryAndDataBeforeTheCode) {
   const Bytes bytes = script({0x00}, {{0, 0x82A0}, {5, 0x0041}}, {0x41, 0x00, 0xFF});
   const DisassemblyResult r = disassemble(bytes);

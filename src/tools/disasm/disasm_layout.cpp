@@ -1,6 +1,7 @@
 #include "tools/disasm/disasm_layout.h"
 
 #include "format/script_header.h"
+#include "tools/disasm/disasm_anim.h"
 #include "tools/disasm/disasm_block.h"
 #include "tools/disasm/disasm_data.h"
 
@@ -48,6 +49,13 @@ void item(Context& ctx, const Item& i) {
       name_line(ctx.out, bytes);
       return;
     case Role::anim:
+      label(ctx, i.begin);
+      if (const std::optional<std::vector<std::string>> lines = anim_lines(bytes)) {
+        for (const std::string& line : *lines) ctx.out.line(0, line);
+      } else {
+        ctx.out.byte_rows(0, bytes);
+      }
+      return;
     case Role::data:
       label(ctx, i.begin);
       ctx.out.byte_rows(0, bytes);
