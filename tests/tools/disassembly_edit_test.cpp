@@ -115,7 +115,7 @@ Bytes check_edit(const Bytes& bytes, int grow) {
   SCOPED_TRACE(grow > 0 ? "lengthened" : "shortened");
   const std::string source = disassemble(bytes).source;
   const std::string edited = edit_texts(source, grow);
-  const Bytes again = assembled(edited);
+  Bytes again = assembled(edited);
   // (A script without texts stays as it is.)
   if (edited != source) {
     EXPECT_NE(again, bytes) << "the edit changed nothing";

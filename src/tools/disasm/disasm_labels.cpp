@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "format/script_header.h"
 #include "tools/disasm/disasm_writer.h"
@@ -63,8 +64,10 @@ void give_labels(Context& ctx, Survey& s) {
       continue;
     }
     // A label takes the four-byte form; this one is shorter, so the item stays in its place.
-    links.notes[k.statement].push_back(number + " is the offset of " + label +
-                                       ", kept as a number in its shorter form");
+    std::string note = number + " is the offset of ";
+    note += label;
+    note += ", kept as a number in its shorter form";
+    links.notes[k.statement].push_back(std::move(note));
     if (item != s.items.end()) s.fixed.insert(t);
   }
 }
