@@ -209,8 +209,9 @@ TEST(Disassembler, WhatTheScriptReachesByOffsetIsShownUnderALabel) {
        "0x0005, 0x0006, 0x0007, 0x0008, 0x0009, 0x000A, 0x000B, 0x000C, 0x000D, 0x000E, 0x000F, "
        "0x0FFF\n  program walk {\n    LOOP_A 3\n    CEL 0\n    NEXT_A\n    LOOP_B 2\n"
        "    CEL 200\n    NEXT_B\n    YIELD\n    DELAY 9\n    END\n  }\n  program {\n  }\n"
-       "  program {\n    RESTART\n    END<ff>\n  }\n}\nodd:\n.byte 1, 9, 0, 0x70\n.code\n"
-       "LET anim_base = cels\nLET anim_base = odd\nEND\n",
+       "  program {\n    RESTART\n    END<ff>\n  }\n}\nodd:\n.byte 1, 9, 0, 0x70\n"
+       "past:\n.byte 2, 5, 0, 0x40, 0, 0x14\n.code\nLET anim_base = cels\nLET anim_base = odd\n"
+       "LET anim_base = past\nEND\n",
        "anim_0102:\n.anim {\n  cel copy dst=1 src=1 x1=2 y1=300 x2=9 y2=399 to_x=10 to_y=20\n"
        "  cel keyed x2=5\n  cel swap src=1\n  cel erase y2=7\n"
        "  cel composite bg=1 sprite=1 dst=1 x1=10 x2=19 y2=99 bg_x=3 bg_y=4 to_x=30 to_y=200\n"
@@ -219,7 +220,8 @@ TEST(Disassembler, WhatTheScriptReachesByOffsetIsShownUnderALabel) {
        "0x0FFF\n  program {\n    LOOP_A 3\n    CEL 0\n    NEXT_A\n    LOOP_B 2\n"
        "    CEL 200\n    NEXT_B\n    YIELD\n    DELAY 9\n    END\n  }\n  program {\n  }\n"
        "  program {\n    RESTART\n    END<ff>\n  }\n}\nanim_01FE:\n.byte 0x01, 0x09, 0x00, 0x70\n"
-       ".code\nLET anim_base = anim_0102\nLET anim_base = anim_01FE\nEND\n"},
+       "anim_0202:\n.byte 0x02, 0x05, 0x00, 0x40, 0x00, 0x14\n.code\n"
+       "LET anim_base = anim_0102\nLET anim_base = anim_01FE\nLET anim_base = anim_0202\nEND\n"},
       {"the code that a deferred reload enters keeps its offset",
        ".org 0x400\n.code\n{\n  LET reload_countdown = 1\n}\nEND\n",
        ".org 0x0400\n.code\n{\n  LET reload_countdown = 1\n}\nEND\n"},

@@ -118,6 +118,9 @@ std::optional<std::vector<std::string>> anim_lines(std::span<const uint8_t> bloc
   for (size_t i = 0; i < n; ++i)
     starts.push_back(word_at(block, format::anim_program_offsets + 2 * i));
   starts.push_back(block.size());
+  for (size_t i = 0; i < n; ++i) {
+    if (starts[i + 1] < starts[i] || starts[i] > block.size()) return std::nullopt;
+  }
   const size_t first = n > 0 ? starts.front() : block.size();
   if (first < table_end || (first - table_end) % format::cel_descriptor_size != 0) {
     return std::nullopt;
@@ -130,7 +133,6 @@ std::optional<std::vector<std::string>> anim_lines(std::span<const uint8_t> bloc
     lines.push_back("  " + *cel);
   }
   for (size_t i = 0; i < n; ++i) {
-    if (starts[i + 1] < starts[i]) return std::nullopt;
     lines.emplace_back("  program {");
     if (!program_lines(block.subspan(starts[i], starts[i + 1] - starts[i]), lines)) {
       return std::nullopt;
