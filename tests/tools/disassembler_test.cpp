@@ -201,6 +201,13 @@ TEST(Disassembler, WhatTheScriptReachesByOffsetIsShownUnderALabel) {
        "LET T = table_0107\nLOAD_DATA \"X.DAT\", data_0176\nIF A {\n  at_0162:\n  \"in\"\n}\n"
        "DEFPROC 6, at_0162\nEND\nblock_0171:\n{\n  \"P\"\n}\ndata_0176:\n"
        ".byte 0x00, 0x00, 0x00, 0x00\n"},
+      {"file names by offset, and where a picture is read",
+       "n1:\n.sjisz \"A.SCR\"\nn2:\n.sjisz \"B.PIC\"\nn3:\n.sjisz \"C.DAT\"\n.code\nCHAIN n1\n"
+       "LOAD_IMAGE n2\nLOAD_DATA n3, buf\nLET image_load_offset = buf\nEND\nbuf:\n.fill 8, 0\n",
+       "name_0102:\n.sjisz \"A.SCR\"\nname_0108:\n.sjisz \"B.PIC\"\nname_010E:\n.sjisz \"C.DAT\"\n"
+       ".code\nCHAIN name_0102\nLOAD_IMAGE name_0108\nLOAD_DATA name_010E, data_0137\n"
+       "LET image_load_offset = data_0137\nEND\ndata_0137:\n"
+       ".byte 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00\n"},
       {"animation data, and bytes that are none",
        "cels:\n.anim {\n  cel copy dst=1 src=1 x1=2 y1=300 x2=9 y2=399 to_x=10 to_y=20\n"
        "  cel keyed x2=5\n  cel swap src=1\n  cel erase y2=7\n"

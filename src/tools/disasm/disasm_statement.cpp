@@ -45,8 +45,9 @@ struct ArgumentRole {
   Role role;
 };
 constexpr ArgumentRole argument_roles[] = {
-    {"DEFPROC", 1, Role::block},  {"SET_HOTKEY", 1, Role::block}, {"TEXT_AT", 0, Role::text},
-    {"HIT_TEST", 0, Role::table}, {"CALL_SCRIPT", 0, Role::name}, {"LOAD_DATA", 1, Role::data},
+    {"DEFPROC", 1, Role::block},   {"SET_HOTKEY", 1, Role::block}, {"TEXT_AT", 0, Role::text},
+    {"HIT_TEST", 0, Role::table},  {"CALL_SCRIPT", 0, Role::name}, {"CHAIN", 0, Role::name},
+    {"LOAD_IMAGE", 0, Role::name}, {"LOAD_DATA", 0, Role::name},   {"LOAD_DATA", 1, Role::data},
 };
 
 Role argument_role(std::string_view mnemonic, int index) {
@@ -211,7 +212,11 @@ class Scanner {
         const std::string_view name = word_name(variable_);
         // Execution goes on at the same offset of the script read again.
         if (name == "reload_countdown") ctx_.links.reloads.push_back(start_);
-        return expression(name == "anim_base" ? Role::anim : Role::none);
+        Role role = Role::none;
+        if (name == "anim_base") role = Role::anim;
+        // A picture is read into the data space there, over the script when it lies in it.
+        if (name == "image_load_offset") role = Role::data;
+        return expression(role);
       }
       case Operands::var_expr_values: {
         text(mnemonic + " ");
