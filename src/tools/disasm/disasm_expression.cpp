@@ -66,14 +66,6 @@ Node binary_node(Node x, Node y, const OperatorInfo& op) {
   return {std::move(x.text), op.precedence, std::nullopt, std::max(x.nesting, y.nesting)};
 }
 
-// The name of a place, when one stands exactly at this offset.
-const format::SystemName* place_at(uint16_t offset) {
-  for (const format::SystemName& n : format::system_names()) {
-    if (n.offset == offset) return &n;
-  }
-  return nullptr;
-}
-
 // The place that word(B, I) or byte(B, I) reads, for a comment, when B and I are numbers.
 void name_place(Links* links, const Node& base, const Node& index, bool words) {
   if (links == nullptr || !base.canonical || !index.canonical) return;
@@ -124,6 +116,13 @@ std::string variable_name(uint8_t b) {
 }
 
 }  // namespace
+
+const format::SystemName* place_at(uint16_t offset) {
+  for (const format::SystemName& n : format::system_names()) {
+    if (n.offset == offset) return &n;
+  }
+  return nullptr;
+}
 
 std::optional<Constant> read_constant(Cursor& c) {
   const int first = c.peek();

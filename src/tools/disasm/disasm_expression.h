@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "format/system_names.h"
 #include "tools/disasm/disasm_cursor.h"
 #include "tools/disasm/disasm_links.h"
 
@@ -16,6 +17,9 @@ struct Constant {
   bool label_form = false;  // in the form the assembler writes for a label
   std::string text;         // the number, or const(..) with its bytes
 };
+
+// The system place that stands exactly at this data-space offset, or null.
+const format::SystemName* place_at(uint16_t offset);
 
 // A constant in any of its four forms; nullopt when none starts at the cursor.
 std::optional<Constant> read_constant(Cursor& c);

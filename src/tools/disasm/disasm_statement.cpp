@@ -244,11 +244,8 @@ class Scanner {
     if (!n || !n->canonical || k.peek() != format::expression_end) return;
     const unsigned at = format::sb::system_words + (words ? 2U : 1U) * unsigned{n->value};
     if (at > 0xFFFF) return;
-    for (const format::SystemName& name : format::system_names()) {
-      if (name.offset == at) {
-        ctx_.links.places.push_back("@[" + n->text + "] is " + std::string(name.name));
-        return;
-      }
+    if (const format::SystemName* name = place_at(static_cast<uint16_t>(at))) {
+      ctx_.links.places.push_back("@[" + n->text + "] is " + std::string(name->name));
     }
   }
 
