@@ -242,6 +242,10 @@ TEST(Disassembler, WhatTheScriptReachesByOffsetIsShownUnderALabel) {
        ".code\n; 258 is the offset of at_0102, kept as a number in its shorter form\nat_0102:\n"
        "TEXT_AT 258\n; 300 is the offset of block_012C, kept as a number in its shorter form\n"
        "DEFPROC 3, 300\nEND\n.org 0x012C\nblock_012C:\n{\n}\n"},
+      {"data before the code that nothing names keeps its offset",
+       "t:\n\"Hi\"\nSTOP\n.byte 1, 2, 3\n.code\nTEXT_AT t\nEND\n",
+       "text_0102:\n\"Hi\"\nSTOP\n; data that no statement names; it keeps its offset\n"
+       ".org 0x0107\n.byte 0x01, 0x02, 0x03\n.code\nTEXT_AT text_0102\nEND\n"},
       {"system places by name",
        ".code\nWORD_STORE @[8] = 10\nBYTE_STORE @[42] = 22\nLET A = byte(0xE256, 18)\n"
        "TEXT_AT word(menu_slot_table, 2)\nEND\n",

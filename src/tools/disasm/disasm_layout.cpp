@@ -17,8 +17,15 @@ void gap(Context& ctx, size_t begin, size_t end, bool fixed, size_t code_offset)
     while (data_end > begin && ctx.bytes[data_end - 1] == 0) --data_end;
   }
   if (data_end > begin) {
-    ctx.out.warn(begin, begin < code_offset ? "the area before the code is shown as data"
-                                            : "what follows the end of the code is shown as data");
+    const bool before_code = begin < code_offset;
+    ctx.out.warn(begin, before_code ? "the area before the code is shown as data"
+                                    : "what follows the end of the code is shown as data");
+    // Data before the code may be reached by numbers the code computes: it stays where it is
+    // when an item before it changes.
+    if (before_code && begin > format::script_header_size) {
+      ctx.out.line(0, "; data that no statement names; it keeps its offset");
+      ctx.out.line(0, ".org " + hex_word(static_cast<uint16_t>(begin)));
+    }
     ctx.out.byte_rows(0, ctx.bytes.subspan(begin, data_end - begin));
   }
   if (data_end < end) ctx.out.line(0, ".org " + hex_word(static_cast<uint16_t>(end)));
