@@ -304,11 +304,10 @@ class ScriptGenerator {
 
   void argument(bool menu) {
     const uint32_t r = rnd_.below(20);
-    if (menu && r < 8 && depth_ < 4) {
+    const bool nested = depth_ < 4;
+    if (nested && ((menu && r < 8) || r >= 18)) {
       item_list();
-    } else if (r < 12) {
-      expression(place(), false);
-    } else if (r < 15) {
+    } else if (r >= 12 && r < 15) {
       // A text argument: the bytes as they are, up to the closing 06h.
       put(0x06);
       const uint32_t n = rnd_.below(10);
@@ -318,10 +317,8 @@ class ScriptGenerator {
         put(b == 0x06 ? 0x2E : b);
       }
       put(0x06);
-    } else if (r < 18 && depth_ < 4) {
+    } else if (r >= 15 && nested) {
       block();
-    } else if (depth_ < 4) {
-      item_list();
     } else {
       expression(place(), false);
     }
