@@ -135,7 +135,7 @@ const std::vector<Case>& cases() {
        "MUSIC 3, 2\nEND\n"},
       {"text arguments",
        {0x04, 0x1E, 0x06, 0x8A, 0xBF, 0x22, 0x5C, 0xB1, 0x0A, 0x81, 0x93, 0x81, 0x06, 0x00},
-       "CHAIN \"漢\\\"\\\\ｱ\\x0A％\\x81\"\nEND\n"},
+       "CHAIN \"漢\\\"\\x5Cｱ\\x0A％\\x81\"\nEND\n"},
       {"short and long menu forms",
        {0x1E, 0x07, 0xA0, 0x03, 0x04, 0x14, 0x31, 0x03, 0x00},
        "MENU_LOOP 40\nMENU_ITEMS<long> 1\nEND\n"},
@@ -147,8 +147,8 @@ const std::vector<Case>& cases() {
        {0x1E, 0x01, 0x0C, 0x41, 0x30, 0x03, 0x00, 0x00},
        "MENU_LOOP {\n  LET A = 0\n}\nEND\n"},
       {"one-byte runs",
-       {0x06, 0x48, 0x69, 0x06, 0x06, 0x22, 0x5C, 0xB1, 0x0A, 0x80, 0x06, 0x06, 0x06, 0x00},
-       "\"Hi\"\n\"\\\"\\\\ｱ\\x0A\\x80\"\n\"\"\nEND\n"},
+       {0x06, 0x48, 0x69, 0x06, 0x06, 0x22, 0x5C, 0x7E, 0xB1, 0x0A, 0x80, 0x06, 0x06, 0x06, 0x00},
+       "\"Hi\"\n\"\\\"\\x5C\\x7Eｱ\\x0A\\x80\"\n\"\"\nEND\n"},
       {"two-byte characters",
        {0x80, 0x62, 0xA2, 0x61, 0x93, 0x81, 0x82, 0x83, 0x84, 0x62, 0xA0, 0x60, 0x41, 0x6A, 0xBF,
         0x00},
@@ -170,6 +170,103 @@ TEST(Disassembler, TypicalScripts) {
     EXPECT_TRUE(r.warnings.empty()) << r.warnings.front().message;
     expect_round_trip(bytes, r.source);
   }
+}
+
+// The disassembly of an assembled source, without its first line; it must give the bytes back.
+std::string disassembled(const std::string& source) {
+  const AssemblyResult a = assemble(source);
+  EXPECT_TRUE(a.ok()) << source;
+  const DisassemblyResult r = disassemble(a.bytes);
+  expect_round_trip(a.bytes, r.source);
+  return r.source.substr(r.source.find('\n') + 1);
+}
+
+struct Shown {
+  const char* name;
+  std::string source;
+  std::string expected;  // the disassembly after its first line
+};
+
+TEST(Disassembler, WhatTheScriptReachesByOffsetIsShownUnderALabel) {
+  const std::vector<Shown> table = {
+      {"blocks, texts, tables, names and loaded data",
+       "greeting:\n\"Hi\"\nSTOP\ndoors:\n.hitrect 1, 0, 0, 10, 20\n.hitend\nsub:\n"
+       ".sjisz \"SUB.SCR\"\n.code\nDEFPROC 5, proc\nSET_HOTKEY 1, proc\nTEXT_AT greeting\n"
+       "HIT_TEST doors, 1, 2\nCALL_SCRIPT sub\nLET T = doors\nLOAD_DATA \"X.DAT\", buffer\n"
+       "IF A {\n  inner:\n  \"in\"\n}\nDEFPROC 6, inner\nEND\nproc:\n{\n  \"P\"\n}\nbuffer:\n"
+       ".fill 4, 0\n",
+       "text_0102:\n\"Hi\"\nSTOP\ntable_0107:\n.hitrect 1, 0, 0, 10, 20\n.hitend\nname_0113:\n"
+       ".sjisz \"SUB.SCR\"\n.code\nDEFPROC 5, block_0171\nSET_HOTKEY 1, block_0171\n"
+       "TEXT_AT text_0102\nHIT_TEST table_0107, 1, 2\nCALL_SCRIPT name_0113\n"
+       "LET T = table_0107\nLOAD_DATA \"X.DAT\", data_0176\nIF A {\n  at_0162:\n  \"in\"\n}\n"
+       "DEFPROC 6, at_0162\nEND\nblock_0171:\n{\n  \"P\"\n}\ndata_0176:\n"
+       ".byte 0x00, 0x00, 0x00, 0x00\n"},
+      {"file names by offset, and where a picture is read",
+       "n1:\n.sjisz \"A.SCR\"\nn2:\n.sjisz \"B.PIC\"\nn3:\n.sjisz \"C.DAT\"\n.code\nCHAIN n1\n"
+       "LOAD_IMAGE n2\nLOAD_DATA n3, buf\nLET image_load_offset = buf\nEND\nbuf:\n.fill 8, 0\n",
+       "name_0102:\n.sjisz \"A.SCR\"\nname_0108:\n.sjisz \"B.PIC\"\nname_010E:\n.sjisz \"C.DAT\"\n"
+       ".code\nCHAIN name_0102\nLOAD_IMAGE name_0108\nLOAD_DATA name_010E, data_0137\n"
+       "LET image_load_offset = data_0137\nEND\ndata_0137:\n"
+       ".byte 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00\n"},
+      {"animation data, and bytes that are none",
+       "cels:\n.anim {\n  cel copy dst=1 src=1 x1=2 y1=300 x2=9 y2=399 to_x=10 to_y=20\n"
+       "  cel keyed x2=5\n  cel swap src=1\n  cel erase y2=7\n"
+       "  cel composite bg=1 sprite=1 dst=1 x1=10 x2=19 y2=99 bg_x=3 bg_y=4 to_x=30 to_y=200\n"
+       "  cel colour index=8 value=0x0FFF\n  cel palette colours=0x0001, 0x0002, 0x0003, 0x0004, "
+       "0x0005, 0x0006, 0x0007, 0x0008, 0x0009, 0x000A, 0x000B, 0x000C, 0x000D, 0x000E, 0x000F, "
+       "0x0FFF\n  program walk {\n    LOOP_A 3\n    CEL 0\n    NEXT_A\n    LOOP_B 2\n"
+       "    CEL 200\n    NEXT_B\n    YIELD\n    DELAY 9\n    END\n  }\n  program {\n  }\n"
+       "  program {\n    RESTART\n    END<ff>\n  }\n}\nodd:\n.byte 1, 9, 0, 0x70\n"
+       "past:\n.byte 2, 5, 0, 0x40, 0, 0x14\n.code\nLET anim_base = cels\nLET anim_base = odd\n"
+       "LET anim_base = past\nEND\n",
+       "anim_0102:\n.anim {\n  cel copy dst=1 src=1 x1=2 y1=300 x2=9 y2=399 to_x=10 to_y=20\n"
+       "  cel keyed x2=5\n  cel swap src=1\n  cel erase y2=7\n"
+       "  cel composite bg=1 sprite=1 dst=1 x1=10 x2=19 y2=99 bg_x=3 bg_y=4 to_x=30 to_y=200\n"
+       "  cel colour index=8 value=0x0FFF\n  cel palette colours=0x0001, 0x0002, 0x0003, 0x0004, "
+       "0x0005, 0x0006, 0x0007, 0x0008, 0x0009, 0x000A, 0x000B, 0x000C, 0x000D, 0x000E, 0x000F, "
+       "0x0FFF\n  program {\n    LOOP_A 3\n    CEL 0\n    NEXT_A\n    LOOP_B 2\n"
+       "    CEL 200\n    NEXT_B\n    YIELD\n    DELAY 9\n    END\n  }\n  program {\n  }\n"
+       "  program {\n    RESTART\n    END<ff>\n  }\n}\nanim_01FE:\n.byte 0x01, 0x09, 0x00, 0x70\n"
+       "anim_0202:\n.byte 0x02, 0x05, 0x00, 0x40, 0x00, 0x14\n.code\n"
+       "LET anim_base = anim_0102\nLET anim_base = anim_01FE\nLET anim_base = anim_0202\nEND\n"},
+      {"the code that a deferred reload enters keeps its offset",
+       ".org 0x400\n.code\n{\n  LET reload_countdown = 1\n}\nEND\n",
+       ".org 0x0400\n.code\n{\n  LET reload_countdown = 1\n}\nEND\n"},
+      {"a block that a deferred reload enters keeps its offset",
+       ".code\nDEFPROC 50, swap\nCALLPROC 50\nEND\n.org 0x300\nswap:\n{\n"
+       "  LET reload_countdown = 1\n}\n",
+       ".code\nDEFPROC 50, block_0300\nCALLPROC 50\nEND\n.org 0x0300\nblock_0300:\n{\n"
+       "  LET reload_countdown = 1\n}\n"},
+      {"offsets in a shorter form than a label's stay numbers, their targets in place",
+       ".code\nTEXT_AT 258\nDEFPROC 3, 300\nEND\n.org 300\n{\n}\n",
+       ".code\n; 258 is the offset of at_0102, kept as a number in its shorter form\nat_0102:\n"
+       "TEXT_AT 258\n; 300 is the offset of block_012C, kept as a number in its shorter form\n"
+       "DEFPROC 3, 300\nEND\n.org 0x012C\nblock_012C:\n{\n}\n"},
+      {"data before the code that nothing names keeps its offset",
+       "t:\n\"Hi\"\nSTOP\n.byte 1, 2, 3\n.code\nTEXT_AT t\nEND\n",
+       "text_0102:\n\"Hi\"\nSTOP\n; data that no statement names; it keeps its offset\n"
+       ".org 0x0107\n.byte 0x01, 0x02, 0x03\n.code\nTEXT_AT text_0102\nEND\n"},
+      {"system places by name",
+       ".code\nWORD_STORE @[8] = 10\nBYTE_STORE @[42] = 22\nLET A = byte(0xE256, 18)\n"
+       "TEXT_AT word(menu_slot_table, 2)\nEND\n",
+       ".code\n; @[8] is text_delay\nWORD_STORE @[8] = 10\n; @[42] is line_height\n"
+       "BYTE_STORE @[42] = 22\n; byte(57942, 18) is mode_flags\nLET A = byte(57942, 18)\n"
+       "TEXT_AT word(menu_slot_table, 2)\nEND\n"},
+  };
+  for (const Shown& c : table) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(disassembled(c.source), c.expected);
+  }
+}
+
+TEST(Disassembler, ANumberThatMayBeAnOffsetSaysSo) {
+  // 5000 lies in the file, but nothing there is an item: it may be a number or an offset.
+  const std::string shown = disassembled(".code\nLET A = 5000\nLET B = 0xF000\nEND\n.org 5002\n");
+  EXPECT_NE(shown.find("; 5000 may be an offset into the script; kept as a number\nLET A = 5000\n"),
+            std::string::npos)
+      << shown;
+  // 0xF000 lies outside it.
+  EXPECT_EQ(shown.find("61440 may be"), std::string::npos) << shown;
 }
 
 TEST(Disassembler, HeaderDictionaryAndDataBeforeTheCode) {

@@ -304,11 +304,10 @@ class ScriptGenerator {
 
   void argument(bool menu) {
     const uint32_t r = rnd_.below(20);
-    if (menu && r < 8 && depth_ < 4) {
+    const bool nested = depth_ < 4;
+    if (nested && ((menu && r < 8) || r >= 18)) {
       item_list();
-    } else if (r < 12) {
-      expression(place(), false);
-    } else if (r < 15) {
+    } else if (r >= 12 && r < 15) {
       // A text argument: the bytes as they are, up to the closing 06h.
       put(0x06);
       const uint32_t n = rnd_.below(10);
@@ -318,10 +317,8 @@ class ScriptGenerator {
         put(b == 0x06 ? 0x2E : b);
       }
       put(0x06);
-    } else if (r < 18 && depth_ < 4) {
+    } else if (r >= 15 && nested) {
       block();
-    } else if (depth_ < 4) {
-      item_list();
     } else {
       expression(place(), false);
     }
@@ -613,6 +610,72 @@ TEST(RoundTrip, MutatedScriptsComeBackByteForByte) {
 
 TEST(RoundTrip, ArbitraryBytesComeBackByteForByte) {
   check_cases(200001, 1500, arbitrary, round_trip_fault);
+}
+
+// A script that refers to its items by offset, with a few bytes changed: references that now
+// reach the middle of an item, items that end elsewhere, labels that no longer fit.
+Bytes mutated_references(uint32_t seed) {
+  static const Bytes script = assemble(R"(cels:
+.anim {
+  cel copy src=1 x2=9 y2=99 to_x=10
+  cel colour index=4 value=0x0FFF
+  program {
+    CEL 0
+    DELAY 9
+    RESTART
+  }
+}
+greeting:
+        "Hi" "あ"
+        STOP
+doors:
+        .hitrect 1, 0, 0, 10, 20
+        .hitend
+sub:
+        .sjisz "SUB.SCR"
+.code
+        DEFPROC 5, proc
+        SET_HOTKEY 1, proc
+        DEFPROC 50, swap
+        TEXT_AT greeting
+        HIT_TEST doors, 1, 2
+        CALL_SCRIPT sub
+        LET T = doors
+        LET anim_base = cels
+        LOAD_DATA "X.DAT", buffer
+        IF A {
+inner:
+          "in"
+        }
+        DEFPROC 6, inner
+        TEXT_AT 258
+        END
+proc:
+        {
+          TEXT_AT greeting
+        }
+buffer:
+        .fill 4, 0
+.org 0x200
+swap:
+        {
+          LET reload_countdown = 1
+        }
+)")
+                                  .bytes;
+  Bytes b = script;
+  Random rnd(seed);
+  const uint32_t n = rnd.between(1, 4);
+  for (uint32_t i = 0; i < n; ++i) {
+    const size_t at = header_size + rnd.below(static_cast<uint32_t>(b.size() - header_size));
+    b[at] = rnd.chance(50) ? rnd.byte() : static_cast<uint8_t>(b[at] + rnd.between(1, 40));
+  }
+  return b;
+}
+
+TEST(RoundTrip, ScriptsThatReferToTheirItemsComeBackWhenMutated) {
+  ASSERT_FALSE(mutated_references(0).empty());
+  check_cases(400001, 1500, mutated_references, round_trip_fault);
 }
 
 TEST(RoundTrip, FilesWithoutAShowableHeader) {

@@ -15,7 +15,9 @@ constexpr int max_depth = 100;
 
 // A statement's lines: its text up to each block, the block's items, and the text after a
 // block on the line of the block's closing brace.
-void render(Context& ctx, const std::vector<Segment>& shape, int depth) {
+void render(Context& ctx, const Scanned& scanned, int depth) {
+  for (const std::string& note : scanned.notes) ctx.out.line(depth, "; " + note);
+  const std::vector<Segment>& shape = scanned.shape;
   std::string line;
   for (const Segment& s : shape) {
     if (s.kind == Segment::Kind::text) {
@@ -52,6 +54,18 @@ void data(Context& ctx, size_t begin, size_t end, int depth) {
   ctx.out.byte_rows(depth, ctx.bytes.subspan(run, end - run));
 }
 
+// Where a line starts at `p`: the first pass notes the place, the writer puts its label and
+// notes before it.
+void line_start(Context& ctx, size_t p, int depth) {
+  ctx.links.line_starts.insert(p);
+  if (const auto n = ctx.links.notes.find(p); n != ctx.links.notes.end()) {
+    for (const std::string& note : n->second) ctx.out.line(depth, "; " + note);
+  }
+  if (const auto l = ctx.links.labels.find(p); l != ctx.links.labels.end()) {
+    ctx.out.line(depth, l->second + ":");
+  }
+}
+
 std::string not_shown(const Scanned& s) {
   return "cannot be shown as a statement (" + s.why + "); shown as data";
 }
@@ -67,6 +81,7 @@ void separator_after_if(Context& ctx, size_t at, int depth) {
 void block_items(Context& ctx, BlockSpan block, int depth) {
   bool after_if = false;
   for (size_t p = block.begin; p < block.end;) {
+    line_start(ctx, p, depth);
     if (ctx.bytes[p] == format::separator) {
       if (after_if) {
         separator_after_if(ctx, p, depth);
@@ -80,7 +95,7 @@ void block_items(Context& ctx, BlockSpan block, int depth) {
     const Scanned s = scan_statement({ctx.bytes, p, block.end, true}, ctx);
     after_if = s.status == Scanned::Status::shown && s.reads_on_separator;
     if (s.status == Scanned::Status::shown) {
-      render(ctx, s.shape, depth);
+      render(ctx, s, depth);
       p = s.end;
       continue;
     }
@@ -103,6 +118,7 @@ size_t outermost_block(Context& ctx, size_t start) {
       ctx.out.warn(p, "the code ends without END");
       return size;
     }
+    line_start(ctx, p, 0);
     if (after_if && ctx.bytes[p] == format::separator) {
       separator_after_if(ctx, p, 0);
       return p + 1;
@@ -115,7 +131,7 @@ size_t outermost_block(Context& ctx, size_t start) {
     const bool too_deep = nesting(ctx.bytes, p, s.end) > max_depth;
     after_if = s.status == Scanned::Status::shown && !too_deep && s.reads_on_separator;
     if (s.status == Scanned::Status::shown && !too_deep) {
-      render(ctx, s.shape, 0);
+      render(ctx, s, 0);
       p = s.end;
       continue;
     }
@@ -133,6 +149,13 @@ size_t outermost_block(Context& ctx, size_t start) {
     ctx.out.byte_rows(0, ctx.bytes.subspan(p));
     return size;
   }
+}
+
+void lone_block(Context& ctx, size_t open, size_t close) {
+  line_start(ctx, open, 0);
+  ctx.out.line(0, "{");
+  block_items(ctx, {open + 1, close}, 1);
+  ctx.out.line(0, "}");
 }
 
 }  // namespace velmo::tools::disasm

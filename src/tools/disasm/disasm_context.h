@@ -1,9 +1,11 @@
 #pragma once
-// What the parts of one disassembly share: the bytes, the dictionary and the output.
+// What the parts of one disassembly share: the bytes, the dictionary, the output and the links
+// between the script's places.
 
 #include <cstdint>
 #include <span>
 
+#include "tools/disasm/disasm_links.h"
 #include "tools/disasm/disasm_text.h"
 #include "tools/disasm/disasm_writer.h"
 
@@ -14,6 +16,7 @@ struct Context {
   Dictionary dictionary;
   CharacterCache characters;
   Output out;
+  Links links;
 };
 
 }  // namespace velmo::tools::disasm

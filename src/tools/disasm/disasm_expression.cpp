@@ -66,16 +66,47 @@ Node binary_node(Node x, Node y, const OperatorInfo& op) {
   return {std::move(x.text), op.precedence, std::nullopt, std::max(x.nesting, y.nesting)};
 }
 
-Node array_node(const Node& base, const Node& index, bool words) {
+// The place that word(B, I) or byte(B, I) reads, for a comment, when B and I are numbers.
+void name_place(Links* links, const Node& base, const Node& index, bool words) {
+  if (links == nullptr || !base.canonical || !index.canonical) return;
+  const unsigned at = *base.canonical + (words ? 2U : 1U) * unsigned{*index.canonical};
+  if (at > 0xFFFF) return;
+  if (const format::SystemName* name = place_at(static_cast<uint16_t>(at))) {
+    links->places.push_back("byte(" + base.text + ", " + index.text + ") is " +
+                            std::string(name->name));
+  }
+}
+
+Node array_node(Node base, const Node& index, bool words) {
   if (words && base.canonical == format::sb::system_words && index.canonical) {
     if (const format::SystemName* name = format::system_word_name(*index.canonical)) {
       return {"sys(" + std::string(name->name) + ")", operand_level, std::nullopt, 1};
     }
   }
+  // The system words' base is word 0 too; a name there would read as that one word.
+  if (base.canonical && base.canonical != format::sb::system_words) {
+    if (const format::SystemName* name = place_at(*base.canonical)) base.text = name->name;
+  }
   const std::string_view call =
       format::operator_info(words ? Operator::word_at : Operator::byte_at).spelling;
   return {std::string(call) + "(" + base.text + ", " + index.text + ")", operand_level,
           std::nullopt, 1 + std::max(base.nesting, index.nesting)};
+}
+
+// Notes a constant that may be an offset; shows it by its label once the writer gave it one.
+void link_constant(Links* links, size_t at, size_t length, const Constant& k, std::string& text) {
+  if (links == nullptr) return;
+  if (const auto name = links->names.find(at); name != links->names.end()) {
+    text = name->second;
+    return;
+  }
+  FoundConstant f;
+  f.at = at;
+  f.length = length;
+  f.value = k.value;
+  f.label_form = k.label_form;
+  f.canonical = k.canonical;
+  links->constants.push_back(f);
 }
 
 std::string variable_name(uint8_t b) {
@@ -85,6 +116,13 @@ std::string variable_name(uint8_t b) {
 }
 
 }  // namespace
+
+const format::SystemName* place_at(uint16_t offset) {
+  for (const format::SystemName& n : format::system_names()) {
+    if (n.offset == offset) return &n;
+  }
+  return nullptr;
+}
 
 std::optional<Constant> read_constant(Cursor& c) {
   const int first = c.peek();
@@ -101,6 +139,7 @@ std::optional<Constant> read_constant(Cursor& c) {
   Constant k;
   k.value = d->value;
   k.canonical = format::encode_constant(d->value) == std::span<const uint8_t>(bytes);
+  k.label_form = format::encode_constant_long(d->value) == std::span<const uint8_t>(bytes);
   if (k.canonical) {
     k.text = std::to_string(d->value);
   } else {
@@ -114,7 +153,7 @@ std::optional<Constant> read_constant(Cursor& c) {
   return k;
 }
 
-std::optional<std::string> read_expression(Cursor& c) {
+std::optional<std::string> read_expression(Cursor& c, Links* links) {
   const size_t start = c.pos;
   std::vector<Node> stack;
   size_t depth = 0;  // the engine's count of values, which goes on when the infix form is lost
@@ -142,9 +181,12 @@ std::optional<std::string> read_expression(Cursor& c) {
       c.take();
       push({variable_name(byte), operand_level, std::nullopt});
     } else if (format::is_constant_start(byte)) {
+      const size_t at = c.pos;
       const std::optional<Constant> k = read_constant(c);
       if (!k) return std::nullopt;
-      push(constant_node(*k));
+      Node n = constant_node(*k);
+      link_constant(links, at, c.pos - at, *k, n.text);
+      push(std::move(n));
     } else if (!format::is_operator_byte(byte)) {
       return std::nullopt;
     } else if (const OperatorInfo& op = format::operator_info(byte); op.constant_operand) {
@@ -173,8 +215,15 @@ std::optional<std::string> read_expression(Cursor& c) {
         stack.pop_back();
         Node x = std::move(stack.back());
         stack.pop_back();
-        push(format::is_infix(op) ? binary_node(std::move(x), std::move(y), op)
-                                  : array_node(x, y, op.op == Operator::word_at));
+        if (format::is_infix(op)) {
+          push(binary_node(std::move(x), std::move(y), op));
+        } else {
+          // A word of the system words shows as sys(name); a byte of them gets a comment.
+          if (op.op == Operator::byte_at && x.canonical == format::sb::system_words) {
+            name_place(links, x, y, false);
+          }
+          push(array_node(x, y, op.op == Operator::word_at));
+        }
       } else {
         push({});
       }

@@ -16,7 +16,7 @@ std::optional<std::vector<std::string>> item_list(Context& ctx, BlockSpan block)
     Cursor c{bytes, p, block.end, true};
     if (c.peek() == format::item_condition_mark) {
       c.take();
-      const std::optional<std::string> condition = read_expression(c);
+      const std::optional<std::string> condition = read_expression(c, &ctx.links);
       if (!condition) return std::nullopt;
       line += (line.empty() ? "[" : " [") + *condition + "]";
     }

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "format/data_space.h"
 #include "format/statement_table.h"
 #include "format/stream_bytes.h"
 #include "format/system_names.h"
@@ -37,13 +38,43 @@ std::string variable_text(uint8_t v) {
   return "var(" + hex_byte(v) + ")";
 }
 
+// What an argument given as one constant addresses, by statement and argument.
+struct ArgumentRole {
+  std::string_view mnemonic;
+  int index;
+  Role role;
+};
+constexpr ArgumentRole argument_roles[] = {
+    {"DEFPROC", 1, Role::block},   {"SET_HOTKEY", 1, Role::block}, {"TEXT_AT", 0, Role::text},
+    {"HIT_TEST", 0, Role::table},  {"CALL_SCRIPT", 0, Role::name}, {"CHAIN", 0, Role::name},
+    {"LOAD_IMAGE", 0, Role::name}, {"LOAD_DATA", 0, Role::name},   {"LOAD_DATA", 1, Role::data},
+};
+
+Role argument_role(std::string_view mnemonic, int index) {
+  for (const ArgumentRole& r : argument_roles) {
+    if (r.mnemonic == mnemonic && r.index == index) return r.role;
+  }
+  return Role::none;
+}
+
+std::string_view word_name(uint8_t v) {
+  if (v < format::first_system_word_variable) return {};
+  const format::SystemName* n = format::system_word_name(v - format::first_system_word_variable);
+  return n == nullptr ? std::string_view{} : n->name;
+}
+
 class Scanner {
  public:
   Scanner(Cursor c, Context& ctx) : c_(c), ctx_(ctx) {}
 
   Scanned run() {
     const size_t start = c_.pos;
+    const size_t first_constant = ctx_.links.constants.size();
+    ctx_.links.places.clear();
     const bool read = statement();
+    for (size_t i = first_constant; i < ctx_.links.constants.size(); ++i) {
+      ctx_.links.constants[i].statement = start;
+    }
     Scanned s;
     s.end = c_.pos;
     s.why = why_;
@@ -56,6 +87,7 @@ class Scanner {
       s.status = Scanned::Status::shown;
       s.shape = std::move(shape_);
       s.reads_on_separator = reads_on_separator_;
+      s.notes = std::move(ctx_.links.places);
     }
     if (s.end < start) s.end = start;
     return s;
@@ -90,10 +122,18 @@ class Scanner {
     shape_.push_back(std::move(s));
     return true;
   }
-  bool expression() {
-    const std::optional<std::string> e = read_expression(c_);
+  bool expression(Role role = Role::none) {
+    const size_t begin = c_.pos;
+    const size_t first_constant = ctx_.links.constants.size();
+    const std::optional<std::string> e = read_expression(c_, &ctx_.links);
     if (!e) return fail("an expression the engine cannot read");
     text(*e);
+    // The role holds for an argument that is one constant and nothing else.
+    std::vector<FoundConstant>& found = ctx_.links.constants;
+    if (found.size() == first_constant + 1 && found.back().at == begin &&
+        begin + found.back().length + 1 == c_.pos) {
+      found.back().role = role;
+    }
     return true;
   }
   // Values separated by 02h: the engine reads one more after each separator.
@@ -109,7 +149,8 @@ class Scanner {
   bool variable() {
     const int v = c_.take();
     if (v < 0) return fail("no variable byte");
-    text(variable_text(static_cast<uint8_t>(v)));
+    variable_ = static_cast<uint8_t>(v);
+    text(variable_text(variable_));
     return true;
   }
 
@@ -122,6 +163,7 @@ class Scanner {
       text(t->text);
       return true;
     }
+    start_ = c_.pos;
     const StatementInfo* info = nullptr;
     bool long_form = false;
     if (b == format::extended_prefix) {
@@ -149,7 +191,7 @@ class Scanner {
         return true;
       case Operands::args:
         text(long_form ? mnemonic + "<long>" : mnemonic);
-        return arguments(info.extended && info.code == format::menu_loop_code);
+        return arguments(info.mnemonic, info.extended && info.code == format::menu_loop_code);
       case Operands::flag_values: {
         text(mnemonic + " ");
         const std::optional<Constant> k = read_constant(c_);
@@ -163,18 +205,29 @@ class Scanner {
         if (!expression()) return false;
         text(", ");
         return values();
-      case Operands::var_expr:
+      case Operands::var_expr: {
         text(mnemonic + " ");
         if (!variable()) return false;
         text(" = ");
-        return expression();
-      case Operands::var_expr_values:
+        const std::string_view name = word_name(variable_);
+        // Execution goes on at the same offset of the script read again.
+        if (name == "reload_countdown") ctx_.links.reloads.push_back(start_);
+        Role role = Role::none;
+        if (name == "anim_base") role = Role::anim;
+        // A picture is read into the data space there, over the script when it lies in it.
+        if (name == "image_load_offset") role = Role::data;
+        return expression(role);
+      }
+      case Operands::var_expr_values: {
         text(mnemonic + " ");
         if (!variable()) return false;
         text("[");
+        const size_t index = c_.pos;
         if (!expression()) return false;
         text("] = ");
+        if (variable_ == format::variable_at) at_place(index, info.mnemonic == "WORD_STORE");
         return values();
+      }
       case Operands::if_chain:
         reads_on_separator_ = true;
         return if_chain();
@@ -184,7 +237,19 @@ class Scanner {
     return false;
   }
 
-  bool arguments(bool menu) {
+  // @ holds the offset of the system words: `@[k]` with a number k names a place.
+  void at_place(size_t index, bool words) {
+    Cursor k{c_.bytes, index, c_.pos, c_.in_block};
+    const std::optional<Constant> n = read_constant(k);
+    if (!n || !n->canonical || k.peek() != format::expression_end) return;
+    const unsigned at = format::sb::system_words + (words ? 2U : 1U) * unsigned{n->value};
+    if (at > 0xFFFF) return;
+    if (const format::SystemName* name = place_at(static_cast<uint16_t>(at))) {
+      ctx_.links.places.push_back("@[" + n->text + "] is " + std::string(name->name));
+    }
+  }
+
+  bool arguments(std::string_view mnemonic, bool menu) {
     for (int count = 0;; ++count) {
       const int b = c_.peek();
       const char* separator = count == 0 ? " " : ", ";
@@ -201,7 +266,7 @@ class Scanner {
         if (!block(menu)) return false;
       } else if (starts_expression(b)) {
         text(separator);
-        if (!expression()) return false;
+        if (!expression(argument_role(mnemonic, count))) return false;
       } else {
         if (count > 0) hide("an argument list that ends with a separator");
         return true;
@@ -254,6 +319,8 @@ class Scanner {
   std::string why_;
   bool hidden_ = false;
   bool reads_on_separator_ = false;
+  size_t start_ = 0;
+  uint8_t variable_ = 0;
 };
 
 }  // namespace

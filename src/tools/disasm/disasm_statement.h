@@ -29,7 +29,8 @@ struct Scanned {
   Status status = Status::unreadable;
   std::vector<Segment> shape;
   size_t end = 0;
-  std::string why;  // for the warning, when not shown
+  std::string why;                 // for the warning, when not shown
+  std::vector<std::string> notes;  // comments for the line before it
   // The engine reads a 02h that follows as part of this statement (an IF), so the assembler
   // takes no STOP directly after it.
   bool reads_on_separator = false;

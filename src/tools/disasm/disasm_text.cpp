@@ -15,14 +15,15 @@ bool is_katakana(uint8_t b) {
 
 // A one-byte character inside a literal.
 void append_one_byte(std::string& s, uint8_t b) {
-  if (b == '"' || b == '\\') {
-    s += '\\';
-    s += static_cast<char>(b);
-  } else if (b >= 0x20 && b <= 0x7E) {
+  if (b == '"') {
+    s += "\\\"";
+  } else if (b >= 0x20 && b <= 0x7E && b != '\\' && b != '~') {
     s += static_cast<char>(b);
   } else if (is_katakana(b)) {
     append_utf8(s, static_cast<char32_t>(0xFF61 + (b - 0xA1)));
   } else {
+    // Also \ and ~, which the one-byte font draws as a yen sign and an overline: the byte as it
+    // is.
     s += "\\x" + hex_digits(b);
   }
 }

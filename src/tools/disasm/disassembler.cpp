@@ -3,6 +3,9 @@
 #include "format/script_header.h"
 #include "tools/disasm/disasm_block.h"
 #include "tools/disasm/disasm_context.h"
+#include "tools/disasm/disasm_labels.h"
+#include "tools/disasm/disasm_layout.h"
+#include "tools/disasm/disasm_survey.h"
 #include "tools/sjis/sjis.h"
 
 namespace velmo::tools {
@@ -36,7 +39,7 @@ void dictionary_lines(Context& ctx) {
 }  // namespace
 
 DisassemblyResult disassemble(std::span<const uint8_t> bytes) {
-  Context ctx{bytes, {}, {}, {}};
+  Context ctx{bytes, {}, {}, {}, {}};
   ctx.out.line(0, "; " + std::to_string(bytes.size()) + " bytes, disassembled by velmo");
   const size_t code_offset = format::read_code_offset(bytes);
   if (bytes.size() > max_script_size) {
@@ -53,16 +56,11 @@ DisassemblyResult disassemble(std::span<const uint8_t> bytes) {
   }
   ctx.dictionary = disasm::read_dictionary(bytes);
   dictionary_lines(ctx);
-  if (code_offset > script_header_size) {
-    ctx.out.warn(script_header_size, "the area before the code is shown as data");
-    ctx.out.byte_rows(0, bytes.subspan(script_header_size, code_offset - script_header_size));
-  }
-  ctx.out.line(0, ".code");
-  const size_t end = disasm::outermost_block(ctx, code_offset);
-  if (end < bytes.size()) {
-    ctx.out.warn(end, "what follows the end of the code is shown as data");
-    ctx.out.byte_rows(0, bytes.subspan(end));
-  }
+  const std::string head = std::move(ctx.out.source);
+  disasm::Survey survey = disasm::survey(ctx, code_offset);
+  disasm::give_labels(ctx, survey);
+  ctx.out.source = head;
+  disasm::write_items(ctx, survey, code_offset);
   return {std::move(ctx.out.source), std::move(ctx.out.warnings)};
 }
 
