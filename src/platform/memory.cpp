@@ -73,6 +73,7 @@ void Memory::write_block(uint16_t segment, uint16_t offset, std::span<const uint
   }
   if (address + n <= windows_start) {
     std::memcpy(ram_.data() + address, in.data(), n);
+    if (address < input_area_end) ++input_changes_;
     for (uint32_t p = address >> page_shift; p <= (address + n - 1) >> page_shift; ++p) {
       dirty_[p] = 1;
     }
@@ -109,6 +110,7 @@ void Memory::restart() {
     std::copy_n(kept_->begin() + at, page_bytes, ram_.begin() + at);
   }
   dirty_.fill(0);
+  ++input_changes_;
 }
 
 }  // namespace velmo::platform

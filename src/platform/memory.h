@@ -32,6 +32,8 @@ class Memory {
   // Writes are tracked in pages of this size, so that a restart copies back only those.
   static constexpr uint32_t page_shift = 12;
   static constexpr uint32_t page_count = size >> page_shift;
+  // The vector table and the BIOS data area: the memory that the engine's input polls read.
+  static constexpr uint32_t input_area_end = 0x500;
 
   Memory();
   // The devices and the engine keep its address.
@@ -54,6 +56,7 @@ class Memory {
     if (address < windows_start) {
       ram_[address] = value;
       dirty_[address >> page_shift] = 1;
+      if (address < input_area_end) ++input_changes_;
       return;
     }
     window_write(address, value);
@@ -94,6 +97,12 @@ class Memory {
   // no bus, so a restart always copies that segment back.
   uint8_t* ram_segment(uint16_t segment);
 
+  // Moves with every change that an input poll could see: a write below input_area_end, a
+  // restart, and what the PC's parts report (host input, routine installs, the mouse driver's
+  // state). While it stands still, a poll that found nothing to do finds the same again.
+  uint64_t input_changes() const { return input_changes_; }
+  void note_input_change() { ++input_changes_; }
+
   // Keeps a copy of the whole memory as it stands; restart() puts back the pages written
   // since, and the segments handed out by ram_segment.
   void keep_start_state();
@@ -118,6 +127,7 @@ class Memory {
   std::array<uint8_t, page_count> dirty_{};  // 1: written since the kept state
   std::array<bool, page_count> direct_{};    // inside a segment handed out by ram_segment
   std::unique_ptr<std::array<uint8_t, size>> kept_;
+  uint64_t input_changes_ = 0;  // a count, no state: never kept or restored
 };
 
 }  // namespace velmo::platform

@@ -79,11 +79,9 @@ inline bool hotkey_check(Engine& e) {
   return false;
 }
 
-// What runs before every statement: the turn count, the pointer, the animations, the deferred
-// reload and the hot keys. True when a hot-key block ran and the turn starts again. Everything
-// a quiet turn does is inline; the rest is out of the loop.
-inline bool housekeeping(Engine& e) {
-  if (e.pc.count_turn() > e.turn_limit) turn_limit_reached(e);
+// What runs before every statement: the pointer, the animations, the deferred reload and the
+// hot keys. True when a hot-key block ran and the turn starts again.
+inline bool full_housekeeping(Engine& e) {
   track_pointer(e);
   // anim_due is what the first call of the animation service would test.
   if (anim_due(e)) step_animations(e);
@@ -91,6 +89,47 @@ inline bool housekeeping(Engine& e) {
     count_down_reload(e, count);
   }
   return hotkey_check(e);
+}
+
+// The same in a turn whose poll points have nothing to deliver (the host's gate) and whose
+// input is quiet: the three polls would only read what stands, so it is read once. Should an
+// animation step, the reload or a shown pointer run in between, the hot keys are polled as in
+// full_housekeeping.
+inline bool quiet_housekeeping(Engine& e) {
+  const MouseState m = quiet_mouse_state(e);
+  bool untouched = e.ds.byte(layout::pointer_visible) != 1;
+  place_pointer(e, m);
+  if (anim_due(e)) {
+    step_animations(e);
+    untouched = false;
+  }
+  if (const uint16_t count = e.ds.word(layout::sb::reload_countdown); count != 0) {
+    count_down_reload(e, count);
+    untouched = false;
+  }
+  if (!untouched) [[unlikely]]
+    return hotkey_check(e);
+  if ((e.ds.byte(layout::sb::mode_flags) & format::mode_flag::hotkeys_off) ||
+      e.ds.byte(layout::hotkey_busy) != 0) {
+    return false;
+  }
+  const uint8_t keys = e.ds.byte(layout::key_state);
+  if ((keys & key_bit::confirm) | (m.buttons & 0x01)) {
+    return run_hotkey(e, e.ds.word(layout::hotkey_block));
+  }
+  if ((keys & key_bit::cancel) | (m.buttons & 0x02)) {
+    return run_hotkey(e, e.ds.word(layout::hotkey_block + 2));
+  }
+  return false;
+}
+
+// The turn count and its limit, then the housekeeping. Everything a quiet turn does is
+// inline; the rest is out of the loop.
+inline bool housekeeping(Engine& e) {
+  if (e.pc.count_turn() > e.turn_limit) turn_limit_reached(e);
+  if (!e.pc.poll_has_work() && input_quiet(e)) [[likely]]
+    return quiet_housekeeping(e);
+  return full_housekeeping(e);
 }
 
 uint16_t dictionary_code(const Engine& e, uint8_t b) {
