@@ -52,19 +52,42 @@ std::vector<uint8_t> read_unpacked(const std::filesystem::path& file) {
   return bytes;
 }
 
-// Copies the glyph's 1-bit bitmap into the cell, its top row `top` rows below the cell's top.
+// The bits of byte `d` of a cell row that lie inside a cell `width` dots wide.
+uint8_t inside_cell(int d, int width) {
+  const int dots = width - 8 * d;
+  if (dots >= 8) return 0xFF;
+  return dots <= 0 ? 0 : static_cast<uint8_t>(0xFF << (8 - dots));
+}
+
+// Copies the glyph's 1-bit bitmap into the cell, its top row `top` rows below the cell's top:
+// a byte of the bitmap at a time, shifted into the one or two cell bytes it covers, and cut
+// at the cell's edges.
 void place(const FT_Bitmap& bitmap, int left, int top, const CellFont& font,
            std::vector<uint8_t>& cell) {
   const auto row_bytes = static_cast<size_t>(font.width / 8);
+  const int width = static_cast<int>(bitmap.width);
+  const int src_bytes = (width + 7) / 8;
+  const auto last_byte = static_cast<uint8_t>(width % 8 == 0 ? 0xFF : 0xFF << (8 - width % 8));
   for (int y = 0; y < static_cast<int>(bitmap.rows); ++y) {
     const int cy = top + y;
     if (cy < 0 || cy >= font.height) continue;
     const uint8_t* src = bitmap.buffer + static_cast<ptrdiff_t>(y) * bitmap.pitch;
-    for (int x = 0; x < static_cast<int>(bitmap.width); ++x) {
-      const int cx = left + x;
-      if (cx < 0 || cx >= font.width || (src[x / 8] & (0x80 >> (x % 8))) == 0) continue;
-      cell[static_cast<size_t>(cy) * row_bytes + static_cast<size_t>(cx / 8)] |=
-          static_cast<uint8_t>(0x80 >> (cx % 8));
+    uint8_t* row = cell.data() + static_cast<size_t>(cy) * row_bytes;
+    const auto put = [&](int d, uint8_t bits) {
+      bits &= inside_cell(d, font.width);
+      if (bits != 0) row[d] |= bits;
+    };
+    for (int i = 0; i < src_bytes; ++i) {
+      const auto v = static_cast<uint8_t>(i == src_bytes - 1 ? src[i] & last_byte : src[i]);
+      if (v == 0) continue;
+      const int cx = left + 8 * i;  // the column of v's first dot
+      if (cx >= 0) {
+        const int shift = cx % 8;
+        put(cx / 8, static_cast<uint8_t>(v >> shift));
+        if (shift != 0) put(cx / 8 + 1, static_cast<uint8_t>(v << (8 - shift)));
+      } else if (cx > -8) {
+        put(0, static_cast<uint8_t>(v << -cx));
+      }
     }
   }
 }
