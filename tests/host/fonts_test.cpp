@@ -137,6 +137,30 @@ TEST_F(Fonts, GlyphsSitInTheirCellsByTheAscent) {
   }
 }
 
+// Bitmap bytes land shifted across cell bytes, cut at both edges, with the bits past the
+// bitmap's width left out.
+TEST_F(Fonts, BitmapBytesAreShiftedIntoTheCellAndCutAtItsEdges) {
+  const struct {
+    int cell_width;
+    BdfGlyph glyph;
+    std::vector<uint8_t> cell;
+  } cases[] = {
+      {8, {0x41, 4, 1, -2, 0, {"F0"}}, cell_with(1, {{13, 0xC0}})},  // two dots left of the cell
+      {8, {0x41, 8, 1, -9, 0, {"FF"}}, cell_with(1, {})},            // wholly left of it
+      {8, {0x41, 3, 1, 2, 0, {"FF"}}, cell_with(1, {{13, 0x38}})},   // padding bits left out
+      {16, {0x2121, 6, 1, 5, 0, {"FC"}}, cell_with(2, {{26, 0x07}, {27, 0xE0}})},     // across
+      {16, {0x2121, 12, 1, 7, 0, {"FFF0"}}, cell_with(2, {{26, 0x01}, {27, 0xFF}})},  // and out
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.cell_width << " wide, at " << c.glyph.x);
+    dir.write("one.bdf", bdf(c.cell_width, 14, 2, "JISX0201.1976", {c.glyph}));
+    const CellFont font = read_cell_font(dir / "one.bdf", c.cell_width, 16);
+    const std::vector<uint8_t>* cell = font.find(c.glyph.code);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(*cell, c.cell);
+  }
+}
+
 TEST_F(Fonts, SourceLooksUpShiftJisInTheWideFontAndBytesInTheNarrow) {
   JisFontSource source(load_font(FontRole::wide, dir / "wide.bdf"),
                        load_font(FontRole::narrow, dir / "narrow.bdf"));
