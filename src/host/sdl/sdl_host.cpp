@@ -54,7 +54,29 @@ std::ostream& or_default(std::ostream* s, std::ostream& fallback) {
 
 }  // namespace
 
-struct SdlHost::Impl {
+// The host that the module hands out.
+class WindowHost final : public SdlHost {
+ public:
+  // Opens the window; throws std::runtime_error with SDL's reason when it cannot.
+  explicit WindowHost(SdlOptions options);
+
+  HostRequest poll(Machine& machine) override;
+  HostRequest wait(Machine& machine) override;
+  HostRequest wait_for_key(Machine& machine) override;
+  void console_write(std::string_view text) override;
+  void attach_dumps(DumpWriter* dumps) override;
+  void drawing_progress(Machine& machine, int done, int total) override;
+  void play(const EventSchedule& events) override;
+  void show_error(std::string_view message) override;
+  uint64_t clock() const override;
+  bool quit_requested() const override;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+struct WindowHost::Impl {
   explicit Impl(SdlOptions o)
       : options(std::move(o)),
         console(or_default(options.console, std::cout)),
@@ -109,7 +131,7 @@ struct SdlHost::Impl {
   DrawingPacer drawing{options.reveal_ms};
 };
 
-void SdlHost::Impl::open_window() {
+void WindowHost::Impl::open_window() {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) sdl_failure("cannot start SDL's video");
   video_started = true;
@@ -140,7 +162,7 @@ void SdlHost::Impl::open_window() {
 }
 
 // Draws only when the shown picture (display_picture.h) moved or the window needs it again.
-void SdlHost::Impl::present(Machine& machine) {
+void WindowHost::Impl::present(Machine& machine) {
   const uint64_t changes = display_changes(machine, text);
   if (shown_changes != changes) {
     render_display(machine, text, *frame);
@@ -162,7 +184,7 @@ void SdlHost::Impl::present(Machine& machine) {
   needs_present = false;
 }
 
-void SdlHost::Impl::handle(const SDL_Event& event) {
+void WindowHost::Impl::handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
       quit_requested = true;
@@ -195,7 +217,7 @@ void SdlHost::Impl::handle(const SDL_Event& event) {
   }
 }
 
-void SdlHost::Impl::handle_key(const SDL_KeyboardEvent& key) {
+void WindowHost::Impl::handle_key(const SDL_KeyboardEvent& key) {
   const int code = key.keysym.scancode;
   const bool down = key.type == SDL_KEYDOWN;
   const Uint16 mod = key.keysym.mod;
@@ -229,7 +251,7 @@ void SdlHost::Impl::handle_key(const SDL_KeyboardEvent& key) {
 }
 
 // The window point through the letterbox to a screen pixel.
-void SdlHost::Impl::queue_mouse(int window_x, int window_y) {
+void WindowHost::Impl::queue_mouse(int window_x, int window_y) {
   int win_w = 0;
   int win_h = 0;
   int out_w = 0;
@@ -243,13 +265,13 @@ void SdlHost::Impl::queue_mouse(int window_x, int window_y) {
   clock.arrived(MouseMove{p.x, p.y});
 }
 
-void SdlHost::Impl::toggle_fullscreen() {
+void WindowHost::Impl::toggle_fullscreen() {
   fullscreen = !fullscreen;
   SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   needs_present = true;
 }
 
-void SdlHost::Impl::take_screenshot() {
+void WindowHost::Impl::take_screenshot() {
   if (dumps == nullptr) return;
   std::filesystem::path file;
   std::error_code ec;
@@ -265,7 +287,7 @@ void SdlHost::Impl::take_screenshot() {
 
 // Sleeps until the next tick's moment, taking the desktop's events as they come; a quit
 // request cuts the sleep short.
-void SdlHost::Impl::sleep_until_tick(Machine& machine) {
+void WindowHost::Impl::sleep_until_tick(Machine& machine) {
   // Tab may go down or up during the sleep, which moves the moment.
   SDL_Event event;
   while (true) {
@@ -281,7 +303,7 @@ void SdlHost::Impl::sleep_until_tick(Machine& machine) {
 }
 
 // Sleeps until `moment`, taking events as they come; a quit request cuts it short.
-void SdlHost::Impl::sleep_until(Machine& machine, Clock::time_point moment) {
+void WindowHost::Impl::sleep_until(Machine& machine, Clock::time_point moment) {
   SDL_Event event;
   while (true) {
     while (SDL_PollEvent(&event) != 0) handle(event);
@@ -296,7 +318,7 @@ void SdlHost::Impl::sleep_until(Machine& machine, Clock::time_point moment) {
 
 // One tick, then what arrived during the last one (GameClock), so that the recording replays
 // headless to the same state.
-HostRequest SdlHost::Impl::advance(Machine& machine, PollGate& gate) {
+HostRequest WindowHost::Impl::advance(Machine& machine, PollGate& gate) {
   const HostRequest played = clock.tick(machine, gate);
   if (played != HostRequest::none) return played;
   if (!quit_requested) return HostRequest::none;
@@ -304,7 +326,7 @@ HostRequest SdlHost::Impl::advance(Machine& machine, PollGate& gate) {
   return HostRequest::quit;
 }
 
-SdlHost::SdlHost(SdlOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {
+WindowHost::WindowHost(SdlOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {
   impl_->open_window();
   if (impl_->options.record != nullptr) {
     impl_->recorder.emplace(*impl_->options.record, impl_->options.title);
@@ -313,9 +335,7 @@ SdlHost::SdlHost(SdlOptions options) : impl_(std::make_unique<Impl>(std::move(op
   impl_->clock.set_gate(gate);
 }
 
-SdlHost::~SdlHost() = default;
-
-HostRequest SdlHost::poll(Machine& machine) {
+HostRequest WindowHost::poll(Machine& machine) {
   // The busy-loop floor, as headless: a script that polls in a loop still sees time pass,
   // and each of these ticks waits for its moment too.
   const GameClock::PollDue due = impl_->clock.take_poll(gate);
@@ -332,7 +352,7 @@ HostRequest SdlHost::poll(Machine& machine) {
   return HostRequest::quit;
 }
 
-HostRequest SdlHost::wait(Machine& machine) {
+HostRequest WindowHost::wait(Machine& machine) {
   impl_->present(machine);
   impl_->sleep_until_tick(machine);
   return impl_->advance(machine, gate);
@@ -340,7 +360,7 @@ HostRequest SdlHost::wait(Machine& machine) {
 
 // The fatal message's key wait takes no game time, and headless runs skip it: its key is
 // delivered at once and left out of the recording.
-HostRequest SdlHost::wait_for_key(Machine& machine) {
+HostRequest WindowHost::wait_for_key(Machine& machine) {
   impl_->present(machine);
   SDL_Event event;
   while (true) {
@@ -354,7 +374,7 @@ HostRequest SdlHost::wait_for_key(Machine& machine) {
 
 // The drawing's frames as DrawingPacer paces them. Fast-forward and a quit request let it
 // finish at once. No tick passes: the tick pacer starts afresh after it rather than rushing.
-void SdlHost::drawing_progress(Machine& machine, int done, int total) {
+void WindowHost::drawing_progress(Machine& machine, int done, int total) {
   Impl& w = *impl_;
   if (w.clock.fast() || w.quit_requested) return;
   const std::optional<Clock::time_point> moment = w.drawing.frame_moment(done, total, Clock::now());
@@ -363,33 +383,43 @@ void SdlHost::drawing_progress(Machine& machine, int done, int total) {
   w.sleep_until(machine, *moment);
 }
 
-void SdlHost::console_write(std::string_view text) {
+void WindowHost::console_write(std::string_view text) {
   impl_->console << text;
   impl_->console.flush();
   impl_->text.write(text);
 }
 
-void SdlHost::attach_dumps(DumpWriter* dumps) {
+void WindowHost::attach_dumps(DumpWriter* dumps) {
   impl_->dumps = dumps;
   impl_->clock.attach_dumps(dumps);
 }
 
-void SdlHost::play(const EventSchedule& events) {
+void WindowHost::play(const EventSchedule& events) {
   for (const ScheduledEvent& event : events) impl_->clock.schedule(event);
   impl_->clock.set_gate(gate);
 }
 
-void SdlHost::show_error(std::string_view message) {
+void WindowHost::show_error(std::string_view message) {
   const std::string text(message);
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "velmo", text.c_str(), impl_->window);
 }
 
-uint64_t SdlHost::clock() const {
+uint64_t WindowHost::clock() const {
   return impl_->clock.ticks();
 }
 
-bool SdlHost::quit_requested() const {
+bool WindowHost::quit_requested() const {
   return impl_->quit_requested;
+}
+
+extern "C" [[gnu::visibility("default")]] SdlHost* velmo_open_sdl_host(SdlOptions* options,
+                                                                       std::string* error) {
+  try {
+    return new WindowHost(std::move(*options));  // NOLINT(cppcoreguidelines-owning-memory)
+  } catch (const std::exception& e) {
+    *error = e.what();
+    return nullptr;
+  }
 }
 
 }  // namespace velmo::host::sdl
