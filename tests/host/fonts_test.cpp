@@ -134,11 +134,11 @@ TEST_F(Fonts, GlyphsSitInTheirCellsByTheAscent) {
     EXPECT_EQ(font.charset, "JISX0201.1976-0");
     for (const Case& c : cases) {
       SCOPED_TRACE(c.code);
-      const std::vector<uint8_t>* cell = font.find(c.code);
-      ASSERT_NE(cell, nullptr);
-      EXPECT_EQ(*cell, c.cell);
+      const std::optional<std::span<const uint8_t>> cell = font.find(c.code);
+      ASSERT_TRUE(cell);
+      EXPECT_EQ(std::vector<uint8_t>(cell->begin(), cell->end()), c.cell);
     }
-    EXPECT_EQ(font.find(0x43), nullptr);
+    EXPECT_FALSE(font.find(0x43));
   }
 }
 
@@ -160,9 +160,9 @@ TEST_F(Fonts, BitmapBytesAreShiftedIntoTheCellAndCutAtItsEdges) {
     SCOPED_TRACE(testing::Message() << c.cell_width << " wide, at " << c.glyph.x);
     dir.write("one.bdf", bdf(c.cell_width, 14, 2, "JISX0201.1976", {c.glyph}));
     const CellFont font = read_cell_font(dir / "one.bdf", c.cell_width, 16);
-    const std::vector<uint8_t>* cell = font.find(c.glyph.code);
-    ASSERT_NE(cell, nullptr);
-    EXPECT_EQ(*cell, c.cell);
+    const std::optional<std::span<const uint8_t>> cell = font.find(c.glyph.code);
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(std::vector<uint8_t>(cell->begin(), cell->end()), c.cell);
   }
 }
 
@@ -193,7 +193,8 @@ TEST_F(Fonts, AKeptFontComesBackFromTheCacheWholeAndOnlyForItsCell) {
   const std::optional<CellFont> cached = cached_cell_font(cache, dir / "narrow.bdf", 8, 16);
   ASSERT_TRUE(cached);
   EXPECT_EQ(cached->charset, read.charset);
-  EXPECT_EQ(cached->cells, read.cells);
+  EXPECT_EQ(cached->codes, read.codes);
+  EXPECT_EQ(cached->patterns, read.patterns);
   EXPECT_FALSE(cached_cell_font(cache, dir / "narrow.bdf", 16, 16));
   EXPECT_FALSE(cached_cell_font(cache, dir / "narrow.bdf.gz", 8, 16));
 }
@@ -252,7 +253,7 @@ TEST_F(Fonts, AStaleOrDamagedCacheEntryIsNotTrustedAndIsMadeAgain) {
     keep_cell_font(cache, dir / "font.bdf", now);
     const std::optional<CellFont> again = cached_cell_font(cache, dir / "font.bdf", 8, 16);
     ASSERT_TRUE(again);
-    EXPECT_EQ(again->cells, now.cells);
+    EXPECT_EQ(again->patterns, now.patterns);
     only_entry(cache);  // the entry replaced, not a second one beside it
   }
 }

@@ -7,7 +7,9 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "common/host_files.h"
@@ -63,7 +65,7 @@ uint8_t inside_cell(int d, int width) {
 // a byte of the bitmap at a time, shifted into the one or two cell bytes it covers, and cut
 // at the cell's edges.
 void place(const FT_Bitmap& bitmap, int left, int top, const CellFont& font,
-           std::vector<uint8_t>& cell) {
+           std::span<uint8_t> cell) {
   const auto row_bytes = static_cast<size_t>(font.width / 8);
   const int width = static_cast<int>(bitmap.width);
   const int src_bytes = (width + 7) / 8;
@@ -133,7 +135,13 @@ CellFont read_cell_font(const std::filesystem::path& file, int width, int height
                     cell_name);
   }
 
-  const size_t cell_bytes = static_cast<size_t>(width / 8) * static_cast<size_t>(height);
+  const size_t cell_bytes = font.cell_bytes();
+  struct Glyph {
+    uint32_t code;
+    size_t at;  // of its cell in `cells`
+  };
+  std::vector<Glyph> glyphs;
+  std::vector<uint8_t> cells;
   FT_UInt index = 0;
   for (FT_ULong code = FT_Get_First_Char(face.get(), &index); index != 0;
        code = FT_Get_Next_Char(face.get(), code, &index)) {
@@ -149,9 +157,22 @@ CellFont read_cell_font(const std::filesystem::path& file, int width, int height
       throw FontError("has glyphs " + std::to_string(advance) + " dots wide, too wide for the " +
                       cell_name);
     }
-    std::vector<uint8_t> cell(cell_bytes, 0);
-    place(slot->bitmap, slot->bitmap_left, ascent - slot->bitmap_top, font, cell);
-    font.cells.emplace(static_cast<uint32_t>(code), std::move(cell));
+    glyphs.push_back({static_cast<uint32_t>(code), cells.size()});
+    cells.resize(cells.size() + cell_bytes, 0);
+    place(slot->bitmap, slot->bitmap_left, ascent - slot->bitmap_top, font,
+          std::span<uint8_t>(cells).last(cell_bytes));
+  }
+  // The character map gives its codes rising as a rule; where it does not, they are put in
+  // order, and of a code given twice the first glyph stands.
+  std::stable_sort(glyphs.begin(), glyphs.end(),
+                   [](const Glyph& a, const Glyph& b) { return a.code < b.code; });
+  font.codes.reserve(glyphs.size());
+  font.patterns.reserve(glyphs.size() * cell_bytes);
+  for (const Glyph& g : glyphs) {
+    if (!font.codes.empty() && font.codes.back() == g.code) continue;
+    font.codes.push_back(g.code);
+    font.patterns.insert(font.patterns.end(), cells.begin() + static_cast<ptrdiff_t>(g.at),
+                         cells.begin() + static_cast<ptrdiff_t>(g.at + cell_bytes));
   }
   return font;
 }

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/host_files.h"
@@ -66,19 +67,16 @@ std::filesystem::path entry_path(const std::filesystem::path& dir, const std::st
   return dir / (name + ".glyphs");
 }
 
-CellFont unbake(const fg::Font& font) {
+CellFont unbake(fg::Font font) {
   CellFont out;
   out.width = font.width;
   out.height = font.height;
-  out.charset = font.charset;
-  const size_t cell = font.cell_bytes();
-  out.cells.reserve(static_cast<size_t>(font.glyph_count()));
-  const uint8_t* at = font.patterns.data();
+  out.charset = std::move(font.charset);
+  out.codes.reserve(static_cast<size_t>(font.glyph_count()));
   for (const fg::Range& r : font.ranges) {
-    for (uint32_t i = 0; i < r.count; ++i, at += cell) {
-      out.cells.emplace(r.first + i, std::vector<uint8_t>(at, at + cell));
-    }
+    for (uint32_t i = 0; i < r.count; ++i) out.codes.push_back(r.first + i);
   }
+  out.patterns = std::move(font.patterns);
   return out;
 }
 
@@ -119,10 +117,9 @@ std::optional<CellFont> cached_cell_font(const std::filesystem::path& dir,
     return std::nullopt;
   }
   try {
-    const fg::GlyphFile glyphs = fg::read({b.data() + head + key_size, body - head - key_size});
-    const fg::Font* font = glyphs.font(width, height);
-    if (font == nullptr || glyphs.fonts.size() != 1) return std::nullopt;
-    return unbake(*font);
+    fg::GlyphFile glyphs = fg::read({b.data() + head + key_size, body - head - key_size});
+    if (glyphs.fonts.size() != 1 || glyphs.font(width, height) == nullptr) return std::nullopt;
+    return unbake(std::move(glyphs.fonts.front()));
   } catch (const fg::GlyphFileError&) {
     return std::nullopt;
   }

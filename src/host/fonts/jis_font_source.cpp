@@ -58,9 +58,9 @@ std::shared_ptr<const CellFont> load_font(FontRole role, const std::filesystem::
 bool JisFontSource::glyph(uint16_t code, int width, int height, std::span<uint8_t> out) {
   const std::optional<FontRequest> request = font_request(code, width, height);
   if (!request) return false;
-  const std::vector<uint8_t>* cell =
+  const std::optional<std::span<const uint8_t>> cell =
       (request->role == FontRole::wide ? wide_ : narrow_)->find(request->code);
-  if (cell == nullptr || cell->size() != out.size()) return false;
+  if (!cell || cell->size() != out.size()) return false;
   std::copy(cell->begin(), cell->end(), out.begin());
   return true;
 }
