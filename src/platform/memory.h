@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <span>
 
@@ -90,7 +91,7 @@ class Memory {
   void write_block(uint16_t segment, uint16_t offset, std::span<const uint8_t> in);
 
   // Plain RAM below windows_start, for code that reads fixed low-memory tables (the vectors).
-  const uint8_t* low_ram() const { return ram_.data(); }
+  const uint8_t* low_ram() const { return ram_.get(); }
 
   // Direct access to the 64 KiB of plain RAM of one segment, for code that owns it (the
   // engine's data segment). The whole segment must lie below windows_start. Such writes pass
@@ -108,7 +109,7 @@ class Memory {
   void keep_start_state();
   void restart();
   // The whole RAM; the windows' bytes are their devices' state.
-  void write_state(StateWriter& out) const { out.put_bytes(ram_); }
+  void write_state(StateWriter& out) const { out.put_bytes({ram_.get(), size}); }
 
  private:
   struct Window {
@@ -122,7 +123,12 @@ class Memory {
   // none when the range is not wholly inside it or another window claims part of it.
   MemoryWindow* block_window(uint32_t address, uint32_t n, uint32_t& offset) const;
 
-  std::array<uint8_t, size> ram_{};
+  struct FreeRam {
+    void operator()(uint8_t* p) const { std::free(p); }  // NOLINT(cppcoreguidelines-no-malloc)
+  };
+  // From calloc: the system hands out zeroed pages as they are first touched, so a run pays
+  // only for the memory it uses.
+  std::unique_ptr<uint8_t[], FreeRam> ram_;
   std::array<Window, 4> windows_{};
   std::array<uint8_t, page_count> dirty_{};  // 1: written since the kept state
   std::array<bool, page_count> direct_{};    // inside a segment handed out by ram_segment
