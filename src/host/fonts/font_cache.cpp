@@ -111,7 +111,7 @@ std::optional<CellFont> cached_cell_font(const std::filesystem::path& dir,
   }
   const size_t body = b.size() - checksum_size;
   if (fnv1a({b.data(), body}) != get_le(b.data() + body, checksum_size)) return std::nullopt;
-  const uint64_t key_size = get_le(b.data() + entry_magic.size(), 4);
+  const auto key_size = static_cast<size_t>(get_le(b.data() + entry_magic.size(), 4));
   if (key_size > body - head || std::string_view(reinterpret_cast<const char*>(b.data() + head),
                                                  key_size) != key) {  // NOLINT
     return std::nullopt;
