@@ -147,7 +147,7 @@ std::unique_ptr<host::sdl::SdlHost> open_window(
   w.console = &out;
   w.diagnostics = &err;
   try {
-    return std::make_unique<host::sdl::SdlHost>(std::move(w));
+    return host::sdl::open_sdl_host(std::move(w));
   } catch (const std::exception& e) {
     err << "velmo: " << e.what() << "; without a display, run with --headless\n";
     return nullptr;

@@ -61,6 +61,14 @@ inline constexpr uint64_t transition_pixel = 10;
 // run_block may nest no deeper: more than the old machine's stack ever held.
 inline constexpr int max_nesting = 1000;
 
+// What the input polls found the last time they looked at the vectors: INT 16h leads to the
+// BIOS with an empty key buffer, and INT 33h to the mouse driver or to the engine's fallback.
+// It holds while the memory's input_changes() still equals `changes`; a cache, not state.
+struct QuietInput {
+  uint64_t changes = ~uint64_t{0};  // all ones: never found
+  bool mouse_fallback = false;
+};
+
 struct Engine {
   Engine(platform::Pc& pc, EngineOptions options);
   // The PC's interrupt routines hold the engine's address.
@@ -78,6 +86,7 @@ struct Engine {
   uint64_t work_limit;  // options.max_work, or all ones
   // The text log, or null; like the trace, attached again by its owner after a restart.
   TextObserver* text_log = nullptr;
+  QuietInput quiet;
 
   // What a run changes outside the PC's memory (the data segment is memory).
   int depth = 0;

@@ -24,6 +24,7 @@ FarPtr Interrupts::install_routine(FarPtr where, RoutineFn fn, void* context, bo
   }
   if (owner != nullptr) *owner = true;
   for (CacheEntry& e : cache_) e = {};
+  memory_.note_input_change();
   return where;
 }
 

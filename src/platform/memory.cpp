@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
 namespace velmo::platform {
 
-Memory::Memory() = default;
+Memory::Memory()
+    : ram_(static_cast<uint8_t*>(std::calloc(size, 1))) {  // NOLINT(cppcoreguidelines-no-malloc)
+  if (!ram_) throw std::bad_alloc();
+}
 
 void Memory::map_window(uint32_t base, uint32_t length, MemoryWindow* device) {
   if (base < windows_start || base + length > size) {
@@ -72,7 +76,8 @@ void Memory::write_block(uint16_t segment, uint16_t offset, std::span<const uint
     return;
   }
   if (address + n <= windows_start) {
-    std::memcpy(ram_.data() + address, in.data(), n);
+    std::memcpy(ram_.get() + address, in.data(), n);
+    if (address < input_area_end) ++input_changes_;
     for (uint32_t p = address >> page_shift; p <= (address + n - 1) >> page_shift; ++p) {
       dirty_[p] = 1;
     }
@@ -91,12 +96,12 @@ uint8_t* Memory::ram_segment(uint16_t segment) {
   if (base + 0x10000 > windows_start) throw std::invalid_argument("segment is not plain RAM");
   // A segment need not start on a page: every page it touches counts.
   for (uint32_t p = base >> page_shift; p <= (base + 0xFFFF) >> page_shift; ++p) direct_[p] = true;
-  return ram_.data() + base;
+  return ram_.get() + base;
 }
 
 void Memory::keep_start_state() {
   if (!kept_) kept_ = std::make_unique<std::array<uint8_t, size>>();
-  *kept_ = ram_;
+  std::copy_n(ram_.get(), size, kept_->begin());
   dirty_.fill(0);
 }
 
@@ -106,9 +111,10 @@ void Memory::restart() {
   for (uint32_t p = 0; p < page_count; ++p) {
     if (dirty_[p] == 0 && !direct_[p]) continue;
     const uint32_t at = p << page_shift;
-    std::copy_n(kept_->begin() + at, page_bytes, ram_.begin() + at);
+    std::copy_n(kept_->begin() + at, page_bytes, ram_.get() + at);
   }
   dirty_.fill(0);
+  ++input_changes_;
 }
 
 }  // namespace velmo::platform

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <span>
 
@@ -32,6 +33,8 @@ class Memory {
   // Writes are tracked in pages of this size, so that a restart copies back only those.
   static constexpr uint32_t page_shift = 12;
   static constexpr uint32_t page_count = size >> page_shift;
+  // The vector table and the BIOS data area: the memory that the engine's input polls read.
+  static constexpr uint32_t input_area_end = 0x500;
 
   Memory();
   // The devices and the engine keep its address.
@@ -54,6 +57,7 @@ class Memory {
     if (address < windows_start) {
       ram_[address] = value;
       dirty_[address >> page_shift] = 1;
+      if (address < input_area_end) ++input_changes_;
       return;
     }
     window_write(address, value);
@@ -87,19 +91,25 @@ class Memory {
   void write_block(uint16_t segment, uint16_t offset, std::span<const uint8_t> in);
 
   // Plain RAM below windows_start, for code that reads fixed low-memory tables (the vectors).
-  const uint8_t* low_ram() const { return ram_.data(); }
+  const uint8_t* low_ram() const { return ram_.get(); }
 
   // Direct access to the 64 KiB of plain RAM of one segment, for code that owns it (the
   // engine's data segment). The whole segment must lie below windows_start. Such writes pass
   // no bus, so a restart always copies that segment back.
   uint8_t* ram_segment(uint16_t segment);
 
+  // Moves with every change that an input poll could see: a write below input_area_end, a
+  // restart, and what the PC's parts report (host input, routine installs, the mouse driver's
+  // state). While it stands still, a poll that found nothing to do finds the same again.
+  uint64_t input_changes() const { return input_changes_; }
+  void note_input_change() { ++input_changes_; }
+
   // Keeps a copy of the whole memory as it stands; restart() puts back the pages written
   // since, and the segments handed out by ram_segment.
   void keep_start_state();
   void restart();
   // The whole RAM; the windows' bytes are their devices' state.
-  void write_state(StateWriter& out) const { out.put_bytes(ram_); }
+  void write_state(StateWriter& out) const { out.put_bytes({ram_.get(), size}); }
 
  private:
   struct Window {
@@ -113,11 +123,17 @@ class Memory {
   // none when the range is not wholly inside it or another window claims part of it.
   MemoryWindow* block_window(uint32_t address, uint32_t n, uint32_t& offset) const;
 
-  std::array<uint8_t, size> ram_{};
+  struct FreeRam {
+    void operator()(uint8_t* p) const { std::free(p); }  // NOLINT(cppcoreguidelines-no-malloc)
+  };
+  // From calloc: the system hands out zeroed pages as they are first touched, so a run pays
+  // only for the memory it uses.
+  std::unique_ptr<uint8_t[], FreeRam> ram_;
   std::array<Window, 4> windows_{};
   std::array<uint8_t, page_count> dirty_{};  // 1: written since the kept state
   std::array<bool, page_count> direct_{};    // inside a segment handed out by ram_segment
   std::unique_ptr<std::array<uint8_t, size>> kept_;
+  uint64_t input_changes_ = 0;  // a count, no state: never kept or restored
 };
 
 }  // namespace velmo::platform

@@ -11,7 +11,8 @@ int as_signed(uint16_t v) {
 }
 }  // namespace
 
-void MouseDriver::install(Interrupts& interrupts) {
+void MouseDriver::install(Interrupts& interrupts, Memory& changes) {
+  changes_ = &changes;
   interrupts.set_vector(
       0x33, interrupts.install_routine(entry, &MouseDriver::service, this, &installed_));
 }
@@ -23,12 +24,14 @@ void MouseDriver::write_state(StateWriter& out) const {
 }
 
 void MouseDriver::move_to(int x, int y) {
+  note_change();
   state_.x = x;
   state_.y = y;
   clamp();
 }
 
 void MouseDriver::set_button(int button, bool down) {
+  note_change();
   if (button < 0 || button > 1) return;
   const auto bit = static_cast<uint16_t>(1u << button);
   state_.buttons = static_cast<uint16_t>(down ? (state_.buttons | bit) : (state_.buttons & ~bit));
@@ -48,6 +51,8 @@ void MouseDriver::service(void* self, Regs& r) {
     r.dx = static_cast<uint16_t>(m.state_.y);
     return;
   }
+  // Every other function may change what function 3 answers.
+  m.note_change();
   switch (r.ax) {
     case 0x0000:
       // The buttons are left alone: a reset does not change what the hand holds down.

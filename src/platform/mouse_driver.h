@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "platform/interrupts.h"
+#include "platform/memory.h"
 #include "platform/part.h"
 
 namespace velmo::platform {
@@ -25,7 +26,8 @@ class MouseDriver {
   MouseDriver(MouseDriver&&) = delete;
   MouseDriver& operator=(MouseDriver&&) = delete;
 
-  void install(Interrupts& interrupts);
+  // `changes` is told of every change of the state by a call of the driver.
+  void install(Interrupts& interrupts, Memory& changes);
   void keep_start_state() { kept_ = state_; }
   void restart() { state_ = kept_; }
   void write_state(StateWriter& out) const;
@@ -52,6 +54,9 @@ class MouseDriver {
 
  private:
   static void service(void* self, Regs& r);
+  void note_change() {
+    if (changes_ != nullptr) changes_->note_input_change();
+  }
   void clamp();
 
   struct State {
@@ -63,6 +68,7 @@ class MouseDriver {
   State state_;
   State kept_;
   bool installed_ = false;  // this driver's routine stands at `entry`
+  Memory* changes_ = nullptr;
 };
 
 }  // namespace velmo::platform

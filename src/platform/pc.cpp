@@ -13,7 +13,7 @@ Pc::Pc(const PcConfig& config, host::Host& host)
   bios_keyboard.set_shift_display_shown(config.shift_display_shown);
   video_bios.install(interrupts, config.initial_video_mode);
   video_bios.set_font_source(config.fonts);
-  if (config.mouse_driver) mouse.install(interrupts);
+  if (config.mouse_driver) mouse.install(interrupts, memory);
   ems.install(memory, interrupts);
   music.install(interrupts);
   dos.install();
@@ -63,6 +63,7 @@ std::vector<NamedState> Pc::part_states() const {
 }
 
 void Pc::key_byte(uint8_t byte) {
+  memory.note_input_change();
   keyboard.receive(byte);
   deliver_pending();
 }

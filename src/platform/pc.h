@@ -79,6 +79,8 @@ class Pc final : public host::Machine {
   host::HostRequest poll() {
     return host_.gate.turns < host_.gate.poll_from ? host::HostRequest::none : host_.poll(*this);
   }
+  // Whether the next poll point would call the host.
+  bool poll_has_work() const { return host_.gate.turns >= host_.gate.poll_from; }
   // Counts one interpreter turn; returns the turns so far.
   uint64_t count_turn() { return ++host_.gate.turns; }
   // The top of one iteration of a wait loop.

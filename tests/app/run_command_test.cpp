@@ -195,6 +195,18 @@ TEST_F(RunCommand, ExitStatusTellsHowTheRunEnded) {
   }
 }
 
+// SDL and the libraries it pulls in are the window's alone: a headless run loads none of them,
+// as the dynamic loader's own account of the libraries it looks up shows.
+TEST_F(RunCommand, AHeadlessRunLoadsNoLibraryOfTheWindow) {
+  script(cat({let('A', 1), {0x00}}));
+  const EnvVar debug("LD_DEBUG", "libs");
+  const Outcome r = run({});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("find library=libstdc++"), std::string::npos) << "no loader account";
+  EXPECT_EQ(r.err.find("libSDL2"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("libvelmo_window"), std::string::npos) << r.err;
+}
+
 TEST_F(RunCommand, ScriptFaultNamesTheOffsetOfTheBadByte) {
   // LET takes four bytes, so the bad byte is the fifth byte of code.
   script(cat({let('A', 1), {0x05}}));

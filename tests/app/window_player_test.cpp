@@ -567,8 +567,8 @@ TEST(WindowPlayer, WindowHalfOfTheSameInputTest) {
   w.tick_hz = 1'000'000;
   w.reveal_ms = 0;
   w.screenshot_dir = dir;
-  host::sdl::SdlHost window(w);
-  window.play(host::load_events(dir / "window.events"));
+  const std::unique_ptr<host::sdl::SdlHost> window = host::sdl::open_sdl_host(w);
+  window->play(host::load_events(dir / "window.events"));
 
   app::SessionOptions s;
   s.pc.dos.game_dir = VELMO_DEMO_GAME_DIR;
@@ -580,7 +580,7 @@ TEST(WindowPlayer, WindowHalfOfTheSameInputTest) {
   s.dump_state = dir / "window.state";
   s.dump_planes = dir / "window.planes";
   s.text_log = dir / "window.text";
-  app::Session session(std::move(s), window);
+  app::Session session(std::move(s), *window);
   const int status = static_cast<int>(session.run());
   std::ofstream(dir / "window-status.txt") << status << "\n";
 }

@@ -451,5 +451,90 @@ TEST(TurnChecks, AHookedKeyboardVectorIsAskedForEveryCheckAndRead) {
   EXPECT_EQ(in.buffered(), 0);
 }
 
+// Once a poll has found nothing to do, the next ones answer without looking at the vectors and
+// the key buffer until something changes: each change below must still be seen at once.
+TEST(TurnChecks, AfterAQuietPollEveryChangeIsSeenByTheNext) {
+  const struct {
+    const char* what;
+    std::function<void(HookedInput&, StandIn&)> change;
+    std::function<void(HookedInput&, StandIn&)> check;
+  } cases[] = {
+      {"the mouse vector hooked",
+       [](HookedInput& in, StandIn&) { in.pc().interrupts.set_vector(0x33, stand_in_mouse); },
+       [](HookedInput& in, StandIn& s) {
+         engine::track_pointer(in.e());
+         EXPECT_EQ(s.mouse_calls, 1);
+         EXPECT_EQ(pointer_x(in.e()), 123);
+       }},
+      {"a routine put in place of the driver's",
+       [](HookedInput& in, StandIn& s) {
+         in.pc().interrupts.install_routine(platform::MouseDriver::entry, &StandIn::mouse, &s);
+       },
+       [](HookedInput& in, StandIn& s) {
+         EXPECT_EQ(engine::poll_input(in.e(), 0), 0x01);
+         EXPECT_EQ(s.mouse_calls, 1);
+       }},
+      {"the keyboard vector hooked",
+       [](HookedInput& in, StandIn& s) {
+         s.has_key = true;
+         in.pc().interrupts.set_vector(0x16, stand_in_keyboard);
+       },
+       [](HookedInput& in, StandIn& s) {
+         engine::poll_input(in.e(), 0);
+         EXPECT_EQ(s.check_calls, 1);
+         EXPECT_EQ(s.read_calls, 1);
+       }},
+      {"a keystroke written into the key buffer",
+       [](HookedInput& in, StandIn&) {
+         platform::Memory& m = in.pc().memory;
+         const uint16_t tail = m.read16(0x40, 0x1C);
+         m.write16(0x40, tail, 0x1E61);
+         m.write16(0x40, 0x1C, static_cast<uint16_t>(tail + 2));
+       },
+       [](HookedInput& in, StandIn&) {
+         EXPECT_EQ(in.buffered(), 1);
+         engine::poll_input(in.e(), 0);
+         EXPECT_EQ(in.buffered(), 0);
+       }},
+      {"the driver's position set by INT 33h",
+       [](HookedInput& in, StandIn&) {
+         Regs r;
+         r.ax = 4;
+         r.cx = 200;
+         r.dx = 300;
+         in.pc().int86(0x33, r);
+       },
+       [](HookedInput& in, StandIn&) {
+         engine::track_pointer(in.e());
+         EXPECT_EQ(pointer_x(in.e()), 200);
+         EXPECT_EQ(pointer_y(in.e()), 300 - 40);
+       }},
+      {"the pointer moved and a button pressed by the host",
+       [](HookedInput& in, StandIn&) {
+         in.pc().mouse_position(100, 150);
+         in.pc().mouse_button(MouseButton::right, true);
+       },
+       [](HookedInput& in, StandIn&) {
+         engine::track_pointer(in.e());
+         EXPECT_EQ(pointer_x(in.e()), 100);
+         EXPECT_EQ(engine::poll_input(in.e(), 1), 0x02);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    HookedInput in({});
+    StandIn s;
+    in.pc().interrupts.install_routine(stand_in_mouse, &StandIn::mouse, &s);
+    in.pc().interrupts.install_routine(stand_in_keyboard, &StandIn::keyboard, &s);
+    // Quiet: nothing waits and the vectors lead to the PC's own routines.
+    for (int i = 0; i < 2; ++i) {
+      engine::track_pointer(in.e());
+      EXPECT_EQ(engine::poll_input(in.e(), 0), 0);
+    }
+    c.change(in, s);
+    c.check(in, s);
+  }
+}
+
 }  // namespace
 }  // namespace velmo::test

@@ -5,8 +5,12 @@
 #include <zlib.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -14,6 +18,7 @@
 
 #include "format/glyph_file.h"
 #include "host/fonts/cell_font.h"
+#include "host/fonts/font_cache.h"
 #include "host/fonts/glyph_bake.h"
 #include "host/fonts/glyph_font_source.h"
 #include "host/fonts/jis_font_source.h"
@@ -129,11 +134,127 @@ TEST_F(Fonts, GlyphsSitInTheirCellsByTheAscent) {
     EXPECT_EQ(font.charset, "JISX0201.1976-0");
     for (const Case& c : cases) {
       SCOPED_TRACE(c.code);
-      const std::vector<uint8_t>* cell = font.find(c.code);
-      ASSERT_NE(cell, nullptr);
-      EXPECT_EQ(*cell, c.cell);
+      const std::optional<std::span<const uint8_t>> cell = font.find(c.code);
+      ASSERT_TRUE(cell);
+      EXPECT_EQ(std::vector<uint8_t>(cell->begin(), cell->end()), c.cell);
     }
-    EXPECT_EQ(font.find(0x43), nullptr);
+    EXPECT_FALSE(font.find(0x43));
+  }
+}
+
+// Bitmap bytes land shifted across cell bytes, cut at both edges, with the bits past the
+// bitmap's width left out.
+TEST_F(Fonts, BitmapBytesAreShiftedIntoTheCellAndCutAtItsEdges) {
+  const struct {
+    int cell_width;
+    BdfGlyph glyph;
+    std::vector<uint8_t> cell;
+  } cases[] = {
+      {8, {0x41, 4, 1, -2, 0, {"F0"}}, cell_with(1, {{13, 0xC0}})},  // two dots left of the cell
+      {8, {0x41, 8, 1, -9, 0, {"FF"}}, cell_with(1, {})},            // wholly left of it
+      {8, {0x41, 3, 1, 2, 0, {"FF"}}, cell_with(1, {{13, 0x38}})},   // padding bits left out
+      {16, {0x2121, 6, 1, 5, 0, {"FC"}}, cell_with(2, {{26, 0x07}, {27, 0xE0}})},     // across
+      {16, {0x2121, 12, 1, 7, 0, {"FFF0"}}, cell_with(2, {{26, 0x01}, {27, 0xFF}})},  // and out
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.cell_width << " wide, at " << c.glyph.x);
+    dir.write("one.bdf", bdf(c.cell_width, 14, 2, "JISX0201.1976", {c.glyph}));
+    const CellFont font = read_cell_font(dir / "one.bdf", c.cell_width, 16);
+    const std::optional<std::span<const uint8_t>> cell = font.find(c.glyph.code);
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(std::vector<uint8_t>(cell->begin(), cell->end()), c.cell);
+  }
+}
+
+// The one entry that the cache directory holds.
+std::filesystem::path only_entry(const std::filesystem::path& cache) {
+  std::vector<std::filesystem::path> entries;
+  for (const auto& e : std::filesystem::directory_iterator(cache)) entries.push_back(e.path());
+  EXPECT_EQ(entries.size(), 1u);
+  return entries.empty() ? std::filesystem::path() : entries.front();
+}
+
+std::vector<uint8_t> bytes_of(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void put_bytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST_F(Fonts, AKeptFontComesBackFromTheCacheWholeAndOnlyForItsCell) {
+  const std::filesystem::path cache = dir / "cache";
+  const CellFont read = read_cell_font(dir / "narrow.bdf", 8, 16);
+  EXPECT_FALSE(cached_cell_font(cache, dir / "narrow.bdf", 8, 16));
+  keep_cell_font(cache, dir / "narrow.bdf", read);
+  const std::optional<CellFont> cached = cached_cell_font(cache, dir / "narrow.bdf", 8, 16);
+  ASSERT_TRUE(cached);
+  EXPECT_EQ(cached->charset, read.charset);
+  EXPECT_EQ(cached->codes, read.codes);
+  EXPECT_EQ(cached->patterns, read.patterns);
+  EXPECT_FALSE(cached_cell_font(cache, dir / "narrow.bdf", 16, 16));
+  EXPECT_FALSE(cached_cell_font(cache, dir / "narrow.bdf.gz", 8, 16));
+}
+
+// A stale or damaged entry is never served; keeping the font again makes it good.
+TEST_F(Fonts, AStaleOrDamagedCacheEntryIsNotTrustedAndIsMadeAgain) {
+  using Change =
+      std::function<void(const std::filesystem::path& font, const std::filesystem::path& entry)>;
+  const auto damage = [](const std::function<void(std::vector<uint8_t>&)>& f) -> Change {
+    return [f](const std::filesystem::path&, const std::filesystem::path& entry) {
+      std::vector<uint8_t> b = bytes_of(entry);
+      f(b);
+      put_bytes(entry, b);
+    };
+  };
+  const struct {
+    const char* what;
+    Change change;
+  } cases[] = {
+      {"the font written again, as it was",
+       [](const std::filesystem::path& font, const std::filesystem::path&) {
+         const std::vector<uint8_t> b = bytes_of(font);
+         std::filesystem::remove(font);
+         put_bytes(font, b);
+         std::filesystem::last_write_time(
+             font, std::filesystem::last_write_time(font) + std::chrono::seconds(5));
+       }},
+      {"the font replaced by another",
+       [](const std::filesystem::path& font, const std::filesystem::path&) {
+         // Same size, same inode; the clock's grain could leave the time alone, so it moves.
+         const auto then = std::filesystem::last_write_time(font);
+         std::filesystem::copy_file(font.parent_path() / "other.bdf", font,
+                                    std::filesystem::copy_options::overwrite_existing);
+         std::filesystem::last_write_time(font, then + std::chrono::seconds(1));
+       }},
+      {"a byte of a pattern changed",
+       damage([](std::vector<uint8_t>& b) { b[b.size() - 20] ^= 1; })},
+      {"the checksum changed", damage([](std::vector<uint8_t>& b) { b.back() ^= 0x80; })},
+      {"cut short", damage([](std::vector<uint8_t>& b) { b.resize(b.size() / 2); })},
+      {"emptied", damage([](std::vector<uint8_t>& b) { b.clear(); })},
+  };
+  std::vector<BdfGlyph> other = narrow_glyphs;
+  other[0].rows = {"E0", "A0"};
+  dir.write("other.bdf", bdf(8, 14, 2, "JISX0201.1976", other));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::filesystem::path cache = dir / "cache";
+    std::filesystem::remove_all(cache);
+    dir.write("font.bdf", bdf(8, 14, 2, "JISX0201.1976", narrow_glyphs));
+    keep_cell_font(cache, dir / "font.bdf", read_cell_font(dir / "font.bdf", 8, 16));
+    ASSERT_TRUE(cached_cell_font(cache, dir / "font.bdf", 8, 16));
+    c.change(dir / "font.bdf", only_entry(cache));
+    EXPECT_FALSE(cached_cell_font(cache, dir / "font.bdf", 8, 16));
+    // Made again from the font as it now stands, the entry serves it.
+    const CellFont now = read_cell_font(dir / "font.bdf", 8, 16);
+    keep_cell_font(cache, dir / "font.bdf", now);
+    const std::optional<CellFont> again = cached_cell_font(cache, dir / "font.bdf", 8, 16);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->patterns, now.patterns);
+    only_entry(cache);  // the entry replaced, not a second one beside it
   }
 }
 

@@ -6,7 +6,7 @@ namespace velmo::platform {
 namespace {
 
 struct MouseDriverTest : ::testing::Test {
-  MouseDriverTest() { mouse.install(interrupts); }
+  MouseDriverTest() { mouse.install(interrupts, memory); }
 
   Regs call(uint16_t ax, uint16_t cx = 0, uint16_t dx = 0) {
     Regs r;

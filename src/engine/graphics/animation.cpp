@@ -218,7 +218,15 @@ void wait_ticks(Engine& e, uint16_t n) {
 
 bool anim_service(Engine& e) {
   if (!anim_due(e)) return false;
-  for (int slot = 0; slot < layout::anim_slot_count; ++slot) anim_step(e, slot);
+  // Most waits run no slot: the state bytes, idle being 0, are looked at together first.
+  uint8_t running = 0;
+  for (int slot = 0; slot < layout::anim_slot_count; ++slot) {
+    running |= e.ds.byte(field(slot, anim_field::state));
+  }
+  static_assert(anim_state::idle == 0);
+  if (running != 0) {
+    for (int slot = 0; slot < layout::anim_slot_count; ++slot) anim_step(e, slot);
+  }
   reset_tick_b(e);
   return true;
 }

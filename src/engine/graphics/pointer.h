@@ -25,11 +25,9 @@ void hide_pointer(Engine& e);
 // A shown pointer whose mouse position changed: erase, store the new position, draw.
 void move_pointer(Engine& e, uint16_t x, uint16_t y);
 
-// Inline: it runs before every statement. While the pointer is hidden it only stores the
-// position, as cheaply as that can be.
-inline void track_pointer(Engine& e) {
-  e.poll_point();
-  const MouseState m = mouse_state(e);
+// The pointer's part of a turn with the mouse state `m`: while the pointer is hidden it only
+// stores the position, as cheaply as that can be.
+inline void place_pointer(Engine& e, const MouseState& m) {
   // A local copy of the segment, so that the stores need not reload where it lies.
   DataSegment ds = e.ds;
   const auto y = static_cast<uint16_t>(m.y - 40);
@@ -39,6 +37,12 @@ inline void track_pointer(Engine& e) {
   }
   ds.set_word(layout::sb::pointer_x, m.x);
   ds.set_word(layout::sb::pointer_y, y);
+}
+
+// Inline: it runs before every statement.
+inline void track_pointer(Engine& e) {
+  e.poll_point();
+  place_pointer(e, mouse_state(e));
 }
 
 // The result of HIT_TEST: the code of the first rectangle of the table at `table` that holds

@@ -110,28 +110,25 @@ bool short_operand(const Engine& e, uint8_t b, uint16_t& value) {
 
 // Most expressions are one operand, or two operands and a binary operator, then 03h. These
 // forms cannot warn or fault on the way, so they are evaluated here with the general loop's
-// result; any other form returns false, having read only bytes, for the loop to evaluate.
-bool eval_short(Engine& e, uint16_t position, Evaluated& out) {
+// result; any other form gives back `position` itself (every short form ends past it), having
+// read only bytes, for the loop to evaluate.
+inline Evaluated eval_short(Engine& e, uint16_t position) {
   uint16_t a = 0;
   uint16_t b = 0;
-  if (!short_operand(e, e.ds.byte(position), a)) return false;
+  if (!short_operand(e, e.ds.byte(position), a)) return {0, position};
   const uint8_t second = e.ds.byte(static_cast<uint16_t>(position + 1));
-  if (second == format::expression_end) {
-    out = {a, static_cast<uint16_t>(position + 2)};
-    return true;
-  }
-  if (!short_operand(e, second, b)) return false;
+  if (second == format::expression_end) return {a, static_cast<uint16_t>(position + 2)};
+  if (!short_operand(e, second, b)) return {0, position};
   const uint8_t op = e.ds.byte(static_cast<uint16_t>(position + 2));
   // add to byte_at take two operands; the flag and random reads take constants or a flag index.
   using format::Operator;
   if (op < static_cast<uint8_t>(Operator::add) || op > static_cast<uint8_t>(Operator::byte_at) ||
       e.ds.byte(static_cast<uint16_t>(position + 3)) != format::expression_end) {
-    return false;
+    return {0, position};
   }
-  out = {op < static_cast<uint8_t>(Operator::word_at) ? binary_operator(e, op, a, b)
-                                                      : short_array_read(e, op, a, b),
-         static_cast<uint16_t>(position + 4)};
-  return true;
+  return {op < static_cast<uint8_t>(Operator::word_at) ? binary_operator(e, op, a, b)
+                                                       : short_array_read(e, op, a, b),
+          static_cast<uint16_t>(position + 4)};
 }
 
 // Out of line, so that the short forms pay nothing for the loop's operand stack.
@@ -140,7 +137,8 @@ bool eval_short(Engine& e, uint16_t position, Evaluated& out) {
 }  // namespace
 
 Evaluated eval_expr(Engine& e, uint16_t position) {
-  if (Evaluated v; eval_short(e, position, v)) return v;
+  // A short form never ends where it starts, not even wrapping round the segment.
+  if (const Evaluated v = eval_short(e, position); v.position != position) return v;
   return eval_general(e, position);
 }
 

@@ -70,6 +70,34 @@ MouseState mouse_state_by_interrupt(Engine& e) {
   return {r.bx, r.cx, r.dx};
 }
 
+MouseState mouse_state_looked_up(Engine& e) {
+  platform::Pc& pc = e.pc;
+  if (pc.mouse.answers(pc.interrupts)) {
+    return {pc.mouse.buttons(), static_cast<uint16_t>(pc.mouse.x()),
+            static_cast<uint16_t>(pc.mouse.y())};
+  }
+  if (pc.interrupts.leads_to(0x33, &mouse_fallback, &e)) {
+    return {0, e.ds.word(layout::fallback_x), e.ds.word(layout::fallback_y)};
+  }
+  return mouse_state_by_interrupt(e);
+}
+
+void take_keystroke_looked_up(Engine& e) {
+  platform::Pc& pc = e.pc;
+  if (!pc.bios_keyboard.check_finds_no_key(pc.interrupts)) {
+    take_keystroke_by_interrupt(e);
+    return;
+  }
+  // Nothing to take, by the BIOS's own routine: the polls may skip these checks until
+  // something changes, if the mouse too is answered without an interrupt.
+  const uint64_t now = pc.memory.input_changes();
+  if (pc.mouse.answers(pc.interrupts)) {
+    e.quiet = {now, false};
+  } else if (pc.interrupts.leads_to(0x33, &mouse_fallback, &e)) {
+    e.quiet = {now, true};
+  }
+}
+
 void take_keystroke_by_interrupt(Engine& e) {
   Regs check;
   check.ax = 0x1100;

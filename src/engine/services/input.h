@@ -45,24 +45,39 @@ struct MouseState {
 MouseState mouse_state_by_interrupt(Engine& e);
 void take_keystroke_by_interrupt(Engine& e);
 
+// Whether the vectors and the key buffer stand as the last poll that looked at them found them
+// (QuietInput): nothing a poll could see has changed since.
+inline bool input_quiet(const Engine& e) {
+  return e.quiet.changes == e.pc.memory.input_changes();
+}
+
+// The checks below when something has changed: the vectors and the key buffer looked at, and
+// the interrupts taken where they lead elsewhere or a key waits.
+MouseState mouse_state_looked_up(Engine& e);
+void take_keystroke_looked_up(Engine& e);
+
+// INT 33h function 3 while input_quiet holds.
+inline MouseState quiet_mouse_state(const Engine& e) {
+  if (e.quiet.mouse_fallback) {
+    return {0, e.ds.word(layout::fallback_x), e.ds.word(layout::fallback_y)};
+  }
+  const platform::MouseDriver& mouse = e.pc.mouse;
+  return {mouse.buttons(), static_cast<uint16_t>(mouse.x()), static_cast<uint16_t>(mouse.y())};
+}
+
 // INT 33h function 3. The answer of the driver or of mouse_fallback is taken without a call
 // while the vector still leads to it.
 inline MouseState mouse_state(Engine& e) {
-  platform::Pc& pc = e.pc;
-  if (pc.mouse.answers(pc.interrupts)) {
-    return {pc.mouse.buttons(), static_cast<uint16_t>(pc.mouse.x()),
-            static_cast<uint16_t>(pc.mouse.y())};
-  }
-  if (pc.interrupts.leads_to(0x33, &mouse_fallback, &e)) {
-    return {0, e.ds.word(layout::fallback_x), e.ds.word(layout::fallback_y)};
-  }
-  return mouse_state_by_interrupt(e);
+  if (!input_quiet(e)) [[unlikely]]
+    return mouse_state_looked_up(e);
+  return quiet_mouse_state(e);
 }
 
 // INT 16h function 11h, then function 10h when it finds a keystroke: every input query takes
 // one keystroke out of the BIOS buffer.
 inline void take_keystroke(Engine& e) {
-  if (!e.pc.bios_keyboard.check_finds_no_key(e.pc.interrupts)) take_keystroke_by_interrupt(e);
+  if (!input_quiet(e)) [[unlikely]]
+    take_keystroke_looked_up(e);
 }
 
 // The confirm and cancel queries, which the hot-key check makes before every statement: a

@@ -1,5 +1,7 @@
 #include "engine/statements/interpreter.h"
 
+#include <array>
+
 #include "engine/graphics/animation.h"
 #include "engine/graphics/pointer.h"
 #include "engine/resources/file_loading.h"
@@ -79,11 +81,9 @@ inline bool hotkey_check(Engine& e) {
   return false;
 }
 
-// What runs before every statement: the turn count, the pointer, the animations, the deferred
-// reload and the hot keys. True when a hot-key block ran and the turn starts again. Everything
-// a quiet turn does is inline; the rest is out of the loop.
-inline bool housekeeping(Engine& e) {
-  if (e.pc.count_turn() > e.turn_limit) turn_limit_reached(e);
+// What runs before every statement: the pointer, the animations, the deferred reload and the
+// hot keys. True when a hot-key block ran and the turn starts again.
+inline bool full_housekeeping(Engine& e) {
   track_pointer(e);
   // anim_due is what the first call of the animation service would test.
   if (anim_due(e)) step_animations(e);
@@ -91,6 +91,58 @@ inline bool housekeeping(Engine& e) {
     count_down_reload(e, count);
   }
   return hotkey_check(e);
+}
+
+// The rest of a quiet turn when the pointer is shown, the animations are due or the reload
+// counts down: each as full_housekeeping has it, the hot keys polled in full.
+[[gnu::noinline]] bool quiet_turn_with_work(Engine& e, const MouseState& m) {
+  place_pointer(e, m);
+  if (anim_due(e)) step_animations(e);
+  if (const uint16_t count = e.ds.word(layout::sb::reload_countdown); count != 0) {
+    count_down_reload(e, count);
+  }
+  return hotkey_check(e);
+}
+
+// A quiet turn with a hot-key input held: what hotkey_check does with the inputs it polled.
+[[gnu::noinline]] bool quiet_hotkey(Engine& e, uint8_t keys, uint16_t buttons) {
+  if ((e.ds.byte(layout::sb::mode_flags) & format::mode_flag::hotkeys_off) ||
+      e.ds.byte(layout::hotkey_busy) != 0) {
+    return false;
+  }
+  if ((keys & key_bit::confirm) | (buttons & 0x01)) {
+    return run_hotkey(e, e.ds.word(layout::hotkey_block));
+  }
+  return run_hotkey(e, e.ds.word(layout::hotkey_block + 2));
+}
+
+// The same in a turn whose poll points have nothing to deliver (the host's gate) and whose
+// input is quiet: the three polls would only read what stands, so it is read once. The tests
+// below only read, so their order does not show.
+inline bool quiet_housekeeping(Engine& e) {
+  const MouseState m = quiet_mouse_state(e);
+  DataSegment ds = e.ds;
+  if (ds.byte(layout::pointer_visible) == 1 || anim_due(e) ||
+      ds.word(layout::sb::reload_countdown) != 0) [[unlikely]] {
+    return quiet_turn_with_work(e, m);
+  }
+  // As place_pointer stores them for a hidden pointer.
+  ds.set_word(layout::sb::pointer_x, m.x);
+  ds.set_word(layout::sb::pointer_y, static_cast<uint16_t>(m.y - 40));
+  const uint8_t keys = ds.byte(layout::key_state);
+  if (((keys & (key_bit::confirm | key_bit::cancel)) | (m.buttons & 0x03)) == 0) [[likely]] {
+    return false;
+  }
+  return quiet_hotkey(e, keys, m.buttons);
+}
+
+// The turn count and its limit, then the housekeeping. Everything a quiet turn does is
+// inline; the rest is out of the loop.
+inline bool housekeeping(Engine& e) {
+  if (e.pc.count_turn() > e.turn_limit) turn_limit_reached(e);
+  if (!e.pc.poll_has_work() && input_quiet(e)) [[likely]]
+    return quiet_housekeeping(e);
+  return full_housekeeping(e);
 }
 
 uint16_t dictionary_code(const Engine& e, uint8_t b) {
@@ -118,6 +170,18 @@ uint16_t dictionary_code(const Engine& e, uint8_t b) {
   e.trace->statement(e, at, *s);
 }
 
+// The handler of each one-byte statement code; null for every other byte and for a statement
+// not built, which the full dispatch below then sorts out.
+constexpr std::array<StatementFn, 256> byte_handlers = [] {
+  std::array<StatementFn, 256> out{};
+  for (int b = first_statement_code; b <= last_statement_code; ++b) {
+    out[static_cast<size_t>(b)] = b < first_short_extended
+                                      ? statement_handlers[b - first_statement_code]
+                                      : ext_statement_handlers[b - first_short_extended];
+  }
+  return out;
+}();
+
 }  // namespace
 
 BlockResult run_block(Engine& e, uint16_t position) {
@@ -127,8 +191,10 @@ BlockResult run_block(Engine& e, uint16_t position) {
     const uint16_t at = position;
     const uint8_t b = e.ds.byte(position);
     const StatementInfo* statement = nullptr;
-    StatementFn handler = nullptr;
-    if (b == format::block_end || b == format::separator) {
+    StatementFn handler = byte_handlers[b];
+    if (handler != nullptr) [[likely]] {
+      position = static_cast<uint16_t>(position + 1);
+    } else if (b == format::block_end || b == format::separator) {
       return {CompletionCode::end, static_cast<uint16_t>(position + 1)};
     } else if (b == format::block_start) {
       run_nested_block(e, at);

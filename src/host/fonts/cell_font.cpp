@@ -7,7 +7,9 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "common/host_files.h"
@@ -52,19 +54,42 @@ std::vector<uint8_t> read_unpacked(const std::filesystem::path& file) {
   return bytes;
 }
 
-// Copies the glyph's 1-bit bitmap into the cell, its top row `top` rows below the cell's top.
+// The bits of byte `d` of a cell row that lie inside a cell `width` dots wide.
+uint8_t inside_cell(int d, int width) {
+  const int dots = width - 8 * d;
+  if (dots >= 8) return 0xFF;
+  return dots <= 0 ? 0 : static_cast<uint8_t>(0xFF << (8 - dots));
+}
+
+// Copies the glyph's 1-bit bitmap into the cell, its top row `top` rows below the cell's top:
+// a byte of the bitmap at a time, shifted into the one or two cell bytes it covers, and cut
+// at the cell's edges.
 void place(const FT_Bitmap& bitmap, int left, int top, const CellFont& font,
-           std::vector<uint8_t>& cell) {
+           std::span<uint8_t> cell) {
   const auto row_bytes = static_cast<size_t>(font.width / 8);
+  const int width = static_cast<int>(bitmap.width);
+  const int src_bytes = (width + 7) / 8;
+  const auto last_byte = static_cast<uint8_t>(width % 8 == 0 ? 0xFF : 0xFF << (8 - width % 8));
   for (int y = 0; y < static_cast<int>(bitmap.rows); ++y) {
     const int cy = top + y;
     if (cy < 0 || cy >= font.height) continue;
     const uint8_t* src = bitmap.buffer + static_cast<ptrdiff_t>(y) * bitmap.pitch;
-    for (int x = 0; x < static_cast<int>(bitmap.width); ++x) {
-      const int cx = left + x;
-      if (cx < 0 || cx >= font.width || (src[x / 8] & (0x80 >> (x % 8))) == 0) continue;
-      cell[static_cast<size_t>(cy) * row_bytes + static_cast<size_t>(cx / 8)] |=
-          static_cast<uint8_t>(0x80 >> (cx % 8));
+    uint8_t* row = cell.data() + static_cast<size_t>(cy) * row_bytes;
+    const auto put = [&](int d, uint8_t bits) {
+      bits &= inside_cell(d, font.width);
+      if (bits != 0) row[d] |= bits;
+    };
+    for (int i = 0; i < src_bytes; ++i) {
+      const auto v = static_cast<uint8_t>(i == src_bytes - 1 ? src[i] & last_byte : src[i]);
+      if (v == 0) continue;
+      const int cx = left + 8 * i;  // the column of v's first dot
+      if (cx >= 0) {
+        const int shift = cx % 8;
+        put(cx / 8, static_cast<uint8_t>(v >> shift));
+        if (shift != 0) put(cx / 8 + 1, static_cast<uint8_t>(v << (8 - shift)));
+      } else if (cx > -8) {
+        put(0, static_cast<uint8_t>(v << -cx));
+      }
     }
   }
 }
@@ -110,7 +135,13 @@ CellFont read_cell_font(const std::filesystem::path& file, int width, int height
                     cell_name);
   }
 
-  const size_t cell_bytes = static_cast<size_t>(width / 8) * static_cast<size_t>(height);
+  const size_t cell_bytes = font.cell_bytes();
+  struct Glyph {
+    uint32_t code;
+    size_t at;  // of its cell in `cells`
+  };
+  std::vector<Glyph> glyphs;
+  std::vector<uint8_t> cells;
   FT_UInt index = 0;
   for (FT_ULong code = FT_Get_First_Char(face.get(), &index); index != 0;
        code = FT_Get_Next_Char(face.get(), code, &index)) {
@@ -126,9 +157,22 @@ CellFont read_cell_font(const std::filesystem::path& file, int width, int height
       throw FontError("has glyphs " + std::to_string(advance) + " dots wide, too wide for the " +
                       cell_name);
     }
-    std::vector<uint8_t> cell(cell_bytes, 0);
-    place(slot->bitmap, slot->bitmap_left, ascent - slot->bitmap_top, font, cell);
-    font.cells.emplace(static_cast<uint32_t>(code), std::move(cell));
+    glyphs.push_back({static_cast<uint32_t>(code), cells.size()});
+    cells.resize(cells.size() + cell_bytes, 0);
+    place(slot->bitmap, slot->bitmap_left, ascent - slot->bitmap_top, font,
+          std::span<uint8_t>(cells).last(cell_bytes));
+  }
+  // The character map gives its codes rising as a rule; where it does not, they are put in
+  // order, and of a code given twice the first glyph stands.
+  std::stable_sort(glyphs.begin(), glyphs.end(),
+                   [](const Glyph& a, const Glyph& b) { return a.code < b.code; });
+  font.codes.reserve(glyphs.size());
+  font.patterns.reserve(glyphs.size() * cell_bytes);
+  for (const Glyph& g : glyphs) {
+    if (!font.codes.empty() && font.codes.back() == g.code) continue;
+    font.codes.push_back(g.code);
+    font.patterns.insert(font.patterns.end(), cells.begin() + static_cast<ptrdiff_t>(g.at),
+                         cells.begin() + static_cast<ptrdiff_t>(g.at + cell_bytes));
   }
   return font;
 }

@@ -3,12 +3,14 @@
 // fixed size as the font service hands them out: rows top to bottom, width/8 bytes a row, the
 // most significant bit leftmost, the baseline `ascent` rows below the top of the cell.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace velmo::host::fonts {
@@ -22,13 +24,18 @@ struct CellFont {
   int width = 0;  // pixels, a multiple of 8
   int height = 0;
   std::string charset;  // the font's registry and encoding, e.g. "JISX0208.1983-0"
-  // Patterns by the code of the font's own encoding.
-  std::unordered_map<uint32_t, std::vector<uint8_t>> cells;
+  // The codes of the font's own encoding that have a glyph, rising, and their patterns in that
+  // order, cell_bytes() each: one block, so that a font costs two allocations, not one a glyph.
+  std::vector<uint32_t> codes;
+  std::vector<uint8_t> patterns;
 
-  // Null when the font has no glyph for `code`.
-  const std::vector<uint8_t>* find(uint32_t code) const {
-    const auto it = cells.find(code);
-    return it == cells.end() ? nullptr : &it->second;
+  size_t cell_bytes() const { return static_cast<size_t>(width / 8) * static_cast<size_t>(height); }
+  // None when the font has no glyph for `code`.
+  std::optional<std::span<const uint8_t>> find(uint32_t code) const {
+    const auto it = std::lower_bound(codes.begin(), codes.end(), code);
+    if (it == codes.end() || *it != code) return std::nullopt;
+    return std::span<const uint8_t>(patterns).subspan(
+        static_cast<size_t>(it - codes.begin()) * cell_bytes(), cell_bytes());
   }
 };
 

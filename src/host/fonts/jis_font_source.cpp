@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <utility>
+
+#include "host/fonts/font_cache.h"
 
 namespace velmo::host::fonts {
 
@@ -40,8 +43,14 @@ std::shared_ptr<const CellFont> load_font(FontRole role, const std::filesystem::
   std::shared_ptr<const CellFont>& slot = cache[{role, file}];
   if (slot) return slot;
 
-  auto font = std::make_shared<CellFont>(read_cell_font(file, cell_width(role), font_cell_height));
+  // The user's cache holds the font as read before, if the file has not changed since.
+  const std::optional<std::filesystem::path> user_cache = font_cache_directory();
+  std::optional<CellFont> cached;
+  if (user_cache) cached = cached_cell_font(*user_cache, file, cell_width(role), font_cell_height);
+  auto font = std::make_shared<CellFont>(
+      cached ? std::move(*cached) : read_cell_font(file, cell_width(role), font_cell_height));
   check_charset(role, font->charset);
+  if (user_cache && !cached) keep_cell_font(*user_cache, file, *font);
   slot = std::move(font);
   return slot;
 }
@@ -49,9 +58,9 @@ std::shared_ptr<const CellFont> load_font(FontRole role, const std::filesystem::
 bool JisFontSource::glyph(uint16_t code, int width, int height, std::span<uint8_t> out) {
   const std::optional<FontRequest> request = font_request(code, width, height);
   if (!request) return false;
-  const std::vector<uint8_t>* cell =
+  const std::optional<std::span<const uint8_t>> cell =
       (request->role == FontRole::wide ? wide_ : narrow_)->find(request->code);
-  if (cell == nullptr || cell->size() != out.size()) return false;
+  if (!cell || cell->size() != out.size()) return false;
   std::copy(cell->begin(), cell->end(), out.begin());
   return true;
 }

@@ -56,7 +56,29 @@ std::ostream& or_default(std::ostream* s, std::ostream& fallback) {
 
 }  // namespace
 
-struct SdlHost::Impl {
+// The host that the module hands out.
+class WindowHost final : public SdlHost {
+ public:
+  // Opens the window; throws std::runtime_error with SDL's reason when it cannot.
+  explicit WindowHost(SdlOptions options);
+
+  HostRequest poll(Machine& machine) override;
+  HostRequest wait(Machine& machine) override;
+  HostRequest wait_for_key(Machine& machine) override;
+  void console_write(std::string_view text) override;
+  void attach_dumps(DumpWriter* dumps) override;
+  void drawing_progress(Machine& machine, int done, int total) override;
+  void play(const EventSchedule& events) override;
+  void show_error(std::string_view message) override;
+  uint64_t clock() const override;
+  bool quit_requested() const override;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+struct WindowHost::Impl {
   explicit Impl(SdlOptions o)
       : options(std::move(o)),
         console(or_default(options.console, std::cout)),
@@ -131,7 +153,7 @@ static_assert(SDL_CONTROLLER_BUTTON_A == static_cast<int>(player::PadButton::a) 
               SDL_CONTROLLER_BUTTON_DPAD_RIGHT == static_cast<int>(player::PadButton::dpad_right) &&
               SDL_CONTROLLER_AXIS_LEFTY == static_cast<int>(player::PadAxis::left_y));
 
-void SdlHost::Impl::open_window() {
+void WindowHost::Impl::open_window() {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) sdl_failure("cannot start SDL's video");
   video_started = true;
@@ -165,7 +187,7 @@ void SdlHost::Impl::open_window() {
 }
 
 // Draws only when the shown picture (display_picture.h) moved or the window needs it again.
-void SdlHost::Impl::present(Machine& machine) {
+void WindowHost::Impl::present(Machine& machine) {
   const uint64_t changes = display_changes(machine, text);
   if (shown_changes != changes) {
     render_display(machine, text, *frame);
@@ -185,14 +207,14 @@ void SdlHost::Impl::present(Machine& machine) {
   needs_present = false;
 }
 
-Rect SdlHost::Impl::picture_rect(int out_w, int out_h) const {
+Rect WindowHost::Impl::picture_rect(int out_w, int out_h) const {
   return options.fill ? fill_picture(out_w, out_h) : fit_picture(out_w, out_h);
 }
 
 // The picture into `r`. At a whole scale it is copied as it is, every pixel a square; else, to
 // stay sharp, it is first enlarged by the whole factor below (sharp_factor), and only that
 // step to the size is smooth, which blurs no more than the edges of the pixels.
-void SdlHost::Impl::copy_picture(const Rect& r) {
+void WindowHost::Impl::copy_picture(const Rect& r) {
   const SDL_Rect dst{r.x, r.y, r.w, r.h};
   const int factor = sharp_factor(r);
   const bool whole = r.w == Frame::width * factor && r.h == Frame::height * factor;
@@ -216,7 +238,7 @@ void SdlHost::Impl::copy_picture(const Rect& r) {
 
 // The texture the picture is enlarged into, made anew when the factor changes; false where
 // the renderer cannot draw into a texture (the smooth step then takes the picture as it is).
-bool SdlHost::Impl::make_enlarged(int factor) {
+bool WindowHost::Impl::make_enlarged(int factor) {
   if (enlarged != nullptr && enlarged_factor == factor) return true;
   if (enlarged != nullptr) SDL_DestroyTexture(enlarged);
   enlarged = nullptr;
@@ -229,7 +251,7 @@ bool SdlHost::Impl::make_enlarged(int factor) {
   return true;
 }
 
-void SdlHost::Impl::handle(const SDL_Event& event) {
+void WindowHost::Impl::handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
       quit_requested = true;
@@ -269,7 +291,7 @@ void SdlHost::Impl::handle(const SDL_Event& event) {
   }
 }
 
-void SdlHost::Impl::handle_key(const SDL_KeyboardEvent& key) {
+void WindowHost::Impl::handle_key(const SDL_KeyboardEvent& key) {
   const int code = key.keysym.scancode;
   const bool down = key.type == SDL_KEYDOWN;
   const Uint16 mod = key.keysym.mod;
@@ -304,7 +326,7 @@ void SdlHost::Impl::handle_key(const SDL_KeyboardEvent& key) {
 
 // A controller's controls as keys (gamepad_map.h), through the keyboard controller as a
 // keyboard's keys go, so a recording holds them as key events.
-void SdlHost::Impl::handle_pad(const SDL_Event& event) {
+void WindowHost::Impl::handle_pad(const SDL_Event& event) {
   const Clock::time_point now = Clock::now();
   switch (event.type) {
     case SDL_CONTROLLERDEVICEADDED: {
@@ -332,7 +354,7 @@ void SdlHost::Impl::handle_pad(const SDL_Event& event) {
   }
 }
 
-void SdlHost::Impl::send_keys(const std::vector<player::KeyChange>& changes) {
+void WindowHost::Impl::send_keys(const std::vector<player::KeyChange>& changes) {
   for (const player::KeyChange& c : changes) {
     std::vector<uint8_t> bytes = set1_bytes(c.usage, c.down);
     if (!bytes.empty()) clock.arrived(KeyBytes{std::move(bytes)});
@@ -340,7 +362,7 @@ void SdlHost::Impl::send_keys(const std::vector<player::KeyChange>& changes) {
 }
 
 // The window point through the letterbox to a screen pixel.
-void SdlHost::Impl::queue_mouse(int window_x, int window_y) {
+void WindowHost::Impl::queue_mouse(int window_x, int window_y) {
   int win_w = 0;
   int win_h = 0;
   int out_w = 0;
@@ -354,13 +376,13 @@ void SdlHost::Impl::queue_mouse(int window_x, int window_y) {
   clock.arrived(MouseMove{p.x, p.y});
 }
 
-void SdlHost::Impl::toggle_fullscreen() {
+void WindowHost::Impl::toggle_fullscreen() {
   fullscreen = !fullscreen;
   SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   needs_present = true;
 }
 
-void SdlHost::Impl::take_screenshot() {
+void WindowHost::Impl::take_screenshot() {
   if (dumps == nullptr) return;
   std::filesystem::path file;
   std::error_code ec;
@@ -376,7 +398,7 @@ void SdlHost::Impl::take_screenshot() {
 
 // Sleeps until the next tick's moment, taking the desktop's events as they come; a quit
 // request cuts the sleep short.
-void SdlHost::Impl::sleep_until_tick(Machine& machine) {
+void WindowHost::Impl::sleep_until_tick(Machine& machine) {
   // Tab may go down or up during the sleep, which moves the moment.
   SDL_Event event;
   while (true) {
@@ -393,7 +415,7 @@ void SdlHost::Impl::sleep_until_tick(Machine& machine) {
 }
 
 // Sleeps until `moment`, taking events as they come; a quit request cuts it short.
-void SdlHost::Impl::sleep_until(Machine& machine, Clock::time_point moment) {
+void WindowHost::Impl::sleep_until(Machine& machine, Clock::time_point moment) {
   SDL_Event event;
   while (true) {
     while (SDL_PollEvent(&event) != 0) handle(event);
@@ -408,7 +430,7 @@ void SdlHost::Impl::sleep_until(Machine& machine, Clock::time_point moment) {
 
 // One tick, then what arrived during the last one (GameClock), so that the recording replays
 // headless to the same state.
-HostRequest SdlHost::Impl::advance(Machine& machine, PollGate& gate) {
+HostRequest WindowHost::Impl::advance(Machine& machine, PollGate& gate) {
   const HostRequest played = clock.tick(machine, gate);
   if (played != HostRequest::none) return played;
   if (!quit_requested) return HostRequest::none;
@@ -416,7 +438,7 @@ HostRequest SdlHost::Impl::advance(Machine& machine, PollGate& gate) {
   return HostRequest::quit;
 }
 
-SdlHost::SdlHost(SdlOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {
+WindowHost::WindowHost(SdlOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {
   impl_->open_window();
   if (impl_->options.record != nullptr) {
     impl_->recorder.emplace(*impl_->options.record, impl_->options.title);
@@ -425,9 +447,7 @@ SdlHost::SdlHost(SdlOptions options) : impl_(std::make_unique<Impl>(std::move(op
   impl_->clock.set_gate(gate);
 }
 
-SdlHost::~SdlHost() = default;
-
-HostRequest SdlHost::poll(Machine& machine) {
+HostRequest WindowHost::poll(Machine& machine) {
   // The busy-loop floor, as headless: a script that polls in a loop still sees time pass,
   // and each of these ticks waits for its moment too.
   const GameClock::PollDue due = impl_->clock.take_poll(gate);
@@ -444,7 +464,7 @@ HostRequest SdlHost::poll(Machine& machine) {
   return HostRequest::quit;
 }
 
-HostRequest SdlHost::wait(Machine& machine) {
+HostRequest WindowHost::wait(Machine& machine) {
   impl_->present(machine);
   impl_->sleep_until_tick(machine);
   return impl_->advance(machine, gate);
@@ -452,7 +472,7 @@ HostRequest SdlHost::wait(Machine& machine) {
 
 // The fatal message's key wait takes no game time, and headless runs skip it: its key is
 // delivered at once and left out of the recording.
-HostRequest SdlHost::wait_for_key(Machine& machine) {
+HostRequest WindowHost::wait_for_key(Machine& machine) {
   impl_->present(machine);
   SDL_Event event;
   while (true) {
@@ -466,7 +486,7 @@ HostRequest SdlHost::wait_for_key(Machine& machine) {
 
 // The drawing's frames as DrawingPacer paces them. Fast-forward and a quit request let it
 // finish at once. No tick passes: the tick pacer starts afresh after it rather than rushing.
-void SdlHost::drawing_progress(Machine& machine, int done, int total) {
+void WindowHost::drawing_progress(Machine& machine, int done, int total) {
   Impl& w = *impl_;
   if (w.clock.fast() || w.quit_requested) return;
   const std::optional<Clock::time_point> moment = w.drawing.frame_moment(done, total, Clock::now());
@@ -475,33 +495,43 @@ void SdlHost::drawing_progress(Machine& machine, int done, int total) {
   w.sleep_until(machine, *moment);
 }
 
-void SdlHost::console_write(std::string_view text) {
+void WindowHost::console_write(std::string_view text) {
   impl_->console << text;
   impl_->console.flush();
   impl_->text.write(text);
 }
 
-void SdlHost::attach_dumps(DumpWriter* dumps) {
+void WindowHost::attach_dumps(DumpWriter* dumps) {
   impl_->dumps = dumps;
   impl_->clock.attach_dumps(dumps);
 }
 
-void SdlHost::play(const EventSchedule& events) {
+void WindowHost::play(const EventSchedule& events) {
   for (const ScheduledEvent& event : events) impl_->clock.schedule(event);
   impl_->clock.set_gate(gate);
 }
 
-void SdlHost::show_error(std::string_view message) {
+void WindowHost::show_error(std::string_view message) {
   const std::string text(message);
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "velmo", text.c_str(), impl_->window);
 }
 
-uint64_t SdlHost::clock() const {
+uint64_t WindowHost::clock() const {
   return impl_->clock.ticks();
 }
 
-bool SdlHost::quit_requested() const {
+bool WindowHost::quit_requested() const {
   return impl_->quit_requested;
+}
+
+extern "C" [[gnu::visibility("default")]] SdlHost* velmo_open_sdl_host(SdlOptions* options,
+                                                                       std::string* error) {
+  try {
+    return new WindowHost(std::move(*options));  // NOLINT(cppcoreguidelines-owning-memory)
+  } catch (const std::exception& e) {
+    *error = e.what();
+    return nullptr;
+  }
 }
 
 }  // namespace velmo::host::sdl

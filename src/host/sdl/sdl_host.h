@@ -1,7 +1,7 @@
 #pragma once
 // The window player's host: the whole screen in an SDL window, the keyboard and mouse of the
 // desktop, and the headless clock paced to real time. SDL itself stays inside sdl_host.cpp;
-// the app sees only this class.
+// the app sees only this interface.
 
 #include <cstdint>
 #include <filesystem>
@@ -33,38 +33,29 @@ struct SdlOptions {
   std::ostream* diagnostics = nullptr;   // where screenshots are announced
 };
 
-class SdlHost final : public Host {
+// The window's host. Its code and SDL live in a module of their own (libvelmo_window.so),
+// loaded only when a window opens, so that a headless run loads none of the libraries SDL
+// pulls in.
+class SdlHost : public Host {
  public:
-  // Opens the window; throws std::runtime_error with SDL's reason when it cannot.
-  explicit SdlHost(SdlOptions options);
-  ~SdlHost() override;
-  SdlHost(const SdlHost&) = delete;
-  SdlHost& operator=(const SdlHost&) = delete;
-  SdlHost(SdlHost&&) = delete;
-  SdlHost& operator=(SdlHost&&) = delete;
-
-  HostRequest poll(Machine& machine) override;
-  HostRequest wait(Machine& machine) override;
-  HostRequest wait_for_key(Machine& machine) override;
-  void console_write(std::string_view text) override;
-  void attach_dumps(DumpWriter* dumps) override;
-  void drawing_progress(Machine& machine, int done, int total) override;
-
   // Events to happen at the ticks they name, in tick order, as an events file has them happen
   // headless, besides what the player gives (a test plays a recording through the window).
-  void play(const EventSchedule& events);
+  virtual void play(const EventSchedule& events) = 0;
 
   // A dialog over the window (a fatal error), besides what standard error shows.
-  void show_error(std::string_view message);
+  virtual void show_error(std::string_view message) = 0;
 
   // Ticks since the start of the run.
-  uint64_t clock() const;
+  virtual uint64_t clock() const = 0;
   // The player asked to quit (window closed, Ctrl+Q).
-  bool quit_requested() const;
-
- private:
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
+  virtual bool quit_requested() const = 0;
 };
+
+// Loads the window module (once a process) and opens the window; throws std::runtime_error
+// with the reason when either cannot be done (the module's or SDL's own words).
+std::unique_ptr<SdlHost> open_sdl_host(SdlOptions options);
+
+// What the module exports for open_sdl_host: the window opened, or null and `error` set.
+extern "C" SdlHost* velmo_open_sdl_host(SdlOptions* options, std::string* error);
 
 }  // namespace velmo::host::sdl
