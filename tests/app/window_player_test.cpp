@@ -207,7 +207,7 @@ TEST(WindowPlayer, AGameControllerPlaysAsKeysHotPluggedAndRecorded) {
   w.record = &record;
   w.console = &quiet;
   w.diagnostics = &quiet;
-  host::sdl::SdlHost window(w);
+  const std::unique_ptr<host::sdl::SdlHost> window = host::sdl::open_sdl_host(w);
 
   const int index = SDL_JoystickAttachVirtual(
       SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
@@ -219,14 +219,14 @@ TEST(WindowPlayer, AGameControllerPlaysAsKeysHotPluggedAndRecorded) {
   };
   // Ticks until `line` has come `times` times, at most five seconds of them.
   const auto until = [&](const std::string& line, long times) {
-    for (int tick = 0; tick < 300 && count(line) < times; ++tick) window.wait(machine);
+    for (int tick = 0; tick < 300 && count(line) < times; ++tick) window->wait(machine);
     return count(line) >= times;
   };
 
   // Plugged in: the window opens it at its next look.
   const SDL_JoystickID id = SDL_JoystickInstanceID(pad);
   for (int tick = 0; tick < 300 && SDL_GameControllerFromInstanceID(id) == nullptr; ++tick) {
-    window.wait(machine);
+    window->wait(machine);
   }
   ASSERT_NE(SDL_GameControllerFromInstanceID(id), nullptr) << "the window never opened the pad";
   SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 1);
