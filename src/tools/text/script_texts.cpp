@@ -1,0 +1,96 @@
+#include "tools/text/script_texts.h"
+
+#include <algorithm>
+#include <map>
+
+#include "tools/asm/lexer.h"
+#include "tools/disasm/disassembler.h"
+#include "tools/sjis/sjis.h"
+#include "tools/text/po_text.h"
+#include "tools/text/window_walk.h"
+
+namespace velmo::tools::text {
+
+namespace {
+
+using assembly::Token;
+using assembly::TokenKind;
+
+// The byte offset of each line's start.
+std::vector<size_t> line_starts(std::string_view source) {
+  std::vector<size_t> starts{0};
+  for (size_t i = 0; i < source.size(); ++i) {
+    if (source[i] == '\n') starts.push_back(i + 1);
+  }
+  return starts;
+}
+
+// The byte offset of a column (UTF-8 characters from 1) of the line starting at `at`.
+size_t column_offset(std::string_view source, size_t at, int column) {
+  for (int c = 1; c < column && at < source.size(); ++c) {
+    const std::optional<Utf8Char> u = next_utf8(source.substr(at));
+    at += u ? u->length : 1;
+  }
+  return at;
+}
+
+// Past the closing quote of the literal that opens at `at`.
+size_t literal_end(std::string_view source, size_t at) {
+  size_t i = at + 1;
+  while (i < source.size() && source[i] != '"' && source[i] != '\n') {
+    i += source[i] == '\\' ? 2 : 1;
+  }
+  return std::min(source.size(), i + 1);
+}
+
+}  // namespace
+
+std::optional<ScriptTexts> read_script_texts(std::span<const uint8_t> script, std::string& error,
+                                             const Worlds& start) {
+  ScriptTexts r;
+  r.source = disassemble(script).source;
+  const AssemblyResult assembled = assemble(r.source);
+  if (!assembled.ok() ||
+      !std::equal(assembled.bytes.begin(), assembled.bytes.end(), script.begin(), script.end())) {
+    error = "its disassembly does not assemble back to the same bytes";
+    return std::nullopt;
+  }
+  const std::vector<Token> tokens = assembly::lex(r.source);
+  std::map<SourcePlace, const Token*> literals;
+  for (const Token& t : tokens) {
+    if (t.kind == TokenKind::string) literals[{t.pos.line, t.pos.column}] = &t;
+  }
+  WalkResult walk = walk_script(tokens, start);
+  const std::map<SourcePlace, WindowSettings>& settings = walk.texts;
+  r.handed_over = std::move(walk.handed_over);
+  const std::vector<size_t> starts = line_starts(r.source);
+  for (const TextListing& l : assembled.texts) {
+    const SourcePlace place{l.line, l.column};
+    const auto literal = literals.find(place);
+    if (literal == literals.end() || l.line < 1 || static_cast<size_t>(l.line) > starts.size()) {
+      continue;
+    }
+    ScriptText t;
+    t.offset = l.offset;
+    t.length = l.length;
+    t.kind = l.kind;
+    t.statement = l.statement;
+    t.pieces = literal->second->pieces;
+    t.text = po_text(t.pieces);
+    if (const auto s = settings.find(place); s != settings.end()) t.settings = s->second;
+    t.source_begin = column_offset(r.source, starts[static_cast<size_t>(l.line - 1)], l.column);
+    t.source_end = literal_end(r.source, t.source_begin);
+    r.texts.push_back(std::move(t));
+  }
+  return r;
+}
+
+bool names_a_file(const ScriptText& t) {
+  static constexpr std::string_view file_statements[] = {"LOAD_IMAGE", "CHAIN", "CALL_SCRIPT",
+                                                         "LOAD_FILE", "LOAD_MUSIC"};
+  return t.kind == TextKind::argument &&
+         std::find(std::begin(file_statements), std::end(file_statements), t.statement) !=
+             std::end(file_statements);
+}
+
+}  // namespace velmo::tools::text
