@@ -43,6 +43,27 @@ size_t literal_end(std::string_view source, size_t at) {
   return std::min(source.size(), i + 1);
 }
 
+// Whether only blanks and comments stand between two places of the source.
+bool only_blanks_between(std::string_view source, size_t from, size_t to) {
+  for (size_t i = from; i < to; ++i) {
+    const char c = source[i];
+    if (c == ';') {
+      while (i < to && source[i] != '\n') ++i;
+    } else if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
+      return false;
+    }
+  }
+  return true;
+}
+
+// A text the disassembly wrote as several literals, one after the other with nothing but blanks
+// between them, is one text: the engine reads its bytes as one.
+bool continues(const ScriptText& before, const ScriptText& t, std::string_view source) {
+  return before.kind == t.kind && t.kind != TextKind::argument &&
+         before.offset + before.length == t.offset &&
+         only_blanks_between(source, before.source_end, t.source_begin);
+}
+
 }  // namespace
 
 std::optional<ScriptTexts> read_script_texts(std::span<const uint8_t> script, std::string& error,
@@ -61,7 +82,7 @@ std::optional<ScriptTexts> read_script_texts(std::span<const uint8_t> script, st
     if (t.kind == TokenKind::string) literals[{t.pos.line, t.pos.column}] = &t;
   }
   WalkResult walk = walk_script(tokens, start);
-  const std::map<SourcePlace, WindowSettings>& settings = walk.texts;
+  const std::map<SourcePlace, SettingsChoice>& settings = walk.texts;
   r.handed_over = std::move(walk.handed_over);
   const std::vector<size_t> starts = line_starts(r.source);
   for (const TextListing& l : assembled.texts) {
@@ -80,6 +101,14 @@ std::optional<ScriptTexts> read_script_texts(std::span<const uint8_t> script, st
     if (const auto s = settings.find(place); s != settings.end()) t.settings = s->second;
     t.source_begin = column_offset(r.source, starts[static_cast<size_t>(l.line - 1)], l.column);
     t.source_end = literal_end(r.source, t.source_begin);
+    if (!r.texts.empty() && continues(r.texts.back(), t, r.source)) {
+      ScriptText& before = r.texts.back();
+      before.length += t.length;
+      before.pieces.insert(before.pieces.end(), t.pieces.begin(), t.pieces.end());
+      before.text = po_text(before.pieces);
+      before.source_end = t.source_end;
+      continue;
+    }
     r.texts.push_back(std::move(t));
   }
   return r;

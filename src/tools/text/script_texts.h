@@ -23,7 +23,7 @@ struct ScriptText {
   std::string statement;  // of a text argument
   std::string text;       // as po_text.h writes it
   std::vector<assembly::TextPiece> pieces;
-  WindowSettings settings;
+  SettingsChoice settings;  // empty when no path reaches it
   size_t source_begin = 0;  // the literal in the disassembly, quotes included
   size_t source_end = 0;
 };

@@ -96,10 +96,14 @@ std::vector<PoEntry> extract_entries(const std::vector<NamedScript>& scripts,
       }
       PoEntry& e = entries[it->second];
       e.references.push_back({s.name, t.offset});
-      if (!e.comments.empty()) e.comments += '\n';
-      e.comments += place_name(s.name, t.offset) + ": " + what_it_is(t);
-      const std::string settings = describe(t.settings);
-      if (!settings.empty()) e.comments += "; " + settings;
+      // One line for each way the place may be drawn.
+      const SettingsChoice ways = t.settings.empty() ? SettingsChoice{{}} : t.settings;
+      for (const WindowSettings& way : ways) {
+        if (!e.comments.empty()) e.comments += '\n';
+        e.comments += place_name(s.name, t.offset) + ": " + what_it_is(t);
+        const std::string settings = describe(way);
+        if (!settings.empty()) e.comments += "; " + settings;
+      }
     }
   }
   return entries;

@@ -20,6 +20,8 @@ namespace sb = format::sb;
 
 // Past this many ways the walk joins them into one, so a long script stays quick.
 constexpr size_t max_worlds = 16;
+// A text drawn with more settings than this gets one, joined from them.
+constexpr size_t max_choices = 4;
 // Procedures that call each other deeper than this are not followed.
 constexpr int max_calls = 12;
 
@@ -148,8 +150,14 @@ class Walker {
   void record(const Worlds& worlds, const Token& literal) {
     const SourcePlace place{literal.pos.line, literal.pos.column};
     for (const World& w : worlds) {
-      const auto [it, fresh] = found_.emplace(place, w.settings);
-      if (!fresh) it->second = join(it->second, w.settings);
+      SettingsChoice& choice = found_[place];
+      if (std::find(choice.begin(), choice.end(), w.settings) != choice.end()) continue;
+      choice.push_back(w.settings);
+      if (choice.size() > max_choices) {
+        WindowSettings one = choice.front();
+        for (const WindowSettings& c : choice) one = join(one, c);
+        choice = {one};
+      }
     }
   }
 
@@ -255,6 +263,7 @@ class Walker {
       step();
       if (m == "CALL_SCRIPT") hand_over(worlds);
       while (!statement_ends()) other_token(worlds);
+      if (m == "MENU_LOOP") menu_loop(worlds);
       forget_cursor(worlds);
       return;
     }
@@ -328,19 +337,39 @@ class Walker {
 
   void call(Worlds& worlds) {
     step();
-    const auto it =
-        at().kind == TokenKind::number ? procedures_.find(at().number) : procedures_.end();
+    if (at().kind != TokenKind::number) return forget_cursor(worlds);
+    const uint64_t n = at().number;
+    step();
+    worlds = run_procedure(n, worlds);
+  }
+
+  // The worlds after procedure n, where the walk can follow it.
+  Worlds run_procedure(uint64_t n, Worlds worlds) {
+    const auto it = procedures_.find(n);
     if (it == procedures_.end() || calls_ >= max_calls) {
       forget_cursor(worlds);
-      return;
+      return worlds;
     }
-    step();
     const size_t back = pos_;
     pos_ = it->second;
     ++calls_;
     worlds = walk_block(worlds);
     --calls_;
     pos_ = back;
+    return worlds;
+  }
+
+  // MENU_LOOP runs procedure 38, then passes of procedure 39 and one input's procedure (32 to
+  // 37); two passes let what one procedure sets reach the others.
+  void menu_loop(Worlds& worlds) {
+    Worlds pass = run_procedure(38, worlds);
+    for (int round = 0; round < 2; ++round) {
+      const Worlds polled = run_procedure(39, pass);
+      Worlds after = polled;
+      for (uint64_t n = 32; n <= 37; ++n) after = merged(after, run_procedure(n, polled));
+      pass = merged(pass, after);
+    }
+    worlds = pass;
   }
 
   // IF c { } ELSE IF c { } ELSE { }
@@ -390,7 +419,7 @@ class Walker {
   std::map<uint64_t, size_t> procedures_;  // number -> its '{'
   std::vector<size_t> deferred_;
   std::set<size_t> reached_blocks_;
-  std::map<SourcePlace, WindowSettings> found_;
+  std::map<SourcePlace, SettingsChoice> found_;
   std::map<std::string, Worlds> handed_over_;
 };
 

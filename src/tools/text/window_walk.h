@@ -27,9 +27,12 @@ struct World {
 };
 using Worlds = std::vector<World>;
 
+// The settings a text may be drawn with, each once (a few; past them, joined into one).
+using SettingsChoice = std::vector<WindowSettings>;
+
 struct WalkResult {
   // By the position of each string literal; a literal that no path reaches is missing.
-  std::map<SourcePlace, WindowSettings> texts;
+  std::map<SourcePlace, SettingsChoice> texts;
   // What the script hands to each script it chains to or calls, by the name it gives.
   std::map<std::string, Worlds> handed_over;
 };
