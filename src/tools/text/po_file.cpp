@@ -108,6 +108,7 @@ std::optional<std::vector<PoEntry>> read_po(const std::filesystem::path& file, s
     e.translation = text_of(po_message_msgstr(m));
     e.fuzzy = po_message_is_fuzzy(m) != 0;
     e.comments = text_of(po_message_extracted_comments(m));
+    if (e.comments.ends_with('\n')) e.comments.pop_back();  // the library ends each line
     for (int i = 0;; ++i) {
       const po_filepos_t p = po_message_filepos(m, i);
       if (p == nullptr) break;

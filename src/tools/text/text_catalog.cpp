@@ -44,30 +44,31 @@ namespace {
 constexpr int hand_over_rounds = 8;
 
 // Each script's texts. The first script begins with the engine's fresh settings, and every
-// script with what the scripts chaining to it or calling it hand on; a script that none of them
-// reaches begins with nothing known.
+// script with what the scripts chaining to it or calling it hand on. A script that none of them
+// names (one that a deferred reload starts) begins in any of the ways that some script hands on.
 std::vector<std::optional<ScriptTexts>> read_all(const std::vector<NamedScript>& scripts,
                                                  std::vector<std::string>& errors) {
   std::vector<std::optional<ScriptTexts>> read(scripts.size());
-  std::map<std::string, Worlds> starts;
-  if (!scripts.empty()) starts[scripts.front().name] = {fresh_start()};
+  std::map<std::string, Worlds> starts;  // by what CHAIN and CALL_SCRIPT hand on
   for (int round = 0;; ++round) {
     const bool last = round == hand_over_rounds;
+    Worlds anywhere;
+    for (const auto& [name, worlds] : starts) anywhere = merged(anywhere, worlds);
     std::map<std::string, Worlds> next;
-    if (!scripts.empty()) next[scripts.front().name] = {fresh_start()};
     for (size_t i = 0; i < scripts.size(); ++i) {
-      const auto start = starts.find(scripts[i].name);
-      const bool reached = start != starts.end();
+      const auto named = starts.find(scripts[i].name);
+      Worlds start = named != starts.end() ? named->second : anywhere;
+      if (i == 0) start = merged({fresh_start()}, named != starts.end() ? named->second : Worlds{});
+      const bool reached = !start.empty();
       if (!reached && !last) continue;
       std::string error;
-      read[i] = read_script_texts(scripts[i].bytes, error, reached ? start->second : Worlds{});
+      read[i] = read_script_texts(scripts[i].bytes, error, start);
       if (!read[i]) {
         if (last) errors.push_back(scripts[i].name + ": " + error);
         continue;
       }
       if (!reached) continue;
-      for (const auto& [name, worlds] : read[i]->handed_over)
-        next[name] = merged(next[name], worlds);
+      for (const auto& [name, worlds] : read[i]->handed_over) next[name] = merged(next[name], worlds);
     }
     if (last) break;
     if (next == starts) round = hand_over_rounds - 1;
@@ -87,6 +88,7 @@ std::vector<PoEntry> extract_entries(const std::vector<NamedScript>& scripts,
     const NamedScript& s = scripts[i];
     if (!all[i]) continue;
     for (const ScriptText& t : all[i]->texts) {
+      if (t.text.empty()) continue;  // an empty run: nothing to translate
       auto [it, fresh] = by_text.emplace(t.text, entries.size());
       if (fresh) {
         PoEntry e;
