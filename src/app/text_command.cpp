@@ -1,13 +1,11 @@
 #include "app/text_command.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <ostream>
 
 #include "app/file_io.h"
 #include "app/font_open.h"
+#include "common/host_files.h"
 #include "common/message_text.h"
 #include "host/fonts/shift_jis.h"
 #include "tools/archive/archive_file.h"
@@ -67,20 +65,12 @@ std::vector<NamedScript> scripts_of(const Input& in) {
   return scripts;
 }
 
+// A new file at the path, put in place whole: a failed write leaves what stood there.
 bool write_bytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
                  std::ostream& err) {
-  errno = 0;
-  std::ofstream out(path, std::ios::binary);
-  if (out)
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-  if (out) out.close();
-  if (!out.fail()) return true;
-  const int reason = errno;
-  err << "velmo: cannot write " << quoted(path);
-  if (reason != 0) err << ": " << std::strerror(reason);
-  err << '\n';
-  return false;
+  const std::string problem = write_whole_file(path, bytes);
+  if (!problem.empty()) err << "velmo: cannot write " << quoted(path) << ": " << problem << '\n';
+  return problem.empty();
 }
 
 std::optional<std::vector<tools::text::PoEntry>> read_entries(const std::filesystem::path& po,

@@ -146,8 +146,8 @@ TEST(TextTranslationTest, TheTranslatedDemoPlaysAndCheckNamesItsOverflows) {
   const fs::path po = work / "demo.po";
   Outcome r = velmo({"text", "extract", (demo_game / "velm0.dat").string(), "-o", po.string()});
   ASSERT_EQ(r.status, 0) << r.err;
-  const std::string msgfmt =
-      "msgfmt --check -o /dev/null '" + po.string() + "' 2>'" + (work / "msgfmt.txt").string() + "'";
+  const std::string msgfmt = "msgfmt --check -o /dev/null '" + po.string() + "' 2>'" +
+                             (work / "msgfmt.txt").string() + "'";
   EXPECT_EQ(std::system(msgfmt.c_str()), 0) << read_text(work / "msgfmt.txt");
 
   std::string error;
@@ -179,12 +179,11 @@ TEST(TextTranslationTest, TheTranslatedDemoPlaysAndCheckNamesItsOverflows) {
     SCOPED_TRACE(route);
     const fs::path log = work / (route + ".log");
     const TempDir saves;
-    r = velmo({"run", "--headless", "--game-dir", game.string(), "--tail", " START.SCR E",
-               "--events",
-               (fs::path(VELMO_DEMO_SOURCE_DIR) / "walkthrough" / (route + ".events")).string(),
-               "--max-ticks", "40000", "--save-dir", saves.path().string(), "--text-log",
-               log.string()},
-              saves.path());
+    r = velmo(
+        {"run", "--headless", "--game-dir", game.string(), "--tail", " START.SCR E", "--events",
+         (fs::path(VELMO_DEMO_SOURCE_DIR) / "walkthrough" / (route + ".events")).string(),
+         "--max-ticks", "40000", "--save-dir", saves.path().string(), "--text-log", log.string()},
+        saves.path());
     EXPECT_EQ(r.status, 0) << r.err;  // the route ends by quitting: it played to the end
     const std::string shown = read_text(log);
     EXPECT_NE(shown.find("T:"), std::string::npos) << "the translated texts were not shown";
@@ -192,9 +191,9 @@ TEST(TextTranslationTest, TheTranslatedDemoPlaysAndCheckNamesItsOverflows) {
   }
   // Every script of the routes up to the hill showed its translated texts.
   for (const std::string script : {"START.SCR", "VILLAGE.SCR", "SHOP.SCR", "HILL.SCR"}) {
-    EXPECT_TRUE(std::any_of(run.shown.begin(), run.shown.end(),
-                            [&](const Place& p) { return p.starts_with(script); }))
-        << script;
+    EXPECT_TRUE(std::any_of(run.shown.begin(), run.shown.end(), [&](const Place& p) {
+      return p.starts_with(script);
+    })) << script;
   }
 
   r = velmo({"text", "check", translated_po.string()});

@@ -37,8 +37,8 @@ TEST(TranslatingDoc, ItsCommandsRunInOrder) {
   }
   work.write("walk.sh", "set -e\nset -x\n" + commands);
   const std::string bin = fs::path(VELMO_BINARY).parent_path().string();
-  const std::string run = "cd '" + work.path().string() + "' && PATH='" + bin +
-                          "':\"$PATH\" sh walk.sh >log.txt 2>&1";
+  const std::string run =
+      "cd '" + work.path().string() + "' && PATH='" + bin + "':\"$PATH\" sh walk.sh >log.txt 2>&1";
   EXPECT_EQ(std::system(run.c_str()), 0) << read_text(work / "log.txt");
 
   // The entry the page shows, but for its msgstr, which the page then fills in.

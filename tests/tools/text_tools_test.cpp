@@ -39,7 +39,10 @@ TEST(TextListing, EachLiteralWithItsOffsetKindAndPlace) {
     std::string statement;
   };
   const std::vector<Want> want = {
-      {TextKind::run, 2, 3, "\x06" "ab\x06", ""},
+      {TextKind::run, 2, 3,
+       "\x06"
+       "ab\x06",
+       ""},
       {TextKind::item, 3, 21, "\x06x\x06", ""},
       {TextKind::item, 3, 27, "\x62\xA2\x62\xEB", ""},
       {TextKind::argument, 4, 9, "NEXT.SCR", "CHAIN"},
@@ -155,6 +158,7 @@ TEST(WindowWalk, AChainHandsTheSettingsOnAndAProcedureNoPathRunsKnowsNothing) {
   const std::vector<tt::PoEntry> entries = tt::extract_entries(scripts, errors);
   EXPECT_TRUE(errors.empty());
   std::vector<std::string> got;
+  got.reserve(entries.size());
   for (const tt::PoEntry& e : entries) got.push_back(e.context + " | " + e.comments);
   const std::vector<std::string> want = {
       "FIRST.SCR 010A | FIRST.SCR 010A: file name of CHAIN, keep it; text_left=0 text_top=0 "
@@ -193,8 +197,8 @@ TEST(TextInsert, TranslationsReplaceTheirTextsAndTheRestStays) {
   const tt::NamedScript named{"T.SCR", script};
   // Nothing translated: the same bytes.
   EXPECT_EQ(tt::insert_translations(named, {}, "t.po", errors), script);
-  const std::map<std::string, tt::Translation> translated = {
-      {"hello", {"こんにちは、\"世界\"", 7}}, {"no", {"いいえ", 9}}};
+  const std::map<std::string, tt::Translation> translated = {{"hello", {"こんにちは、\"世界\"", 7}},
+                                                             {"no", {"いいえ", 9}}};
   const auto out = tt::insert_translations(named, translated, "t.po", errors);
   ASSERT_TRUE(out) << (errors.empty() ? "" : errors.front());
   EXPECT_EQ(*out, assemble_script(".code\n"
@@ -216,8 +220,13 @@ TEST(PoFile, WhatIsWrittenReadsBack) {
   const TempDir dir;
   const std::vector<tt::PoEntry> entries = {
       {"A.SCR 0102", "two\nlines \"q\"", "", false, "A.SCR 0102: text", {{"A.SCR", 258}}, 0},
-      {"B.SCR 0200", "menu", "メニュー", true, "B.SCR 0200: menu item\nB.SCR 0300: menu item",
-       {{"B.SCR", 512}, {"B.SCR", 768}}, 0},
+      {"B.SCR 0200",
+       "menu",
+       "メニュー",
+       true,
+       "B.SCR 0200: menu item\nB.SCR 0300: menu item",
+       {{"B.SCR", 512}, {"B.SCR", 768}},
+       0},
   };
   std::string error;
   ASSERT_TRUE(tt::write_po(dir / "t.po", entries, error)) << error;
@@ -249,10 +258,14 @@ TEST(PoFile, WhatIsWrittenReadsBack) {
 
 // One entry drawn at one place of a window 10 columns wide (3 to 12), two lines high.
 tt::PoEntry entry(std::string translation) {
-  return {"A.SCR 0100", "x", std::move(translation), false,
+  return {"A.SCR 0100",
+          "x",
+          std::move(translation),
+          false,
           "A.SCR 0100: text; text_left=3 text_top=0 text_right=12 text_bottom=39 text_x=3 "
           "text_y=0 char_advance=2 line_height=20",
-          {}, 5};
+          {},
+          5};
 }
 
 TEST(TextCheck, ReportsWhatATranslatorMustFix) {
@@ -273,14 +286,17 @@ TEST(TextCheck, ReportsWhatATranslatorMustFix) {
         at + "A.SCR 0100: the line overflows the window after \"かきくけこ\" (text_right=12)",
         at + "A.SCR 0100: the page runs past the window's bottom before \"さ\" (text_bottom=39)"}},
       {"あ\n。い", {at + "a line starts with the closing mark \"。\": \"。い\""}},
-      {"あいうえお」", {at + "A.SCR 0100: the line overflows the window after \"あいうえお\" "
-                              "(text_right=12)",
-                        at + "a line starts with the closing mark \"」\": \"」\""}},
+      {"あいうえお」",
+       {at + "A.SCR 0100: the line overflows the window after \"あいうえお\" "
+             "(text_right=12)",
+        at + "a line starts with the closing mark \"」\": \"」\""}},
       {"あ「\nい", {at + "a line ends with the opening mark \"「\": \"あ「\""}},
-      {"a\\\\b", {at + "a one-byte '\\' shows as a yen sign: write '＼' for a backslash, '¥' "
-                        "for the yen sign"}},
-      {"a~", {at + "a one-byte '~' shows as an overline: write '～' for a tilde, '‾' for the "
-                   "overline"}},
+      {"a\\\\b",
+       {at + "a one-byte '\\' shows as a yen sign: write '＼' for a backslash, '¥' "
+             "for the yen sign"}},
+      {"a~",
+       {at + "a one-byte '~' shows as an overline: write '～' for a tilde, '‾' for the "
+             "overline"}},
       {"é", {at + "'é' has no Shift-JIS code"}},
       {"あ鬱", {at + "the font has no glyph for '鬱'"}},
   };

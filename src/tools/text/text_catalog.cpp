@@ -68,7 +68,8 @@ std::vector<std::optional<ScriptTexts>> read_all(const std::vector<NamedScript>&
         continue;
       }
       if (!reached) continue;
-      for (const auto& [name, worlds] : read[i]->handed_over) next[name] = merged(next[name], worlds);
+      for (const auto& [name, worlds] : read[i]->handed_over)
+        next[name] = merged(next[name], worlds);
     }
     if (last) break;
     if (next == starts) round = hand_over_rounds - 1;
