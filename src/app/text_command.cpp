@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ostream>
+#include <sstream>
 
 #include "app/file_io.h"
 #include "app/font_open.h"
@@ -65,6 +66,12 @@ std::vector<NamedScript> scripts_of(const Input& in) {
   return scripts;
 }
 
+// The library's messages, one a line.
+void report_lines(const std::string& text, std::ostream& err) {
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) err << "velmo: " << printable(line) << '\n';
+}
+
 // A new file at the path, put in place whole: a failed write leaves what stood there.
 bool write_bytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
                  std::ostream& err) {
@@ -76,12 +83,13 @@ bool write_bytes(const std::filesystem::path& path, const std::vector<uint8_t>& 
 std::optional<std::vector<tools::text::PoEntry>> read_entries(const std::filesystem::path& po,
                                                               std::ostream& err) {
   if (!std::filesystem::is_regular_file(po)) {
-    report_unreadable(po, "is no regular file", err);
+    report_unreadable(po, std::filesystem::exists(po) ? "is no regular file" : "does not exist",
+                      err);
     return std::nullopt;
   }
   std::string error;
   std::optional<std::vector<tools::text::PoEntry>> entries = tools::text::read_po(po, error);
-  if (!entries) err << "velmo: " << printable(error) << '\n';
+  if (!entries) report_lines(error, err);
   return entries;
 }
 
@@ -100,7 +108,7 @@ int run_text_extract(const TextOptions& o, std::ostream& err) {
   if (!errors.empty()) return 1;
   std::string error;
   if (!tools::text::write_po(o.output, entries, error)) {
-    err << "velmo: " << printable(error) << '\n';
+    report_lines(error, err);
     return 1;
   }
   return 0;

@@ -256,6 +256,14 @@ TEST(PoFile, WhatIsWrittenReadsBack) {
   EXPECT_EQ(line_of((*read)[1].translation_line), "msgstr \"メニュー\"");
 }
 
+TEST(PoFile, AFileGettextCannotReadIsRefusedWithItsLine) {
+  const TempDir dir;
+  dir.write("bad.po", "msgid \"x\"\nmsgstr \"y\"\nmsgid\n");
+  std::string error;
+  EXPECT_FALSE(tt::read_po(dir / "bad.po", error));
+  EXPECT_NE(error.find("bad.po:4:"), std::string::npos) << error;
+}
+
 // One entry drawn at one place of a window 10 columns wide (3 to 12), two lines high.
 tt::PoEntry entry(std::string translation) {
   return {"A.SCR 0100",

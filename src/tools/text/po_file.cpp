@@ -17,7 +17,19 @@ std::string& problems() {
   return collected;
 }
 
+// Whether the library reported an error (not only warnings) since problems() was cleared.
+bool& had_error() {
+  static bool error = false;
+  return error;
+}
+
+void clear_problems() {
+  problems().clear();
+  had_error() = false;
+}
+
 void note(int severity, const char* filename, size_t line, const char* text) {
+  if (severity != PO_SEVERITY_WARNING) had_error() = true;
   std::string& p = problems();
   if (filename != nullptr) {
     p += filename;
@@ -86,9 +98,9 @@ constexpr const char* header =
 }  // namespace
 
 std::optional<std::vector<PoEntry>> read_po(const std::filesystem::path& file, std::string& error) {
-  problems().clear();
+  clear_problems();
   const PoFile po(po_file_read(file.string().c_str(), &handler));
-  if (!po) {
+  if (!po || had_error()) {
     error = problems().empty() ? "cannot read " + file.string() : problems();
     return std::nullopt;
   }
@@ -123,7 +135,7 @@ std::optional<std::vector<PoEntry>> read_po(const std::filesystem::path& file, s
 
 bool write_po(const std::filesystem::path& file, const std::vector<PoEntry>& entries,
               std::string& error) {
-  problems().clear();
+  clear_problems();
   const PoFile po(po_file_create());
   {
     const Iterator it(po_message_iterator(po.get(), nullptr));
@@ -144,7 +156,7 @@ bool write_po(const std::filesystem::path& file, const std::vector<PoEntry>& ent
       po_message_insert(it.get(), m);
     }
   }
-  if (po_file_write(po.get(), file.string().c_str(), &handler) == nullptr || !problems().empty()) {
+  if (po_file_write(po.get(), file.string().c_str(), &handler) == nullptr || had_error()) {
     error = problems().empty() ? "cannot write " + file.string() : problems();
     return false;
   }
