@@ -172,8 +172,9 @@ TEST(WindowWalk, AChainHandsTheSettingsOnAndAProcedureNoPathRunsKnowsNothing) {
 }
 
 TEST(TextCatalog, IdenticalTextsShareOneEntryWithEveryPlace) {
-  const Bytes a = assemble_script(".code\n\"same\"\nWAIT\n\"other\"\n\"same\"\nEND\n");
-  const Bytes b = assemble_script(".code\nWAIT\n\"same\"\nEND\n");
+  const Bytes a =
+      assemble_script(".code\n\"same\"\nLET A = 1\n\"other\"\nLET A = 1\n\"same\"\nEND\n");
+  const Bytes b = assemble_script(".code\nLET A = 1\n\"same\"\nEND\n");
   std::vector<std::string> errors;
   const auto entries = tt::extract_entries({{"A.SCR", a}, {"B.SCR", b}}, errors);
   ASSERT_EQ(entries.size(), 2u);
@@ -182,7 +183,7 @@ TEST(TextCatalog, IdenticalTextsShareOneEntryWithEveryPlace) {
   EXPECT_EQ(entries[0].references[0].file, "A.SCR");
   EXPECT_EQ(entries[0].references[2].file, "B.SCR");
   EXPECT_EQ(entries[0].references[0].offset, 0x102u);  // the first byte after the header
-  EXPECT_EQ(entries[0].references[2].offset, 0x104u);  // after WAIT and its end
+  EXPECT_EQ(entries[0].references[2].offset, 0x106u);  // after the four bytes of the LET
   EXPECT_EQ(entries[1].id, "other");
 }
 
