@@ -8,6 +8,19 @@
 #include <memory>
 #include <type_traits>
 
+// libgettextpo 0.21 keeps some strings it allocates (the joined extracted comments it hands out,
+// a message's context, comment lines it parses) past po_file_free; they grow with the file read,
+// not with use. LeakSanitizer, when linked in, is told they are the library's.
+extern "C" const char* __lsan_default_suppressions();   // NOLINT(bugprone-reserved-identifier)
+extern "C" const char* __lsan_default_suppressions() {  // NOLINT(bugprone-reserved-identifier)
+  return "leak:libgettextpo\n";
+}
+// Without the table of suppressions used, which would end every message a command prints.
+extern "C" const char* __lsan_default_options();   // NOLINT(bugprone-reserved-identifier)
+extern "C" const char* __lsan_default_options() {  // NOLINT(bugprone-reserved-identifier)
+  return "print_suppressions=0";
+}
+
 namespace velmo::tools::text {
 
 namespace {
