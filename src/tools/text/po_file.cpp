@@ -10,16 +10,18 @@
 
 // libgettextpo 0.21 keeps some strings it allocates (the joined extracted comments it hands out,
 // a message's context, comment lines it parses) past po_file_free; they grow with the file read,
-// not with use. LeakSanitizer, when linked in, is told they are the library's.
-extern "C" const char* __lsan_default_suppressions();   // NOLINT(bugprone-reserved-identifier)
-extern "C" const char* __lsan_default_suppressions() {  // NOLINT(bugprone-reserved-identifier)
+// not with use. LeakSanitizer, when linked in, is told they are the library's, and not to list
+// the suppressions it used after every message a command prints.
+// NOLINTBEGIN(bugprone-reserved-identifier,readability-identifier-naming)
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions() {
   return "leak:libgettextpo\n";
 }
-// Without the table of suppressions used, which would end every message a command prints.
-extern "C" const char* __lsan_default_options();   // NOLINT(bugprone-reserved-identifier)
-extern "C" const char* __lsan_default_options() {  // NOLINT(bugprone-reserved-identifier)
+extern "C" const char* __lsan_default_options();
+extern "C" const char* __lsan_default_options() {
   return "print_suppressions=0";
 }
+// NOLINTEND(bugprone-reserved-identifier,readability-identifier-naming)
 
 namespace velmo::tools::text {
 
