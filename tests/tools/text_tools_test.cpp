@@ -322,6 +322,10 @@ TEST(TextCheck, AnUntranslatedEntryIsCheckedAsItsOriginalAndUnknownSettingsOnlyF
   EXPECT_EQ(tt::check_entries({e}, "t.po", {}).size(), 1u);
   e.comments = "A.SCR 0100: text; text_left=3";
   EXPECT_TRUE(tt::check_entries({e}, "t.po", {}).empty());
+  // A file name is never drawn.
+  e.comments = entry("").comments;
+  e.comments.replace(e.comments.find("text;"), 4, "file name of CHAIN, keep it");
+  EXPECT_TRUE(tt::check_entries({e}, "t.po", {}).empty());
 }
 
 }  // namespace

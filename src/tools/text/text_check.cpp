@@ -20,7 +20,8 @@ constexpr std::u32string_view closing_marks =
 constexpr std::u32string_view opening_marks = U"（〔［｛〈《「『【‘“";
 
 struct Place {
-  std::string name;  // "SCRIPT OFFSET"
+  std::string name;        // "SCRIPT OFFSET"
+  bool file_name = false;  // a file the game loads, never drawn
   WindowSettings settings;
 };
 
@@ -36,6 +37,7 @@ std::vector<Place> places_of(const PoEntry& e) {
     if (colon == std::string_view::npos) continue;
     Place p;
     p.name = std::string(line.substr(0, colon));
+    p.file_name = line.substr(colon + 2).starts_with("file name of");
     const size_t semicolon = line.find("; ", colon);
     if (semicolon != std::string_view::npos)
       p.settings = parse_settings(line.substr(semicolon + 2));
@@ -165,7 +167,7 @@ std::vector<std::string> check_entries(const std::vector<PoEntry>& entries,
     EntryCheck check(at, *pieces, out);
     check_characters(check, *pieces, glyphs);
     for (const Place& p : places_of(e)) {
-      if (p.name.find("file name of") == std::string::npos) check.flow(p);
+      if (!p.file_name) check.flow(p);
     }
   }
   return out;
