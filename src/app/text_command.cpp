@@ -8,6 +8,7 @@
 #include "app/font_open.h"
 #include "common/host_files.h"
 #include "common/message_text.h"
+#include "format/archive_directory.h"
 #include "host/fonts/shift_jis.h"
 #include "tools/archive/archive_file.h"
 #include "tools/text/text_catalog.h"
@@ -18,6 +19,10 @@ namespace {
 
 namespace ta = tools::archive;
 using tools::text::NamedScript;
+
+// gettext's library reads a PO file whole; this keeps it to what a game's texts could fill many
+// times over.
+constexpr std::uintmax_t po_file_limit = std::uintmax_t{1} << 28;
 
 // One input as given: a compiled script, or an archive whose .SCR members are the scripts.
 struct Input {
@@ -37,7 +42,8 @@ bool is_script_name(std::string_view name) {
 
 // An archive is a file whose directory reads without a warning under the key.
 std::optional<Input> read_input(const std::filesystem::path& path, uint8_t key, std::ostream& err) {
-  std::optional<std::vector<uint8_t>> bytes = read_bytes(path, err);
+  std::optional<std::vector<uint8_t>> bytes =
+      read_bytes(path, format::archive::max_file_size, "a script or an archive", err);
   if (!bytes) return std::nullopt;
   Input in{path, false, std::move(*bytes), {}};
   try {
@@ -85,6 +91,11 @@ std::optional<std::vector<tools::text::PoEntry>> read_entries(const std::filesys
   if (!std::filesystem::is_regular_file(po)) {
     report_unreadable(po, std::filesystem::exists(po) ? "is no regular file" : "does not exist",
                       err);
+    return std::nullopt;
+  }
+  std::error_code ec;
+  if (std::filesystem::file_size(po, ec) > po_file_limit) {
+    report_unreadable(po, "is larger than " + std::to_string(po_file_limit) + " bytes", err);
     return std::nullopt;
   }
   std::string error;

@@ -68,5 +68,23 @@ TEST(TextCommand, CheckExitsOneWhenItReportsAnything) {
   EXPECT_NE(r.out.find("a line ends with the opening mark"), std::string::npos) << r.out;
 }
 
+TEST(TextCommand, ADeviceOrAMissingFileIsRefused) {
+  const TempDir work;
+  const std::string po = (work / "t.po").string();
+  const std::vector<Args> commands = {
+      {"text", "extract", "/dev/zero", "-o", po},
+      {"text", "check", "/dev/zero"},
+      {"text", "insert", "/dev/zero", "/dev/zero", "-o", (work / "x").string()},
+      {"text", "check", (work / "missing.po").string()},
+  };
+  for (const Args& a : commands) {
+    SCOPED_TRACE(a[1] + " " + a[2]);
+    const Outcome r = velmo(a);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.starts_with("velmo: cannot read \"")) << r.err;
+  }
+  EXPECT_FALSE(fs::exists(po));
+}
+
 }  // namespace
 }  // namespace velmo::test
