@@ -14,6 +14,7 @@
 #include "app/run_command.h"
 #include "app/save_command.h"
 #include "app/script_commands.h"
+#include "app/text_command.h"
 #include "common/message_text.h"
 
 namespace velmo::app {
@@ -277,6 +278,46 @@ FontCommands add_font_command(CLI::App& app, FontOptions& o) {
   return c;
 }
 
+struct TextCommands {
+  CLI::App* extract = nullptr;
+  CLI::App* insert = nullptr;
+  CLI::App* check = nullptr;
+};
+
+TextCommands add_text_command(CLI::App& app, TextOptions& o) {
+  CLI::App* cmd =
+      app.add_subcommand("text", "Take a game's texts out to a PO file, put translations back.");
+  cmd->require_subcommand(1);
+  TextCommands c;
+  const std::string inputs_help =
+      "Compiled scripts or archives (of an archive, the members named *.SCR)";
+  c.extract = cmd->add_subcommand("extract", "Write every text of the scripts to a PO file.");
+  c.extract->add_option("INPUTS", o.inputs, inputs_help)->required();
+  c.extract->add_option("-o,--output", o.output, "The PO file to write")->required();
+  c.insert = cmd->add_subcommand(
+      "insert", "Write the scripts or archives again with the PO file's translations.");
+  c.insert->add_option("PO", o.po, "The translated PO file")->required();
+  c.insert->add_option("INPUTS", o.inputs, inputs_help)->required();
+  c.insert
+      ->add_option("-o,--output", o.output,
+                   "The file to write; with several inputs, the folder they go into")
+      ->required();
+  for (CLI::App* sub : {c.extract, c.insert}) {
+    add_number(*sub, "--key", o.key, {.min = 0, .max = 0xFF, .hex = true},
+               "The archives' directory key, a byte in hex (default 00)");
+  }
+  c.check = cmd->add_subcommand("check", "Show what a translation must fix, with its PO lines.");
+  c.check->add_option("PO", o.po, "The PO file")->required();
+  c.check->add_option("--font16", o.font16,
+                      "16-dot JIS X 0208 font, BDF or PCF (default: as velmo run finds it)");
+  c.check->add_option("--font8", o.font8,
+                      "8x16 JIS X 0201 font, BDF or PCF (default: as velmo run finds it)");
+  c.check->footer(
+      "Exit status: 0 nothing to fix; 1 something to fix, or a file could not be read.");
+  cmd->footer("Translating a game is described in docs/translating.md.");
+  return c;
+}
+
 }  // namespace
 
 int main_entry(int argc, char** argv) {
@@ -299,6 +340,8 @@ int main_entry(int argc, char** argv) {
   const ArchiveCommands archive = add_archive_command(app, archive_options);
   FontOptions font_options;
   const FontCommands font = add_font_command(app, font_options);
+  TextOptions text_options;
+  const TextCommands text = add_text_command(app, text_options);
 
   try {
     app.parse(argc, argv);
@@ -326,6 +369,9 @@ int main_entry(int argc, char** argv) {
   if (archive.unpack->parsed()) return run_archive_unpack(archive_options, std::cerr);
   if (font.bake->parsed()) return run_font_bake(font_options, std::cerr);
   if (font.info->parsed()) return run_font_info(font_options, std::cout, std::cerr);
+  if (text.extract->parsed()) return run_text_extract(text_options, std::cerr);
+  if (text.insert->parsed()) return run_text_insert(text_options, std::cerr);
+  if (text.check->parsed()) return run_text_check(text_options, std::cout, std::cerr);
   return run_game(run, std::cout, std::cerr);
 }
 

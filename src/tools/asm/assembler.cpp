@@ -45,6 +45,7 @@ AssemblyResult assemble(std::string_view source) {
   });
   if (pass.errors.empty()) {
     r.bytes = std::move(pass.bytes);
+    r.texts = std::move(pass.texts);
     return r;
   }
   r.errors = std::move(pass.errors);

@@ -213,6 +213,7 @@ PassResult SourceParser::run() {
   r.warnings = std::move(warnings_);
   r.wants_frequent = wants_frequent_;
   r.text = text_;
+  r.texts = std::move(texts_);
   return r;
 }
 
@@ -322,12 +323,24 @@ void SourceParser::parse_block() {
   --nesting_;
 }
 
-void SourceParser::parse_text(const Token& literal) {
+void SourceParser::parse_text(const Token& literal, TextKind kind) {
   std::vector<uint8_t> bytes;
   TextError e;
   if (!text_.encode_text(literal.pieces, rawtext_, bytes, e)) throw ParseFailure{e.pos, e.message};
+  const size_t start = out_.size();
   emit_bytes(bytes, literal);
+  list_text(literal, kind, start);
   warn_one_byte_look_alikes(literal);
+}
+
+void SourceParser::list_text(const Token& literal, TextKind kind, size_t start) {
+  if (out_.size() == start) return;  // an empty literal wrote nothing to rewrite
+  texts_.push_back({static_cast<uint32_t>(start),
+                    static_cast<uint32_t>(out_.size() - start),
+                    kind,
+                    literal.pos.line,
+                    literal.pos.column,
+                    {}});
 }
 
 // The one-byte font draws these two ASCII characters in their JIS X 0201 shapes.
@@ -373,6 +386,7 @@ void SourceParser::parse_statement(const Token& m) {
   }
   const Modifiers mods = parse_modifiers(*s);
   emit_statement_code(*s, mods, m);
+  statement_ = s->mnemonic;
   ReadsOn reads_on;
   const ReadsOn value_list{0, "a value list", "a separator before one more value"};
   switch (s->operands) {
@@ -505,7 +519,14 @@ void SourceParser::parse_arg() {
     TextError e;
     if (!encode_plain(t.pieces, true, bytes, e)) throw ParseFailure{e.pos, e.message};
     bytes.push_back(format::text_run);
-    return emit_bytes(bytes, t);
+    const size_t start = out_.size() + 1;
+    emit_bytes(bytes, t);
+    if (out_.size() > start) {
+      texts_.push_back({static_cast<uint32_t>(start),
+                        static_cast<uint32_t>(out_.size() - start - 1), TextKind::argument,
+                        t.pos.line, t.pos.column, statement_});
+    }
+    return;
   }
   if (is_punct(t, "{")) return parse_block();
   if (is_ident(t, "items") && is_punct(peek(1), "{")) return parse_item_list();
@@ -531,7 +552,7 @@ void SourceParser::parse_item_list() {
       skip_newlines();
       const Token& t = peek();
       if (t.kind == TokenKind::string) {
-        parse_text(next());
+        parse_text(next(), TextKind::item);
       } else if (t.kind == TokenKind::directive && t.text == "byte") {
         next();
         for (;;) {

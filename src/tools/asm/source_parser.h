@@ -54,6 +54,7 @@ struct PassResult {
   std::optional<SourcePos> stopped_at;
   bool wants_frequent = false;
   TextEncoder text;
+  std::vector<TextListing> texts;
 };
 
 // Names a label cannot take: variables, system names and the words of expressions.
@@ -120,7 +121,8 @@ class SourceParser {
   uint8_t parse_variable();
   void emit_variable();
   void parse_if();
-  void parse_text(const Token& literal);
+  void parse_text(const Token& literal, TextKind kind = TextKind::run);
+  void list_text(const Token& literal, TextKind kind, size_t start);
   void warn_one_byte_look_alikes(const Token& literal);
 
   // Expressions (expression_compiler.cpp).
@@ -157,6 +159,8 @@ class SourceParser {
   std::set<std::string, std::less<>> equ_names_;  // the labels that .equ defined so far
   std::vector<Fixup> fixups_;
   TextEncoder text_;
+  std::vector<TextListing> texts_;
+  std::string_view statement_;  // the mnemonic whose arguments are being read
   std::array<bool, dictionary_entries> dict_set_{};
   int depth_ = 0;
   int nesting_ = 0;  // recursion of blocks and parentheses, bounded

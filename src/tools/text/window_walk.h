@@ -1,0 +1,52 @@
+#pragma once
+// Follows a script's source through its blocks to learn the text window's settings at each
+// string literal: constant assignments of the window's system words, SET_COLOUR, CLEAR_WINDOW,
+// the procedures that CALLPROC runs, and the cursor that each text moves. A branch on a single
+// variable (`IF L`, the demo's language) keeps its two outcomes apart, so a setting chosen by
+// that variable stays known in the texts under the same test; other branches and loops join
+// what they may leave.
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tools/asm/lexer.h"
+#include "tools/text/window_settings.h"
+
+namespace velmo::tools::text {
+
+using SourcePlace = std::pair<int, int>;  // line, column
+
+// One way the script may have gone: what it knows of the single-letter variables that branches
+// tested or set, and the settings.
+struct World {
+  std::map<char, bool> facts;
+  WindowSettings settings;
+  bool operator==(const World&) const = default;
+};
+using Worlds = std::vector<World>;
+
+// The settings a text may be drawn with, each once (a few; past them, joined into one).
+using SettingsChoice = std::vector<WindowSettings>;
+
+struct WalkResult {
+  // By the position of each string literal; a literal that no path reaches is missing.
+  std::map<SourcePlace, SettingsChoice> texts;
+  // What the script hands to each script it chains to or calls, by the name it gives.
+  std::map<std::string, Worlds> handed_over;
+};
+
+// The settings of a fresh start of the engine, where the game's first script begins.
+World fresh_start();
+
+// `start`: the ways the script may begin (empty: nothing known).
+WalkResult walk_script(const std::vector<assembly::Token>& tokens, const Worlds& start);
+
+// The ways of both, alike ones once; past a bound, joined into one.
+Worlds merged(Worlds a, const Worlds& b);
+
+// Moves the cursor over a text as the engine would; false when a setting it needs is unknown.
+bool move_cursor(WindowSettings& s, const std::vector<assembly::TextPiece>& pieces);
+
+}  // namespace velmo::tools::text
