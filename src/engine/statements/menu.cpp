@@ -136,6 +136,7 @@ StatementResult stmt_menu_loop(Engine& e, uint16_t position) {
   const ArgsRead a = read_args(e, position);
   set_menu_list(e, a);
   e.ds.set_word(layout::sb::menu_running, 1);
+  if (e.menus != nullptr) e.menus->menu_started(e);
   run_proc(e, menu_proc::on_entry);
   for (;;) {
     e.wait_point();
@@ -144,6 +145,7 @@ StatementResult stmt_menu_loop(Engine& e, uint16_t position) {
     run_proc(e, menu_proc::each_pass);
     handle_inputs(e);
   }
+  if (e.menus != nullptr) e.menus->menu_ended(e);
   return StatementResult::next(a.position);
 }
 
