@@ -11,6 +11,8 @@ class MenuObserver {
  public:
   virtual ~MenuObserver() = default;
   virtual void menu_started(const Engine& e) = 0;
+  // Also when a script chained from one of the menu's procedures leaves the loop; must not
+  // throw.
   virtual void menu_ended(const Engine& e) = 0;
 };
 

@@ -13,7 +13,8 @@ constexpr int glyph_height = 16;
 constexpr uint32_t text_colour = 0xFFFFFF;
 constexpr uint32_t heading_colour = 0xFFE080;
 constexpr uint32_t page_mark_colour = 0x8080A0;
-constexpr int margin = 32;
+constexpr int margin = 16;
+constexpr int row_pitch = 19;  // a glyph and room for the rule between two pages
 
 uint32_t& pixel(Frame& frame, int x, int y) {
   return frame.pixels[static_cast<size_t>(y) * Frame::width + static_cast<size_t>(x)];
@@ -97,21 +98,22 @@ void draw_text_log(Machine& machine, Frame& frame, const std::vector<LogRow>& ro
                                      std::to_string(total));
   draw_glyphs(machine, frame, Frame::width - margin - 8 * static_cast<int>(where.size()), 8, where,
               heading_colour);
-  const int first_y = 40;
+  const int first_y = 36;
   for (int i = 0; i < log_visible_rows && top + i < total; ++i) {
     const LogRow& row = rows[static_cast<size_t>(top + i)];
-    const int y = first_y + i * glyph_height;
+    const int y = first_y + i * row_pitch;
     // A thin rule above each page's first row keeps the pages apart.
-    if (row.page_start && i > 0)
-      fill(frame, margin, y - 1, Frame::width - margin, y, page_mark_colour);
+    if (row.page_start && i > 0) {
+      fill(frame, margin, y - 2, Frame::width - margin, y - 1, page_mark_colour);
+    }
     draw_glyphs(machine, frame, margin, y, row.glyphs, text_colour);
   }
   // Where the shown rows lie in the whole log, as a bar at the right edge.
   if (total > log_visible_rows) {
-    const int track = log_visible_rows * glyph_height;
+    const int track = log_visible_rows * row_pitch;
     const int bar_top = first_y + track * top / total;
     const int bar_end = first_y + track * std::min(top + log_visible_rows, total) / total;
-    fill(frame, Frame::width - 12, bar_top, Frame::width - 8, std::max(bar_end, bar_top + 4),
+    fill(frame, Frame::width - 8, bar_top, Frame::width - 4, std::max(bar_end, bar_top + 4),
          page_mark_colour);
   }
 }

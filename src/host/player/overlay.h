@@ -11,10 +11,10 @@
 
 namespace velmo::host::player {
 
-// Rows of 16 dots the text log shows, below its heading.
-inline constexpr int log_visible_rows = 24;
-// The dots a row of the text log may fill.
-inline constexpr int log_row_width = Frame::width - 2 * 32;
+// Rows the text log shows, below its heading.
+inline constexpr int log_visible_rows = 23;
+// The dots a row of the text log may fill: as wide as the game's own lines.
+inline constexpr int log_row_width = Frame::width - 2 * 16;
 
 // One-byte characters of `text` as glyphs.
 GlyphLine narrow_glyphs(std::string_view text);

@@ -32,6 +32,7 @@ void PlayerControls::text_window_cleared() {
 // A choice is the person's to make: skip stops there, and auto waits while it is open.
 void PlayerControls::menu_started() {
   menu_ = true;
+  release_enter();
   set_skip(false);
 }
 
@@ -123,19 +124,29 @@ bool PlayerControls::right_click() {
   return true;
 }
 
+// Enter goes down for one tick and up for the next: skip presses it over and over, for the
+// waits that a game makes of its own rather than the key wait that Ctrl ends.
 void PlayerControls::ticked() {
-  const uint64_t tick = clock_.ticks();
-  if (enter_held_) {
-    clock_.arrived(key(enter_make, false));
-    enter_held_ = false;
-    return;
-  }
-  if (!auto_ || skipping_ || menu_ || overlay_ != Overlay::none) return;
+  if (enter_held_) return release_enter();
+  if (menu_ || overlay_ != Overlay::none) return;
+  if (skipping_) return press_enter();
+  if (!auto_) return;
   const uint64_t characters = pages_.characters_since_mark();
-  if (characters == 0 || tick - last_text_tick_ < auto_pause_ticks(characters)) return;
+  if (characters == 0 || clock_.ticks() - last_text_tick_ < auto_pause_ticks(characters)) return;
+  press_enter();
+  pages_.mark();
+}
+
+void PlayerControls::press_enter() {
   clock_.arrived(key(enter_make, true));
   enter_held_ = true;
-  pages_.mark();
+}
+
+// At once when a menu opens, so that the menu never finds Enter held.
+void PlayerControls::release_enter() {
+  if (!enter_held_) return;
+  clock_.arrived(key(enter_make, false));
+  enter_held_ = false;
 }
 
 uint64_t PlayerControls::auto_pause_ticks(uint64_t characters) const {
@@ -146,6 +157,7 @@ uint64_t PlayerControls::auto_pause_ticks(uint64_t characters) const {
 void PlayerControls::set_skip(bool on) {
   if (skipping_ == on) return;
   skipping_ = on;
+  if (!on) release_enter();
   // Held Ctrl ends every key wait at once, as it did on the old machine.
   clock_.arrived(key(ctrl_make, on));
   ++changes_;

@@ -3,8 +3,9 @@
 // log and the list of keys as overlays, skip (until a choice, a key or S again) and auto-advance
 // (a key wait ends by itself after a pause that grows with the text shown since the last one).
 // What the game gets from them is input, handed to the game clock like a person's, so that a
-// recording replays it: skip holds Ctrl, auto presses Enter. Times are in ticks of the game
-// clock, so a run is the same however fast the machine is.
+// recording replays it: skip holds Ctrl, which ends the engine's key waits, and presses Enter
+// every other tick for the waits a game makes of its own; auto presses Enter. Times are in ticks of
+// the game clock, so a run is the same however fast the machine is.
 
 #include <cstdint>
 #include <vector>
@@ -79,6 +80,8 @@ class PlayerControls final : public GameEvents {
 
  private:
   void set_skip(bool on);
+  void press_enter();
+  void release_enter();
   void open_log();
   void close_overlay();
   bool log_key(PlayerKey key);
@@ -92,7 +95,7 @@ class PlayerControls final : public GameEvents {
   bool skipping_ = false;
   bool auto_ = false;
   bool menu_ = false;
-  bool enter_held_ = false;  // auto pressed Enter at the last tick: release it
+  bool enter_held_ = false;  // skip or auto pressed Enter at the last tick: release it
   uint64_t last_text_tick_ = 0;
   uint64_t changes_ = 0;
 };
