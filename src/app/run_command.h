@@ -32,7 +32,8 @@ struct RunOptions {
   std::optional<uint32_t> scale;  // default: the largest whole factor that fits the desktop
   bool fullscreen = false;
   uint32_t tick_hz = 60;
-  std::optional<uint32_t> reveal_ms;  // a full-screen circle reveal; default 1500
+  std::optional<uint32_t> reveal_ms;         // a full-screen circle reveal; default 1500
+  std::optional<uint32_t> auto_ms_per_char;  // auto-advance's pause a character; default 50
   std::optional<std::filesystem::path> record;
   std::optional<std::filesystem::path> events;
   std::optional<uint64_t> max_ticks;

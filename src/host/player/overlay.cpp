@@ -42,7 +42,8 @@ void draw_pattern(Frame& frame, int x, int y, int width, std::span<const uint8_t
   const int row_bytes = width / 8;
   for (int line = 0; line < glyph_height && y + line < Frame::height; ++line) {
     for (int dot = 0; dot < width && x + dot < Frame::width; ++dot) {
-      const uint8_t bits = pattern[static_cast<size_t>(line * row_bytes + dot / 8)];
+      const uint8_t bits = pattern[(static_cast<size_t>(line) * static_cast<size_t>(row_bytes)) +
+                                   static_cast<size_t>(dot / 8)];
       if ((bits & (0x80 >> (dot % 8))) != 0 && y + line >= 0 && x + dot >= 0) {
         pixel(frame, x + dot, y + line) = colour;
       }
@@ -100,7 +101,7 @@ void draw_text_log(Machine& machine, Frame& frame, const std::vector<LogRow>& ro
               heading_colour);
   const int first_y = 36;
   for (int i = 0; i < log_visible_rows && top + i < total; ++i) {
-    const LogRow& row = rows[static_cast<size_t>(top + i)];
+    const LogRow& row = rows[static_cast<size_t>(top) + static_cast<size_t>(i)];
     const int y = first_y + i * row_pitch;
     // A thin rule above each page's first row keeps the pages apart.
     if (row.page_start && i > 0) {
