@@ -131,6 +131,8 @@ web() {
   echo "native headless replay, then its save after a reload"
   node tests/web/replay_check.mjs build-web build-ci/src/velmo build-ci/velmo-glyphs.vgf \
     build-ci/demo/game demo/walkthrough/english.events
+  echo "The player's own keys in the page: skip to the title's menu, the text log, the wheel, F1"
+  node tests/web/player_check.mjs build-web
   echo "The page that plays the demo: build-web/index.html. Serve it and open it:"
   echo "  python3 -m http.server -b 127.0.0.1 -d build-web 8000   # then http://127.0.0.1:8000/"
 }

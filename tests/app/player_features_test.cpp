@@ -158,8 +158,11 @@ TEST(PlayerSkip, RunsThroughTheTextAndStopsAtTheFirstChoice) {
   std::optional<uint64_t> menu_tick;
   std::vector<uint64_t> skipping_ticks;
   bool in_title_menu = true;
+  bool skipped_at_title = true;
   run.host.at_tick = [&](uint64_t tick) {
     host::player::PlayerControls& c = run.host.controls;
+    // At a choice there is nothing to skip to: S is taken and does nothing.
+    if (tick == 160 && c.in_menu() && c.key_down(PlayerKey::skip)) skipped_at_title = c.skipping();
     if (tick == 300) {
       in_title_menu = c.in_menu();
       c.key_down(PlayerKey::skip);
@@ -168,6 +171,7 @@ TEST(PlayerSkip, RunsThroughTheTextAndStopsAtTheFirstChoice) {
     if (tick > 300 && c.in_menu() && !menu_tick) menu_tick = tick;
   };
   EXPECT_EQ(run.session->run(), engine::ExitStatus::limit) << run.diagnostics.str();
+  EXPECT_FALSE(skipped_at_title);
   EXPECT_FALSE(in_title_menu);
   ASSERT_TRUE(menu_tick);
   EXPECT_LT(*menu_tick, 934u);

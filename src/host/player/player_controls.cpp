@@ -34,11 +34,13 @@ void PlayerControls::menu_started() {
   menu_ = true;
   release_enter();
   set_skip(false);
+  ++changes_;
 }
 
 void PlayerControls::menu_ended() {
   menu_ = false;
   pages_.mark();
+  ++changes_;
 }
 
 bool PlayerControls::key_down(PlayerKey k) {
@@ -58,7 +60,8 @@ bool PlayerControls::key_down(PlayerKey k) {
       open_log();
       return true;
     case PlayerKey::skip:
-      set_skip(true);
+      // At a choice there is nothing to skip to.
+      if (!menu_) set_skip(true);
       return true;
     case PlayerKey::auto_advance:
       auto_ = !auto_;
