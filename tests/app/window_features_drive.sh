@@ -26,11 +26,20 @@ press() {  # KEY NAME COUNT
   recorded " key $2 up" "$3" || give_up "$2 never came up"
 }
 # Skip holds Ctrl for the game and lets it go when a menu starts: the title's, then the
-# village's.
+# village's. The recording notes whether S started it or a menu still ran, then S goes again.
 skip() {  # COUNT
-  xdotool key s
+  local refused
+  while true; do
+    refused=$(grep -c "skip refused" rec.events)
+    xdotool key s
+    eventually skip_answered "$1" "$((refused + 1))" || give_up "S $1 had no answer"
+    has_lines " skip on" "$1" && break
+  done
   recorded " key ctrl down" "$1" || give_up "skip $1 never held Ctrl"
   recorded " key ctrl up" "$1" || give_up "skip $1 never stopped at a menu"
+}
+skip_answered() {  # ON_COUNT REFUSED_COUNT
+  has_lines " skip on" "$1" || has_lines "skip refused" "$2"
 }
 skip 1
 press Down down 1

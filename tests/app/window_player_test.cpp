@@ -421,10 +421,13 @@ TEST(WindowPlayer, TextLogSkipAndAutoAsAPersonTriesThemAndTheirReplay) {
                                                         << recording;
   }
   // Skip's Enters come a tick apart, each down for one tick, between its Ctrl's press and
-  // release.
-  EXPECT_TRUE(std::regex_search(
-      recording, std::regex("(^|\n)[0-9]+ key ctrl down\n([0-9]+ key enter (down|up)\n)+[0-9]+ "
-                            "key ctrl up\n")))
+  // release (an Enter held, or about to be, when the menu starts let go with it, before the
+  // menu looks); the recording notes where skip went on and off.
+  EXPECT_TRUE(std::regex_search(recording,
+                                std::regex("(^|\n)# [0-9]+ skip on\n[0-9]+ key ctrl "
+                                           "down\n([0-9]+ key enter (down|up)\n)+# "
+                                           "[0-9]+ skip off\n([0-9]+ key enter (down|up)\n)*[0-9]+ "
+                                           "key ctrl up\n")))
       << recording;
 
   const std::string replay = std::string("cd '") + dir.path().string() +

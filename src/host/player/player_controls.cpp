@@ -61,10 +61,15 @@ bool PlayerControls::key_down(PlayerKey k) {
       return true;
     case PlayerKey::skip:
       // At a choice there is nothing to skip to.
-      if (!menu_) set_skip(true);
+      if (menu_) {
+        note("skip refused: a menu runs");
+      } else {
+        set_skip(true);
+      }
       return true;
     case PlayerKey::auto_advance:
       auto_ = !auto_;
+      note(auto_ ? "auto on" : "auto off");
       pages_.mark();
       ++changes_;
       return true;
@@ -163,6 +168,7 @@ void PlayerControls::set_skip(bool on) {
   if (!on) release_enter();
   // Held Ctrl ends every key wait at once, as it did on the old machine.
   clock_.arrived(key(ctrl_make, on));
+  note(on ? "skip on" : "skip off");
   ++changes_;
 }
 

@@ -8,6 +8,8 @@
 // the game clock, so a run is the same however fast the machine is.
 
 #include <cstdint>
+#include <functional>
+#include <string_view>
 #include <vector>
 
 #include "host/game_clock.h"
@@ -73,6 +75,10 @@ class PlayerControls final : public GameEvents {
   const std::vector<LogRow>& log_rows_shown() const { return rows_; }
   const LogView& view() const { return view_; }
 
+  // Told when skip or auto goes on or off, or S is refused at a choice: a note for the
+  // recording's reader.
+  std::function<void(std::string_view)> notes;
+
   // Draws what is shown over the game's picture in `frame` (the host's copy).
   void draw(Machine& machine, Frame& frame) const;
   // Grows whenever what draw() draws may have changed.
@@ -80,6 +86,9 @@ class PlayerControls final : public GameEvents {
 
  private:
   void set_skip(bool on);
+  void note(std::string_view text) const {
+    if (notes) notes(text);
+  }
   void press_enter();
   void release_enter();
   void open_log();

@@ -397,6 +397,9 @@ SdlHost::SdlHost(SdlOptions options) : impl_(std::make_unique<Impl>(std::move(op
   if (impl_->options.record != nullptr) {
     impl_->recorder.emplace(*impl_->options.record, impl_->options.title);
     impl_->clock.attach_log(&*impl_->recorder);
+    impl_->controls.notes = [w = impl_.get()](std::string_view text) {
+      w->recorder->note(w->clock.ticks(), text);
+    };
   }
   impl_->clock.set_gate(gate);
 }
