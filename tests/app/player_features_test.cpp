@@ -105,7 +105,8 @@ TEST(PlayerTextLog, KeepsTheDemosTextPageByPage) {
 }
 
 // The log open over the village: written as player-log-open.png in the test's working folder
-// for a person to look at; the overlay changes the host's picture only.
+// for a person to look at (and the list of keys as player-keys-open.png); the overlay changes
+// the host's picture only.
 TEST(PlayerTextLog, IsDrawnOverTheHostsPictureAndLeavesVideoMemoryAlone) {
   DemoRun run(934, walkthrough_until(900));
   auto game = std::make_unique<host::Frame>();
@@ -134,7 +135,7 @@ TEST(PlayerTextLog, IsDrawnOverTheHostsPictureAndLeavesVideoMemoryAlone) {
     white += shown->pixels[i] == 0xFFFFFF ? 1 : 0;
     if (game->pixels[i] != 0 && shown->pixels[i] != 0xFFFFFF) {
       ++lit;
-      darkened += shown->pixels[i] == ((game->pixels[i] >> 2) & 0x3F3F3F) ? 1 : 0;
+      darkened += shown->pixels[i] == ((game->pixels[i] >> 3) & 0x1F1F1F) ? 1 : 0;
     }
   }
   EXPECT_GT(white, 500);
@@ -149,6 +150,15 @@ TEST(PlayerTextLog, IsDrawnOverTheHostsPictureAndLeavesVideoMemoryAlone) {
   EXPECT_TRUE(run.host.controls.key_down(PlayerKey::escape));
   EXPECT_EQ(run.host.controls.overlay(), Overlay::none);
   EXPECT_FALSE(run.host.controls.key_down(PlayerKey::other));
+  // F1's list of keys, drawn the same way: player-keys-open.png.
+  EXPECT_TRUE(run.host.controls.key_down(PlayerKey::help));
+  EXPECT_EQ(run.host.controls.overlay(), Overlay::controls);
+  *shown = *game;
+  run.host.controls.draw(run.session->pc(), *shown);
+  host::write_png("player-keys-open.png", *shown);
+  EXPECT_NE(shown->pixels, game->pixels);
+  EXPECT_TRUE(run.host.controls.key_down(PlayerKey::help));
+  EXPECT_EQ(run.host.controls.overlay(), Overlay::none);
 }
 
 // Skip from the opening's first page on: Ctrl is held for the game until the village's menu
@@ -234,6 +244,20 @@ TEST(PlayerAuto, EndsAKeyWaitAfterThePauseForThePagesText) {
   EXPECT_EQ(inputs.keys, want);
   ASSERT_TRUE(f_tick);
   EXPECT_GT(*f_tick, text_tick + pause);
+
+  // While on, a small mark in the top right corner, and nothing else over the picture.
+  auto frame = std::make_unique<host::Frame>();
+  frame->pixels.fill(0x808080);
+  host.controls.draw(session.pc(), *frame);
+  int marked = 0;
+  for (size_t i = 0; i < frame->pixels.size(); ++i) {
+    if (frame->pixels[i] == 0x808080) continue;
+    const size_t x = i % host::Frame::width;
+    const size_t y = i / host::Frame::width;
+    EXPECT_TRUE(x >= host::Frame::width - 48 && y < 24) << x << ", " << y;
+    ++marked;
+  }
+  EXPECT_GT(marked, 100);
 }
 
 }  // namespace

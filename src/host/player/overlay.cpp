@@ -20,13 +20,13 @@ uint32_t& pixel(Frame& frame, int x, int y) {
   return frame.pixels[static_cast<size_t>(y) * Frame::width + static_cast<size_t>(x)];
 }
 
-// A quarter of each channel is left, so the overlay's text stands out and the game shows
-// through.
+// An eighth of each channel is left, so the overlay's text stands out over the game's own and
+// the game still shows through.
 void darken(Frame& frame, int x0, int y0, int x1, int y1) {
   for (int y = std::max(y0, 0); y < std::min(y1, Frame::height); ++y) {
     for (int x = std::max(x0, 0); x < std::min(x1, Frame::width); ++x) {
       uint32_t& p = pixel(frame, x, y);
-      p = (p >> 2) & 0x3F3F3F;
+      p = (p >> 3) & 0x1F1F1F;
     }
   }
 }
@@ -51,22 +51,28 @@ void draw_pattern(Frame& frame, int x, int y, int width, std::span<const uint8_t
   }
 }
 
-// The keys of the player, as the controls overlay lists them.
-constexpr std::array<std::string_view, 13> control_lines{
-    "Enter, Space, left click   go on, choose",
-    "Esc, right click           cancel, the game's menu",
-    "Arrows, mouse              move",
-    "Tab (held)                 fast forward (8x)",
-    "S                          skip to the next choice",
-    "A                          auto-advance on and off",
-    "L, Page Up, wheel up       text log",
-    "  in the log: arrows, Page Up/Down, wheel   scroll",
-    "  Esc, right click, wheel down at the end    close",
-    "Ctrl (held)                skip each wait",
-    "F1                         this list",
-    "F11, Alt+Enter             full screen;  F12  screenshot",
-    "Ctrl+Q                     quit",
+// The keys of the player, as the controls overlay lists them: the keys, and what they do.
+struct ControlLine {
+  std::string_view keys;
+  std::string_view effect;
 };
+constexpr std::array<ControlLine, 14> control_lines{{
+    {"Enter, Space, left click", "go on, choose"},
+    {"Esc, right click", "cancel, the game's menu"},
+    {"Arrows, mouse", "move"},
+    {"Tab (held)", "fast forward (8x)"},
+    {"Ctrl (held)", "skip each key wait"},
+    {"S", "skip to the next choice"},
+    {"A", "auto-advance on and off"},
+    {"L, Page Up, wheel up", "the text log"},
+    {"  arrows, PgUp/PgDn, wheel", "scroll the log"},
+    {"  Esc, L, right click", "close the log"},
+    {"F1", "this list"},
+    {"F11, Alt+Enter", "full screen"},
+    {"F12", "screenshot"},
+    {"Ctrl+Q", "quit"},
+}};
+constexpr int effect_column = 30;  // in one-byte glyphs
 
 }  // namespace
 
@@ -126,8 +132,10 @@ void draw_controls(Machine& machine, Frame& frame) {
   draw_glyphs(machine, frame, margin, y0, narrow_glyphs("CONTROLS  (F1 or Esc closes)"),
               heading_colour);
   for (size_t i = 0; i < control_lines.size(); ++i) {
-    draw_glyphs(machine, frame, margin, y0 + 36 + static_cast<int>(i) * 20,
-                narrow_glyphs(control_lines[i]), text_colour);
+    const int y = y0 + 36 + static_cast<int>(i) * 20;
+    draw_glyphs(machine, frame, margin, y, narrow_glyphs(control_lines[i].keys), heading_colour);
+    draw_glyphs(machine, frame, margin + 8 * effect_column, y,
+                narrow_glyphs(control_lines[i].effect), text_colour);
   }
 }
 
