@@ -147,6 +147,9 @@ TEST(PlayerTextLog, IsDrawnOverTheHostsPictureAndLeavesVideoMemoryAlone) {
   }
   EXPECT_LT(run.host.controls.view().top(),
             static_cast<int>(run.host.controls.log_rows_shown().size()));
+  // L held repeats: the log stays open.
+  run.host.controls.key_repeated(PlayerKey::log);
+  EXPECT_EQ(run.host.controls.overlay(), Overlay::log);
   EXPECT_TRUE(run.host.controls.key_down(PlayerKey::escape));
   EXPECT_EQ(run.host.controls.overlay(), Overlay::none);
   EXPECT_FALSE(run.host.controls.key_down(PlayerKey::other));

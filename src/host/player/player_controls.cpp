@@ -84,6 +84,12 @@ bool PlayerControls::key_down(PlayerKey k) {
   }
 }
 
+void PlayerControls::key_repeated(PlayerKey k) {
+  const bool scrolls = k == PlayerKey::up || k == PlayerKey::down || k == PlayerKey::page_up ||
+                       k == PlayerKey::page_down;
+  if (overlay_ == Overlay::log && scrolls) log_key(k);
+}
+
 bool PlayerControls::log_key(PlayerKey k) {
   switch (k) {
     case PlayerKey::up:

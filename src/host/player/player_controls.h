@@ -56,6 +56,8 @@ class PlayerControls final : public GameEvents {
   // A key went down. True when the player's features took it: the game sees neither it nor
   // its release.
   bool key_down(PlayerKey key);
+  // A key the features took repeats as it is held: only the log's scrolling follows it.
+  void key_repeated(PlayerKey key);
   // The wheel turned (`up` or down): it opens, scrolls and closes the log. True when taken.
   bool wheel(bool up);
   // A right click closes an overlay. True when taken.

@@ -271,8 +271,7 @@ bool SdlHost::Impl::player_took(const SDL_KeyboardEvent& key) {
   if ((key.keysym.mod & (KMOD_CTRL | KMOD_ALT)) != 0) return false;
   if (key.repeat != 0) {
     if (swallowed.count(code) == 0) return false;
-    if (controls.overlay() == player::Overlay::log)
-      controls.key_down(player_key(key.keysym.scancode));
+    controls.key_repeated(player_key(key.keysym.scancode));
     return true;
   }
   if (!controls.key_down(player_key(key.keysym.scancode))) return false;

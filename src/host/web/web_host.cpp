@@ -181,7 +181,7 @@ void WebHost::Impl::key(int type, const EmscriptenKeyboardEvent& e) {
   if (down && e.ctrlKey == 0 && e.altKey == 0 && held.count(code) == 0) {
     const bool again = e.repeat != 0 && taken.count(code) != 0;
     if (again) {
-      if (controls.overlay() == player::Overlay::log) controls.key_down(player_key(code));
+      controls.key_repeated(player_key(code));
       return;
     }
     if (controls.key_down(player_key(code))) {
