@@ -133,6 +133,8 @@ web() {
     build-ci/demo/game demo/walkthrough/english.events
   echo "The page on a phone: its layout in a phone's viewport, touch, the key row, saves as files"
   node tests/web/device_check.mjs build-web
+  echo "The player's own keys in the page: skip to the title's menu, the text log, the wheel, F1"
+  node tests/web/player_check.mjs build-web
   echo "The page that plays the demo: build-web/index.html. Serve it and open it:"
   echo "  python3 -m http.server -b 127.0.0.1 -d build-web 8000   # then http://127.0.0.1:8000/"
 }

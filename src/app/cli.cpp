@@ -116,10 +116,13 @@ CLI::App* add_run_command(CLI::App& app, RunOptions& o) {
   add_scale(*run, o);
   run->add_flag("--fullscreen", o.fullscreen,
                 "Window: start full screen (Alt+Enter or F11 toggles; Tab held: fast-forward; F12: "
-                "screenshot; Ctrl+Q: quit)");
+                "screenshot; Ctrl+Q: quit; F1: the other keys)");
   add_number(*run, "--reveal-ms", o.reveal_ms, {.min = 0, .max = 60'000},
              "Window: how long a full-screen circle reveal takes, 0 to 60000 ms; 0 at once "
              "(default 1500)");
+  add_number(*run, "--auto-ms-per-char", o.auto_ms_per_char, {.min = 0, .max = 10'000},
+             "Window: auto-advance (A) waits 1000 ms and this much for each character of the "
+             "text, 0 to 10000 (default 50)");
   run->add_option("--record", o.record,
                   "Window: write the player's input as an events file that --headless --events "
                   "replays");

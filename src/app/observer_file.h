@@ -18,10 +18,10 @@ namespace velmo::app {
 template <typename Writer, typename Observer>
 class ObserverFile {
  public:
-  // `attached` is the engine's pointer to the observer, `what` the file's name in messages;
-  // `write_failed` is set when the file is lost.
-  ObserverFile(engine::Engine& e, Observer* engine::Engine::*attached, std::string what,
-               bool& write_failed)
+  // `attached` is where the engine finds the observer (its own pointer, or one that a feed
+  // passes reports on to), `what` the file's name in messages; `write_failed` is set when the
+  // file is lost.
+  ObserverFile(engine::Engine& e, Observer*& attached, std::string what, bool& write_failed)
       : engine_(e), attached_(attached), what_(std::move(what)), write_failed_(write_failed) {}
   // The writer calls back into this object.
   ObserverFile(const ObserverFile&) = delete;
@@ -29,7 +29,7 @@ class ObserverFile {
 
   // Writes a new file at `path`, if one is asked for, with the observer attached.
   void open(const std::optional<std::filesystem::path>& path) {
-    engine_.*attached_ = nullptr;
+    attached_ = nullptr;
     writer_.reset();
     file_.reset();
     path_ = path;
@@ -37,15 +37,15 @@ class ObserverFile {
     file_ = std::make_unique<std::ofstream>(*path_);
     if (!*file_) return failed();
     writer_ = std::make_unique<Writer>(*file_, [this] { failed(); });
-    engine_.*attached_ = writer_.get();
+    attached_ = writer_.get();
   }
 
   // Writes what the writer still holds and closes the file.
   void close() {
-    if (engine_.*attached_ == nullptr) return;  // no file, or one lost and said so
+    if (attached_ == nullptr) return;  // no file, or one lost and said so
     writer_->finish();
-    if (engine_.*attached_ == nullptr) return;
-    engine_.*attached_ = nullptr;
+    if (attached_ == nullptr) return;
+    attached_ = nullptr;
     file_->close();
     if (file_->fail()) failed();
   }
@@ -56,11 +56,11 @@ class ObserverFile {
                     error_text(errno));
     write_failed_ = true;
     // The writer stays (this may run inside it); the engine stops reporting to it.
-    engine_.*attached_ = nullptr;
+    attached_ = nullptr;
   }
 
   engine::Engine& engine_;
-  Observer* engine::Engine::*attached_;
+  Observer*& attached_;
   std::string what_;
   bool& write_failed_;
   std::optional<std::filesystem::path> path_;

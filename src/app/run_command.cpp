@@ -121,6 +121,9 @@ bool check_mode(const RunOptions& o, std::ostream& err) {
     if (o.reveal_ms) {
       return refuse("--reveal-ms", "paces the window's circle reveal; drop --headless");
     }
+    if (o.auto_ms_per_char) {
+      return refuse("--auto-ms-per-char", "paces the window's auto-advance; drop --headless");
+    }
     return true;
   }
   if (o.events) return refuse("--events", "schedules input for a --headless run");
@@ -141,6 +144,7 @@ std::unique_ptr<host::sdl::SdlHost> open_window(
   w.fullscreen = o.fullscreen;
   w.tick_hz = o.tick_hz;
   if (o.reveal_ms) w.reveal_ms = *o.reveal_ms;
+  if (o.auto_ms_per_char) w.auto_ms_per_char = *o.auto_ms_per_char;
   w.turns_per_tick = o.turns_per_tick;
   w.screenshot_dir = save_dir.value_or(p.game_dir);
   w.record = record;
@@ -238,6 +242,7 @@ int run_game(const RunOptions& o, std::ostream& out, std::ostream& err) {
   s.text_log = o.text_log;
   s.console = &out;
   s.diagnostics = &diagnostics;
+  if (window != nullptr) s.player = &window->game_events();
   auto session = std::make_unique<Session>(std::move(s), *host);
   const int status = static_cast<int>(session->run());
   // The engine names the file as the game asked for it; say where it was looked for.

@@ -33,7 +33,8 @@ struct RunOptions {
   bool scale_fit = false;         // --scale fit: the picture fills the window
   bool fullscreen = false;
   uint32_t tick_hz = 60;
-  std::optional<uint32_t> reveal_ms;  // a full-screen circle reveal; default 1500
+  std::optional<uint32_t> reveal_ms;         // a full-screen circle reveal; default 1500
+  std::optional<uint32_t> auto_ms_per_char;  // auto-advance's pause a character; default 50
   std::optional<std::filesystem::path> record;
   std::optional<std::filesystem::path> events;
   std::optional<uint64_t> max_ticks;

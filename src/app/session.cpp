@@ -42,8 +42,9 @@ Session::Session(SessionOptions options)
       host_(*own_host_),
       pc_(pc_config(options_), host_),
       engine_(pc_, engine_options(options_)),
-      trace_(engine_, &engine::Engine::trace, "trace", write_failed_),
-      text_log_(engine_, &engine::Engine::text_log, "text log", write_failed_) {
+      trace_(engine_, engine_.trace, "trace", write_failed_),
+      text_log_(engine_, options_.player != nullptr ? feed_.file : engine_.text_log, "text log",
+                write_failed_) {
   start();
 }
 
@@ -52,8 +53,9 @@ Session::Session(SessionOptions options, host::Host& host)
       host_(host),
       pc_(pc_config(options_), host_),
       engine_(pc_, engine_options(options_)),
-      trace_(engine_, &engine::Engine::trace, "trace", write_failed_),
-      text_log_(engine_, &engine::Engine::text_log, "text log", write_failed_) {
+      trace_(engine_, engine_.trace, "trace", write_failed_),
+      text_log_(engine_, options_.player != nullptr ? feed_.file : engine_.text_log, "text log",
+                write_failed_) {
   start();
 }
 
@@ -86,6 +88,7 @@ void Session::start() {
   if (own_host_) own_host_->set_turns_per_tick(options_.turns_per_tick);
   pc_.dos.set_command_tail(options_.command_tail);
   open_music_log();
+  attach_player();
   trace_.open(options_.trace);
   text_log_.open(options_.text_log);
   if (options_.reusable) Parts::List::keep_start_state(*this);
@@ -112,8 +115,18 @@ void Session::reset() {
   music_log_.reset();
   pc_.music.set_observer(nullptr);
   open_music_log();
+  attach_player();
   trace_.open(options_.trace);
   text_log_.open(options_.text_log);
+}
+
+// With a player, the engine reports to the feed, which passes the text on to the text log file
+// too; without one, the file's writer is the engine's observer itself.
+void Session::attach_player() {
+  if (options_.player == nullptr) return;
+  feed_.player = options_.player;
+  engine_.text_log = &feed_;
+  engine_.menus = &feed_;
 }
 
 engine::ExitStatus Session::run() {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/observer_file.h"
+#include "app/player_feed.h"
 #include "app/text_log_writer.h"
 #include "app/trace_writer.h"
 #include "engine/engine.h"
@@ -50,6 +51,9 @@ struct SessionOptions {
   // Keep the start state, so that reset() can bring the session back to it (the fuzzer, the
   // tests): 1 MiB more for the session, a few microseconds for each reset.
   bool reusable = false;
+
+  // A player's own features (text log, skip, auto), told what the game shows; none headless.
+  host::player::GameEvents* player = nullptr;
 
   std::ostream* console = nullptr;      // DOS console output; default std::cout
   std::ostream* diagnostics = nullptr;  // messages; default std::cerr
@@ -99,6 +103,7 @@ class Session final : public host::DumpWriter {
  private:
   struct Parts;
   void start();
+  void attach_player();
   void open_music_log();
   // Says that the music log is lost, ends it and marks the run failed.
   void music_log_failed();
@@ -113,6 +118,7 @@ class Session final : public host::DumpWriter {
   platform::Pc pc_;
   engine::Engine engine_;
   std::unique_ptr<std::ofstream> music_log_;
+  PlayerFeed feed_;
   ObserverFile<TraceWriter, engine::TraceObserver> trace_;
   ObserverFile<TextLogWriter, engine::TextObserver> text_log_;
   std::vector<uint8_t> end_segment_;

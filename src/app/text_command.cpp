@@ -179,9 +179,9 @@ int run_text_check(const TextOptions& o, std::ostream& out, std::ostream& err) {
   const auto narrow = open_font(host::fonts::FontRole::narrow, o.font8, err);
   if (!wide || !narrow) return 1;
   const tools::text::GlyphCheck glyphs = [&](uint16_t code, bool is_wide) {
-    if (!is_wide) return narrow->find(code) != nullptr;
+    if (!is_wide) return narrow->find(code).has_value();
     const std::optional<uint16_t> jis = host::fonts::shift_jis_to_jis(code);
-    return jis && wide->find(*jis) != nullptr;
+    return jis && wide->find(*jis).has_value();
   };
   const std::vector<std::string> found =
       tools::text::check_entries(*entries, printable(o.po.string()), glyphs);

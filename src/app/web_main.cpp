@@ -42,8 +42,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE int velmo_play(const char* game_dir, const char*
     velmo::host::fonts::GlyphFontSource fonts(velmo::host::fonts::read_glyph_file(glyphs));
     velmo::host::web::WebHost host(velmo::host::web::WebOptions{});
     running = &host;
-    const auto session = std::make_unique<velmo::app::Session>(
-        session_options(game_dir, tail, save_dir, fonts), host);
+    velmo::app::SessionOptions s = session_options(game_dir, tail, save_dir, fonts);
+    s.player = &host.game_events();
+    const auto session = std::make_unique<velmo::app::Session>(std::move(s), host);
     const int status = static_cast<int>(session->run());
     running = nullptr;
     return status;

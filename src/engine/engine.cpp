@@ -86,12 +86,12 @@ struct Engine::Parts {
   using Run = platform::FieldList<&Engine::depth, &Engine::work, &Engine::ended, &Engine::warnings>;
 
   static_assert(std::is_same_v<decltype(Engine::kept_run_), Run::Values>);
-  // A reference, the trace and the text log pointers take a pointer's room; the input polls'
-  // cache is no state of the run (a restart of the memory makes it stale).
+  // A reference, the trace, text log and menu observer pointers take a pointer's room; the
+  // input polls' cache is no state of the run (a restart of the memory makes it stale).
   static constexpr platform::Layout layout =
       Run::after(platform::Layout{}
                      .then<void*, DataSegment, EngineOptions, uint64_t, void*, uint64_t, void*,
-                           QuietInput>())
+                           void*, QuietInput>())
           .then<Run::Values>();
   static_assert(layout.class_size() == sizeof(Engine),
                 "every member of the engine is fixed for its life or belongs in its run's list");

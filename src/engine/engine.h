@@ -12,6 +12,7 @@
 #include "common/message_text.h"
 #include "engine/data_segment.h"
 #include "engine/layout.h"
+#include "engine/menu_observer.h"
 #include "engine/text_log.h"
 #include "engine/trace.h"
 #include "platform/part.h"
@@ -86,6 +87,8 @@ struct Engine {
   uint64_t work_limit;  // options.max_work, or all ones
   // The text log, or null; like the trace, attached again by its owner after a restart.
   TextObserver* text_log = nullptr;
+  // Told of the choice menus, or null; attached again by its owner after a restart.
+  MenuObserver* menus = nullptr;
   QuietInput quiet;
 
   // What a run changes outside the PC's memory (the data segment is memory).

@@ -550,6 +550,50 @@ TEST(WindowPlayer, ARecordedRouteEndsTheSameInTheWindowAsHeadless) {
   EXPECT_GT(saves, 0);
 }
 
+// The text log, skip and auto in the window as a person tries them on the demo; the keys the
+// player takes never reach the game, what skip and auto give it is in the recording, and the
+// recording replays headless to the same end.
+TEST(WindowPlayer, TextLogSkipAndAutoAsAPersonTriesThemAndTheirReplay) {
+  SKIP_WITHOUT_X_TOOLS();
+  const TempDir dir;
+  int ran = -1;
+  const std::string log = run_under_xvfb("window_features_drive.sh", dir.path(), ran,
+                                         std::string("'") + VELMO_DEMO_GAME_DIR + "'");
+  ASSERT_EQ(ran, 0) << log;
+  EXPECT_EQ(read_text(dir / "status.txt"), "0\n") << log;
+  const std::string recording = read_text(dir / "rec.events");
+  for (const char* taken : {" key l ", " key s ", " key a ", " key up ", " key esc ",
+                            // Page Up and F1, which have no names
+                            " key scan:E0,49 ", " key scan:3B "}) {
+    EXPECT_EQ(recording.find(taken), std::string::npos) << taken << " reached the game\n"
+                                                        << recording;
+  }
+  // Skip's Enters come a tick apart, each down for one tick, between its Ctrl's press and
+  // release (an Enter held, or about to be, when the menu starts let go with it, before the
+  // menu looks); the recording notes where skip went on and off.
+  EXPECT_TRUE(std::regex_search(recording,
+                                std::regex("(^|\n)# [0-9]+ skip on\n[0-9]+ key ctrl "
+                                           "down\n([0-9]+ key enter (down|up)\n)+# "
+                                           "[0-9]+ skip off\n([0-9]+ key enter (down|up)\n)*[0-9]+ "
+                                           "key ctrl up\n")))
+      << recording;
+
+  const std::string replay = std::string("cd '") + dir.path().string() +
+                             "' && mkdir -p again && '" + VELMO_BINARY +
+                             "' run --headless --game-dir '" + VELMO_DEMO_GAME_DIR +
+                             "' --tail ' START.SCR E' --save-dir again --events rec.events "
+                             "--dump-state replay.state --dump-screen replay.png "
+                             "--text-log replay.text";
+  ASSERT_EQ(std::system(replay.c_str()), 0);
+  const Bytes live = read_bytes(dir / "live.state");
+  ASSERT_EQ(live.size(), layout::state_block_size);
+  EXPECT_EQ(read_bytes(dir / "replay.state"), live);
+  EXPECT_EQ(read_bytes(dir / "replay.png"), read_bytes(dir / "live.png"));
+  const std::string texts = read_text(dir / "live.text");
+  EXPECT_NE(texts.find("Talk to Tama"), std::string::npos) << texts;
+  EXPECT_EQ(read_text(dir / "replay.text"), texts);
+}
+
 // The window half of the test above; does nothing outside it.
 TEST(WindowPlayer, WindowHalfOfTheSameInputTest) {
   const char* play = std::getenv("VELMO_WINDOW_PLAY");

@@ -191,6 +191,7 @@ export class Browser {
 
 const keys = {
   ArrowDown: 40, ArrowUp: 38, ArrowLeft: 37, ArrowRight: 39, Enter: 13, Escape: 27, Space: 32,
+  KeyL: 76, KeyS: 83, KeyA: 65, F1: 112, PageUp: 33, PageDown: 34,
 };
 
 export class Page {

@@ -136,6 +136,22 @@ StatementResult stmt_menu_loop(Engine& e, uint16_t position) {
   const ArgsRead a = read_args(e, position);
   set_menu_list(e, a);
   e.ds.set_word(layout::sb::menu_running, 1);
+  if (e.menus != nullptr) e.menus->menu_started(e);
+  // However the loop is left: a procedure that chains to another script unwinds it.
+  class EndReport {
+   public:
+    explicit EndReport(Engine& engine) : e_(engine) {}
+    EndReport(const EndReport&) = delete;
+    EndReport& operator=(const EndReport&) = delete;
+    EndReport(EndReport&&) = delete;
+    EndReport& operator=(EndReport&&) = delete;
+    ~EndReport() {
+      if (e_.menus != nullptr) e_.menus->menu_ended(e_);
+    }
+
+   private:
+    Engine& e_;
+  } end_report(e);
   run_proc(e, menu_proc::on_entry);
   for (;;) {
     e.wait_point();

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -16,6 +17,8 @@
 #include "host/game_clock.h"
 #include "host/player/drawing_pacer.h"
 #include "host/player/gamepad_map.h"
+#include "host/player/frame_pacer.h"
+#include "host/player/player_controls.h"
 #include "host/player/scancodes.h"
 #include "host/sdl/letterbox.h"
 #include "host/sdl/recorder.h"
@@ -26,6 +29,7 @@ namespace velmo::host::sdl {
 namespace {
 
 using player::DrawingPacer;
+using player::PlayerKey;
 using player::set1_bytes;
 using Clock = GameClock::RealClock;
 
@@ -50,6 +54,29 @@ void refuse_unseen_driver() {
                            "\" video driver, which shows nothing)");
 }
 
+// The keys the player's own features know, by their place on the keyboard.
+PlayerKey player_key(SDL_Scancode code) {
+  struct Named {
+    SDL_Scancode code;
+    PlayerKey key;
+  };
+  static constexpr std::array<Named, 9> keys{{
+      {SDL_SCANCODE_L, PlayerKey::log},
+      {SDL_SCANCODE_PAGEUP, PlayerKey::page_up},
+      {SDL_SCANCODE_PAGEDOWN, PlayerKey::page_down},
+      {SDL_SCANCODE_UP, PlayerKey::up},
+      {SDL_SCANCODE_DOWN, PlayerKey::down},
+      {SDL_SCANCODE_ESCAPE, PlayerKey::escape},
+      {SDL_SCANCODE_S, PlayerKey::skip},
+      {SDL_SCANCODE_A, PlayerKey::auto_advance},
+      {SDL_SCANCODE_F1, PlayerKey::help},
+  }};
+  for (const Named& k : keys) {
+    if (k.code == code) return k.key;
+  }
+  return PlayerKey::other;
+}
+
 std::ostream& or_default(std::ostream* s, std::ostream& fallback) {
   return s != nullptr ? *s : fallback;
 }
@@ -69,6 +96,7 @@ class WindowHost final : public SdlHost {
   void attach_dumps(DumpWriter* dumps) override;
   void drawing_progress(Machine& machine, int done, int total) override;
   void play(const EventSchedule& events) override;
+  player::GameEvents& game_events() override;
   void show_error(std::string_view message) override;
   uint64_t clock() const override;
   bool quit_requested() const override;
@@ -86,7 +114,11 @@ struct WindowHost::Impl {
         clock(ClockOptions{.turns_per_tick = options.turns_per_tick,
                            .look_turns = quit_look_turns,
                            .max_ticks = std::nullopt,
-                           .tick_hz = options.tick_hz}) {}
+                           .tick_hz = options.tick_hz}),
+        controls(player::ControlsOptions{.tick_hz = options.tick_hz,
+                                         .auto_base_ms = player::ControlsOptions{}.auto_base_ms,
+                                         .auto_ms_per_char = options.auto_ms_per_char},
+                 clock) {}
 
   ~Impl() {
     for (const auto& [id, pad] : pads) SDL_GameControllerClose(pad);
@@ -109,6 +141,12 @@ struct WindowHost::Impl {
   bool make_enlarged(int factor);
   void handle(const SDL_Event& event);
   void handle_key(const SDL_KeyboardEvent& key);
+  bool player_took(const SDL_KeyboardEvent& key);
+  void handle_button(const SDL_MouseButtonEvent& button);
+  bool rushing() const { return clock.fast() || controls.skipping(); }
+  // The window shows less than it should: it was exposed, or the player's overlay moved.
+  bool stale() const { return needs_present || shown_overlay != controls.changes(); }
+  void follow_pace();
   void queue_mouse(int window_x, int window_y);
   void handle_pad(const SDL_Event& event);
   void send_keys(const std::vector<player::KeyChange>& changes);
@@ -132,13 +170,19 @@ struct WindowHost::Impl {
   SDL_Texture* enlarged = nullptr;
   int enlarged_factor = 0;
   std::unique_ptr<Frame> frame = std::make_unique<Frame>();
-  std::optional<uint64_t> shown_changes;  // the picture the texture holds
-  TextConsole text;                       // shown while a text mode is set
+  std::unique_ptr<Frame> overlaid = std::make_unique<Frame>();  // frame and the player's overlay
+  std::optional<uint64_t> shown_changes;                        // the picture the texture holds
+  std::optional<uint64_t> shown_overlay;                        // and the overlay drawn over it
+  TextConsole text;                                             // shown while a text mode is set
   bool needs_present = true;
   bool fullscreen = false;
 
   GameClock clock;
-  std::set<int> swallowed;  // keys the player took for itself: their release is not sent
+  player::PlayerControls controls;
+  std::set<int> swallowed;          // keys the player took for itself: their release is not sent
+  std::set<int> swallowed_buttons;  // buttons likewise
+  bool vsync = false;               // the renderer keeps in step with the display
+  bool out_of_step = false;         // left that step while the clock runs fast
   bool quit_requested = false;
   int next_shot = 1;
   DrawingPacer drawing{options.reveal_ms};
@@ -146,6 +190,7 @@ struct WindowHost::Impl {
   bool pads_started = false;
   std::map<SDL_JoystickID, SDL_GameController*> pads;  // the controllers plugged in
   player::PadKeys pad_keys;
+  player::FramePacer frames;
 };
 
 static_assert(SDL_CONTROLLER_BUTTON_A == static_cast<int>(player::PadButton::a) &&
@@ -177,6 +222,7 @@ void WindowHost::Impl::open_window() {
   SDL_SetWindowMinimumSize(window, Frame::width / 4, Frame::height / 4);
   // In step with the display where the driver can; a renderer without it still works.
   renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
+  vsync = renderer != nullptr;
   if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, 0);
   if (renderer == nullptr) sdl_failure("cannot draw into the window");
   texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
@@ -187,13 +233,23 @@ void WindowHost::Impl::open_window() {
 }
 
 // Draws only when the shown picture (display_picture.h) moved or the window needs it again.
+// The player's overlay is drawn over a copy of the picture: the game's own stays as it is.
 void WindowHost::Impl::present(Machine& machine) {
   const uint64_t changes = display_changes(machine, text);
-  if (shown_changes != changes) {
-    render_display(machine, text, *frame);
-    SDL_UpdateTexture(texture, nullptr, frame->pixels.data(),
+  const uint64_t overlay = controls.changes();
+  if (shown_changes != changes || shown_overlay != overlay) {
+    if (shown_changes != changes) render_display(machine, text, *frame);
+    const Frame* picture = frame.get();
+    if (controls.overlay() != player::Overlay::none || controls.skipping() ||
+        controls.auto_advancing()) {
+      *overlaid = *frame;
+      controls.draw(machine, *overlaid);
+      picture = overlaid.get();
+    }
+    SDL_UpdateTexture(texture, nullptr, picture->pixels.data(),
                       static_cast<int>(Frame::width * sizeof(uint32_t)));
     shown_changes = changes;
+    shown_overlay = overlay;
     needs_present = true;
   }
   if (!needs_present) return;
@@ -204,6 +260,7 @@ void WindowHost::Impl::present(Machine& machine) {
   SDL_RenderClear(renderer);
   copy_picture(picture_rect(out_w, out_h));
   SDL_RenderPresent(renderer);
+  frames.shown(Clock::now());
   needs_present = false;
 }
 
@@ -278,17 +335,45 @@ void WindowHost::Impl::handle(const SDL_Event& event) {
       queue_mouse(event.motion.x, event.motion.y);
       break;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-      if (event.button.button != SDL_BUTTON_LEFT && event.button.button != SDL_BUTTON_RIGHT) break;
-      queue_mouse(event.button.x, event.button.y);
-      const MouseButton b =
-          event.button.button == SDL_BUTTON_LEFT ? MouseButton::left : MouseButton::right;
-      clock.arrived(ButtonChange{b, event.type == SDL_MOUSEBUTTONDOWN});
+    case SDL_MOUSEBUTTONUP:
+      handle_button(event.button);
       break;
-    }
+    case SDL_MOUSEWHEEL:
+      if (event.wheel.y != 0) controls.wheel(event.wheel.y > 0);
+      break;
     default:
       break;
   }
+}
+
+void WindowHost::Impl::handle_button(const SDL_MouseButtonEvent& button) {
+  if (button.button != SDL_BUTTON_LEFT && button.button != SDL_BUTTON_RIGHT) return;
+  const bool down = button.type == SDL_MOUSEBUTTONDOWN;
+  // Clicks on an overlay are the player's; a right click closes it.
+  if (down && controls.overlay() != player::Overlay::none) {
+    if (button.button == SDL_BUTTON_RIGHT) controls.right_click();
+    swallowed_buttons.insert(button.button);
+    return;
+  }
+  if (!down && swallowed_buttons.erase(button.button) != 0) return;
+  queue_mouse(button.x, button.y);
+  const MouseButton b = button.button == SDL_BUTTON_LEFT ? MouseButton::left : MouseButton::right;
+  clock.arrived(ButtonChange{b, down});
+}
+
+// The player's own keys (player_controls.h), without Ctrl or Alt: the game never sees them, nor
+// any key while an overlay is open. Held keys scroll the log as they repeat.
+bool WindowHost::Impl::player_took(const SDL_KeyboardEvent& key) {
+  const int code = key.keysym.scancode;
+  if ((key.keysym.mod & (KMOD_CTRL | KMOD_ALT)) != 0) return false;
+  if (key.repeat != 0) {
+    if (swallowed.count(code) == 0) return false;
+    controls.key_repeated(player_key(key.keysym.scancode));
+    return true;
+  }
+  if (!controls.key_down(player_key(key.keysym.scancode))) return false;
+  swallowed.insert(code);
+  return true;
 }
 
 void WindowHost::Impl::handle_key(const SDL_KeyboardEvent& key) {
@@ -316,6 +401,7 @@ void WindowHost::Impl::handle_key(const SDL_KeyboardEvent& key) {
       }
       return;
     }
+    if (player_took(key)) return;
   } else if (swallowed.erase(code) != 0) {
     return;
   }
@@ -403,8 +489,8 @@ void WindowHost::Impl::sleep_until_tick(Machine& machine) {
   SDL_Event event;
   while (true) {
     while (SDL_PollEvent(&event) != 0) handle(event);
-    if (quit_requested) return;
-    if (needs_present) present(machine);
+    if (quit_requested || controls.skipping()) return;
+    if (stale()) present(machine);
     const Clock::time_point now = Clock::now();
     send_keys(pad_keys.repeats(now));
     const Clock::time_point moment = clock.next_moment();
@@ -420,7 +506,7 @@ void WindowHost::Impl::sleep_until(Machine& machine, Clock::time_point moment) {
   while (true) {
     while (SDL_PollEvent(&event) != 0) handle(event);
     if (quit_requested) return;
-    if (needs_present) present(machine);
+    if (stale()) present(machine);
     const Clock::time_point now = Clock::now();
     if (now >= moment) return;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(moment - now).count();
@@ -432,6 +518,8 @@ void WindowHost::Impl::sleep_until(Machine& machine, Clock::time_point moment) {
 // headless to the same state.
 HostRequest WindowHost::Impl::advance(Machine& machine, PollGate& gate) {
   const HostRequest played = clock.tick(machine, gate);
+  controls.ticked();
+  clock.set_gate(gate);
   if (played != HostRequest::none) return played;
   if (!quit_requested) return HostRequest::none;
   if (recorder) recorder->quit(clock.ticks());
@@ -443,6 +531,9 @@ WindowHost::WindowHost(SdlOptions options) : impl_(std::make_unique<Impl>(std::m
   if (impl_->options.record != nullptr) {
     impl_->recorder.emplace(*impl_->options.record, impl_->options.title);
     impl_->clock.attach_log(&*impl_->recorder);
+    impl_->controls.notes = [w = impl_.get()](std::string_view text) {
+      w->recorder->note(w->clock.ticks(), text);
+    };
   }
   impl_->clock.set_gate(gate);
 }
@@ -458,14 +549,26 @@ HostRequest WindowHost::poll(Machine& machine) {
   // here, between ticks; a replay of the recording quits at the start of that tick instead.
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) impl_->handle(event);
-  if (impl_->needs_present) impl_->present(machine);
+  if (impl_->stale()) impl_->present(machine);
   if (!impl_->quit_requested) return HostRequest::none;
   if (impl_->recorder) impl_->recorder->quit(impl_->clock.ticks());
   return HostRequest::quit;
 }
 
+// While the clock runs fast the picture is shown once a display refresh, out of step with it,
+// so that showing it does not hold the ticks back.
+void WindowHost::Impl::follow_pace() {
+  const bool fast = rushing();
+  if (vsync && fast != out_of_step) {
+    SDL_RenderSetVSync(renderer, fast ? 0 : 1);
+    out_of_step = fast;
+  }
+}
+
 HostRequest WindowHost::wait(Machine& machine) {
-  impl_->present(machine);
+  Impl& w = *impl_;
+  w.follow_pace();
+  if (w.frames.due(Clock::now(), w.rushing())) w.present(machine);
   impl_->sleep_until_tick(machine);
   return impl_->advance(machine, gate);
 }
@@ -479,16 +582,16 @@ HostRequest WindowHost::wait_for_key(Machine& machine) {
     while (SDL_PollEvent(&event) != 0) impl_->handle(event);
     if (impl_->quit_requested) return HostRequest::quit;
     if (impl_->clock.deliver_untimed(machine)) return HostRequest::none;
-    if (impl_->needs_present) impl_->present(machine);
+    if (impl_->stale()) impl_->present(machine);
     if (SDL_WaitEventTimeout(&event, key_wait_ms) != 0) impl_->handle(event);
   }
 }
 
-// The drawing's frames as DrawingPacer paces them. Fast-forward and a quit request let it
+// The drawing's frames as DrawingPacer paces them. Fast-forward, skip and a quit request let it
 // finish at once. No tick passes: the tick pacer starts afresh after it rather than rushing.
 void WindowHost::drawing_progress(Machine& machine, int done, int total) {
   Impl& w = *impl_;
-  if (w.clock.fast() || w.quit_requested) return;
+  if (w.rushing() || w.quit_requested) return;
   const std::optional<Clock::time_point> moment = w.drawing.frame_moment(done, total, Clock::now());
   if (!moment) return;
   w.present(machine);
@@ -509,6 +612,10 @@ void WindowHost::attach_dumps(DumpWriter* dumps) {
 void WindowHost::play(const EventSchedule& events) {
   for (const ScheduledEvent& event : events) impl_->clock.schedule(event);
   impl_->clock.set_gate(gate);
+}
+
+player::GameEvents& WindowHost::game_events() {
+  return impl_->controls;
 }
 
 void WindowHost::show_error(std::string_view message) {

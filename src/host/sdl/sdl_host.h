@@ -14,6 +14,7 @@
 #include "host/dump_writer.h"
 #include "host/headless/event_schedule.h"
 #include "host/host.h"
+#include "host/player/game_events.h"
 
 namespace velmo::host::sdl {
 
@@ -27,6 +28,8 @@ struct SdlOptions {
   // How long a full-screen circle reveal is shown taking (0: at once); smaller ones in
   // proportion to their steps.
   uint32_t reveal_ms = 1500;
+  // Auto-advance's pause for each character of the text (--auto-ms-per-char).
+  uint32_t auto_ms_per_char = 50;
   std::filesystem::path screenshot_dir;  // where F12 writes
   std::ostream* record = nullptr;        // the events file of --record, if any
   std::ostream* console = nullptr;       // what DOS writes to the console
@@ -41,6 +44,9 @@ class SdlHost : public Host {
   // Events to happen at the ticks they name, in tick order, as an events file has them happen
   // headless, besides what the player gives (a test plays a recording through the window).
   virtual void play(const EventSchedule& events) = 0;
+
+  // What the game shows, for the player's text log, skip and auto (the session's player).
+  virtual player::GameEvents& game_events() = 0;
 
   // A dialog over the window (a fatal error), besides what standard error shows.
   virtual void show_error(std::string_view message) = 0;

@@ -3,16 +3,20 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <array>
 #include <chrono>
 #include <iostream>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/display_picture.h"
 #include "host/game_clock.h"
 #include "host/player/drawing_pacer.h"
+#include "host/player/frame_pacer.h"
+#include "host/player/player_controls.h"
 #include "host/text_console.h"
 #include "host/web/dom_input.h"
 #include "host/web/touch_gestures.h"
@@ -49,6 +53,10 @@ EM_JS(int, velmo_web_typing, (), {
   const e = document.activeElement;
   return e && (e.tagName == 'INPUT' || e.tagName == 'TEXTAREA') && e.type != 'file' ? 1 : 0;
 });
+// What the player's own features show, for the page and its test: Module.velmoPlayer.
+EM_JS(void, velmo_web_player, (int overlay, int skipping, int auto_advancing, int menu), {
+  Module.velmoPlayer = {overlay : overlay, skipping : skipping, auto : auto_advancing, menu : menu};
+});
 // NOLINTEND
 
 namespace velmo::host::web {
@@ -61,8 +69,33 @@ using Clock = GameClock::RealClock;
 constexpr int key_wait_ms = 50;
 // Without the busy-loop floor, how many turns pass between two visits to the browser.
 constexpr uint64_t yield_turns = 1 << 20;
+// The shortest sleep a browser gives a page that sleeps again and again.
+constexpr auto browser_timer_floor = std::chrono::milliseconds(4);
 // Unpaced, how many ticks pass between two visits to the browser.
 constexpr uint64_t yield_ticks = 500;
+
+// The keys the player's own features know, by their place on the keyboard, as in the window.
+player::PlayerKey player_key(std::string_view code) {
+  struct Named {
+    std::string_view code;
+    player::PlayerKey key;
+  };
+  static constexpr std::array<Named, 9> keys{{
+      {"KeyL", player::PlayerKey::log},
+      {"PageUp", player::PlayerKey::page_up},
+      {"PageDown", player::PlayerKey::page_down},
+      {"ArrowUp", player::PlayerKey::up},
+      {"ArrowDown", player::PlayerKey::down},
+      {"Escape", player::PlayerKey::escape},
+      {"KeyS", player::PlayerKey::skip},
+      {"KeyA", player::PlayerKey::auto_advance},
+      {"F1", player::PlayerKey::help},
+  }};
+  for (const Named& k : keys) {
+    if (k.code == code) return k.key;
+  }
+  return player::PlayerKey::other;
+}
 
 // Keys the browser keeps: reload, full screen, its tools, and what the system key does.
 bool browsers_key(const EmscriptenKeyboardEvent& e) {
@@ -80,9 +113,19 @@ struct WebHost::Impl {
         clock(ClockOptions{.turns_per_tick = options.turns_per_tick,
                            .look_turns = yield_turns,
                            .max_ticks = options.max_ticks,
-                           .tick_hz = options.tick_hz}) {}
+                           .tick_hz = options.tick_hz}),
+        controls(player::ControlsOptions{.tick_hz = options.tick_hz.value_or(60),
+                                         .auto_base_ms = player::ControlsOptions{}.auto_base_ms,
+                                         .auto_ms_per_char = options.auto_ms_per_char},
+                 clock) {}
 
   void present(Machine& machine);
+  void wheel(const EmscriptenWheelEvent& e);
+  void publish() const {
+    velmo_web_player(static_cast<int>(controls.overlay()), controls.skipping() ? 1 : 0,
+                     controls.auto_advancing() ? 1 : 0, controls.in_menu() ? 1 : 0);
+  }
+  bool rushing() const { return clock.fast() || controls.skipping(); }
   void key(int type, const EmscriptenKeyboardEvent& e);
   void mouse(int type, const EmscriptenMouseEvent& e);
   void touch(int type, const EmscriptenTouchEvent& e);
@@ -95,11 +138,17 @@ struct WebHost::Impl {
   WebOptions options;
   std::unique_ptr<Frame> frame = std::make_unique<Frame>();
   std::vector<uint8_t> rgba = std::vector<uint8_t>(size_t{Frame::width} * Frame::height * 4);
+  std::unique_ptr<Frame> overlaid = std::make_unique<Frame>();  // frame and the player's overlay
   std::optional<uint64_t> shown_changes;
+  std::optional<uint64_t> shown_overlay;
   TextConsole text;  // shown while a text mode is set
 
   GameClock clock;
-  std::set<std::string> held;  // keys down that reached the game: only their release is sent
+  player::PlayerControls controls;
+  player::FramePacer frames;
+  std::set<std::string> held;   // keys down that reached the game: only their release is sent
+  std::set<std::string> taken;  // keys down the player's features took: their release too
+  std::set<int> taken_buttons;
   bool quit_requested = false;
   uint64_t unpaced_waits = 0;
   player::DrawingPacer drawing{options.reveal_ms};
@@ -114,13 +163,25 @@ double now_ms() {
 
 }  // namespace
 
-// Draws only when the shown picture (display_picture.h) moved: a still screen costs nothing.
+// Draws only when the shown picture (display_picture.h) or the player's overlay moved: a still
+// screen costs nothing. The overlay goes over a copy: the game's picture stays as it is. While
+// the clock runs fast, once a display refresh at most.
 void WebHost::Impl::present(Machine& machine) {
   const uint64_t changes = display_changes(machine, text);
-  if (shown_changes == changes) return;
-  render_display(machine, text, *frame);
+  const uint64_t overlay = controls.changes();
+  if (shown_changes == changes && shown_overlay == overlay) return;
+  if (!frames.due(Clock::now(), rushing())) return;
+  if (shown_changes != changes) render_display(machine, text, *frame);
+  const Frame* picture = frame.get();
+  if (controls.overlay() != player::Overlay::none || controls.skipping() ||
+      controls.auto_advancing()) {
+    *overlaid = *frame;
+    controls.draw(machine, *overlaid);
+    picture = overlaid.get();
+  }
+  if (shown_overlay != overlay) publish();
   uint8_t* out = rgba.data();
-  for (const uint32_t p : frame->pixels) {
+  for (const uint32_t p : picture->pixels) {
     out[0] = static_cast<uint8_t>(p >> 16);
     out[1] = static_cast<uint8_t>(p >> 8);
     out[2] = static_cast<uint8_t>(p);
@@ -128,7 +189,9 @@ void WebHost::Impl::present(Machine& machine) {
     out += 4;
   }
   velmo_web_draw(options.canvas.c_str(), rgba.data(), Frame::width, Frame::height);
+  frames.shown(Clock::now());
   shown_changes = changes;
+  shown_overlay = overlay;
 }
 
 void WebHost::Impl::key(int type, const EmscriptenKeyboardEvent& e) {
@@ -139,6 +202,20 @@ void WebHost::Impl::key(int type, const EmscriptenKeyboardEvent& e) {
     clock.set_fast(down);
     return;
   }
+  // The player's own keys, without Ctrl or Alt, and every key while an overlay is open.
+  if (down && e.ctrlKey == 0 && e.altKey == 0 && held.count(code) == 0) {
+    const bool again = e.repeat != 0 && taken.count(code) != 0;
+    if (again) {
+      controls.key_repeated(player_key(code));
+      return;
+    }
+    if (controls.key_down(player_key(code))) {
+      taken.insert(code);
+      publish();
+      return;
+    }
+  }
+  if (!down && taken.erase(code) != 0) return;
   if (down) {
     held.insert(code);
   } else if (held.erase(code) == 0) {
@@ -158,8 +235,20 @@ void WebHost::Impl::mouse(int type, const EmscriptenMouseEvent& e) {
       to_screen(static_cast<double>(e.targetX), static_cast<double>(e.targetY), css_w, css_h);
   clock.arrived(MouseMove{p.x, p.y});
   if (type == EMSCRIPTEN_EVENT_MOUSEMOVE || (e.button != 0 && e.button != 2)) return;
-  clock.arrived(ButtonChange{e.button == 0 ? MouseButton::left : MouseButton::right,
-                             type == EMSCRIPTEN_EVENT_MOUSEDOWN});
+  const bool down = type == EMSCRIPTEN_EVENT_MOUSEDOWN;
+  // Clicks on an overlay are the player's; a right click closes it.
+  if (down && controls.overlay() != player::Overlay::none) {
+    if (e.button == 2) controls.right_click();
+    taken_buttons.insert(e.button);
+    return;
+  }
+  if (!down && taken_buttons.erase(e.button) != 0) return;
+  clock.arrived(ButtonChange{e.button == 0 ? MouseButton::left : MouseButton::right, down});
+}
+
+// The wheel opens, scrolls and closes the text log.
+void WebHost::Impl::wheel(const EmscriptenWheelEvent& e) {
+  if (e.deltaY != 0) controls.wheel(e.deltaY < 0);
 }
 
 // The fingers on the canvas as the mouse (touch_gestures.h). The touches of an end or a cancel
@@ -220,6 +309,9 @@ void WebHost::Impl::sleep_until(Machine& machine, Clock::time_point moment, bool
     if (follow_fast) moment = clock.next_moment();
     const Clock::time_point now = Clock::now();
     if (now >= moment) return;
+    // A browser's timer waits 4 ms at the least once nested: while fast (ticks 2 ms apart) a
+    // tick due sooner than that comes at once, and the pacer keeps the rate over time.
+    if (follow_fast && clock.fast() && moment - now < browser_timer_floor) return;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(moment - now).count();
     emscripten_sleep(static_cast<unsigned>(left));
   }
@@ -228,7 +320,7 @@ void WebHost::Impl::sleep_until(Machine& machine, Clock::time_point moment, bool
 // Until the next tick's moment; unpaced, a visit to the browser now and then so that the tab
 // goes on answering.
 void WebHost::Impl::sleep_to_tick(Machine& machine) {
-  if (options.tick_hz) {
+  if (options.tick_hz && !controls.skipping()) {
     sleep_until(machine, clock.next_moment(), true);
   } else if (++unpaced_waits % yield_ticks == 0) {
     present(machine);
@@ -240,6 +332,8 @@ void WebHost::Impl::sleep_to_tick(Machine& machine) {
 // headless run.
 HostRequest WebHost::Impl::advance(Machine& machine, PollGate& gate) {
   const HostRequest r = clock.tick(machine, gate);
+  controls.ticked();
+  clock.set_gate(gate);
   return quit_requested ? HostRequest::quit : r;
 }
 
@@ -262,6 +356,11 @@ EM_BOOL on_touch(int type, const EmscriptenTouchEvent* e, void* impl) {
   return EM_TRUE;
 }
 
+EM_BOOL on_wheel(int /*type*/, const EmscriptenWheelEvent* e, void* impl) {
+  static_cast<WebHost::Impl*>(impl)->wheel(*e);
+  return EM_TRUE;  // the page does not scroll under the canvas
+}
+
 }  // namespace
 
 WebHost::WebHost(WebOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {
@@ -276,6 +375,7 @@ WebHost::WebHost(WebOptions options) : impl_(std::make_unique<Impl>(std::move(op
   emscripten_set_touchmove_callback(canvas, impl_.get(), EM_TRUE, on_touch);
   emscripten_set_touchend_callback(canvas, impl_.get(), EM_TRUE, on_touch);
   emscripten_set_touchcancel_callback(canvas, impl_.get(), EM_TRUE, on_touch);
+  emscripten_set_wheel_callback(canvas, impl_.get(), EM_TRUE, on_wheel);
   impl_->clock.set_gate(gate);
 }
 
@@ -291,6 +391,7 @@ WebHost::~WebHost() {
   emscripten_set_touchmove_callback(canvas, nullptr, EM_TRUE, nullptr);
   emscripten_set_touchend_callback(canvas, nullptr, EM_TRUE, nullptr);
   emscripten_set_touchcancel_callback(canvas, nullptr, EM_TRUE, nullptr);
+  emscripten_set_wheel_callback(canvas, nullptr, EM_TRUE, nullptr);
 }
 
 HostRequest WebHost::poll(Machine& machine) {
@@ -322,7 +423,7 @@ HostRequest WebHost::wait_for_key(Machine& machine) {
 // Paced as the window paces it (DrawingPacer).
 void WebHost::drawing_progress(Machine& machine, int done, int total) {
   Impl& w = *impl_;
-  if (!w.options.tick_hz || w.clock.fast() || w.quit_requested) return;
+  if (!w.options.tick_hz || w.rushing() || w.quit_requested) return;
   const std::optional<Clock::time_point> moment = w.drawing.frame_moment(done, total, Clock::now());
   if (moment) w.sleep_until(machine, *moment, false);
 }
@@ -340,6 +441,10 @@ void WebHost::attach_dumps(DumpWriter* dumps) {
 void WebHost::play(const EventSchedule& events) {
   for (const ScheduledEvent& event : events) impl_->clock.schedule(event);
   impl_->clock.set_gate(gate);
+}
+
+player::GameEvents& WebHost::game_events() {
+  return impl_->controls;
 }
 
 void WebHost::request_quit() {

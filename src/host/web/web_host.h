@@ -14,6 +14,7 @@
 #include "host/dump_writer.h"
 #include "host/headless/event_schedule.h"
 #include "host/host.h"
+#include "host/player/game_events.h"
 
 namespace velmo::host::web {
 
@@ -27,6 +28,8 @@ struct WebOptions {
   uint64_t turns_per_tick = default_turns_per_tick;
   // How long a full-screen circle reveal is shown taking (0: at once), as in the window.
   uint32_t reveal_ms = 1500;
+  // Auto-advance's pause for each character of the text, as in the window.
+  uint32_t auto_ms_per_char = 50;
 };
 
 class WebHost final : public Host {
@@ -48,6 +51,9 @@ class WebHost final : public Host {
   // Events to happen at the ticks they name, in tick order, as an events file has them happen
   // headless, besides what the page gives (the browser test plays a recorded route).
   void play(const EventSchedule& events);
+
+  // What the game shows, for the player's text log, skip and auto (the session's player).
+  player::GameEvents& game_events();
 
   // The page wants the run to end (it is about to start another game): taken at the next
   // tick.
