@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "platform/interrupts.h"
+#include "platform/midi_message.h"
 #include "platform/part.h"
 
 namespace velmo::platform {
@@ -34,6 +35,8 @@ class MusicDriver {
   void set_observer(std::function<void(const MusicCall&)> observer) {
     observer_ = std::move(observer);
   }
+  // Where the music goes: every MIDI message the driver plays, at the moment it plays it.
+  void set_midi_out(std::function<void(const MidiMessage&)> out) { midi_out_ = std::move(out); }
   // One tick of the driver's timer: INT D1h.
   void timer_tick(Interrupts& interrupts);
   uint64_t calls() const { return calls_; }
@@ -45,6 +48,7 @@ class MusicDriver {
  private:
   static void service(void* self, Regs& r);
   std::function<void(const MusicCall&)> observer_;
+  std::function<void(const MidiMessage&)> midi_out_;
   uint64_t calls_ = 0;
   uint64_t kept_calls_ = 0;
 };
