@@ -16,6 +16,7 @@
 #include "host/player/drawing_pacer.h"
 #include "host/player/scancodes.h"
 #include "host/sdl/letterbox.h"
+#include "host/sdl/notice.h"
 #include "host/sdl/recorder.h"
 #include "host/text_console.h"
 
@@ -106,6 +107,9 @@ struct SdlHost::Impl {
   std::set<int> swallowed;  // keys the player took for itself: their release is not sent
   bool quit_requested = false;
   int next_shot = 1;
+  std::string notice;  // shown over the picture until notice_until
+  Clock::time_point notice_until;
+  bool notice_drawn = false;
   DrawingPacer drawing{options.reveal_ms};
 };
 
@@ -124,7 +128,8 @@ void SdlHost::Impl::open_window() {
   fullscreen = options.fullscreen;
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+  const std::string& title = options.name.empty() ? options.title : options.name;
+  window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                             Frame::width * scale, Frame::height * scale, flags);
   if (window == nullptr) sdl_failure("cannot open a window");
   SDL_SetWindowMinimumSize(window, Frame::width / 4, Frame::height / 4);
@@ -139,11 +144,15 @@ void SdlHost::Impl::open_window() {
   SDL_ShowCursor(SDL_DISABLE);
 }
 
-// Draws only when the shown picture (display_picture.h) moved or the window needs it again.
+// Draws only when the shown picture (display_picture.h) moved, a notice came or went, or the
+// window needs it again.
 void SdlHost::Impl::present(Machine& machine) {
   const uint64_t changes = display_changes(machine, text);
-  if (shown_changes != changes) {
+  const bool notice_due = !notice.empty() && Clock::now() < notice_until;
+  if (shown_changes != changes || notice_drawn != notice_due) {
     render_display(machine, text, *frame);
+    if (notice_due) draw_notice(machine, *frame, notice);
+    notice_drawn = notice_due;
     SDL_UpdateTexture(texture, nullptr, frame->pixels.data(),
                       static_cast<int>(Frame::width * sizeof(uint32_t)));
     shown_changes = changes;
@@ -260,6 +269,9 @@ void SdlHost::Impl::take_screenshot() {
   } while (std::filesystem::exists(file, ec));
   dumps->screenshot(file);
   diagnostics << "velmo: screenshot written to " << printable(file.string()) << '\n';
+  notice = "Screenshot: " + file.string();
+  notice_until = Clock::now() + std::chrono::milliseconds(options.notice_ms);
+  needs_present = true;
   if (recorder) recorder->note(clock.ticks(), "screenshot " + file.filename().string());
 }
 

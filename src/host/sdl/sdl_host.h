@@ -19,6 +19,7 @@ namespace velmo::host::sdl {
 
 struct SdlOptions {
   std::string title;         // the game's script name
+  std::string name;          // the window's title, the game's name (else `title`)
   std::optional<int> scale;  // whole factor of the window; default: the largest that fits
   bool fullscreen = false;
   uint32_t tick_hz = 60;
@@ -27,6 +28,7 @@ struct SdlOptions {
   // proportion to their steps.
   uint32_t reveal_ms = 1500;
   std::filesystem::path screenshot_dir;  // where F12 writes
+  uint32_t notice_ms = 3000;             // how long the window says where a screenshot went
   std::ostream* record = nullptr;        // the events file of --record, if any
   std::ostream* console = nullptr;       // what DOS writes to the console
   std::ostream* diagnostics = nullptr;   // where screenshots are announced
