@@ -131,13 +131,13 @@ def house(p, x, y, w, h, wall, roof, window, frame, door):
 TITLE_PALETTE = [
     (0, 0, 1), (1, 1, 4), (2, 2, 7), (4, 3, 9),  # 0-3 night sky, dark to light
     (15, 15, 15), (15, 14, 9), (9, 9, 12),  # 4-6 star colours (cycled by the animation)
-    (15, 13, 6),  # 7 moon
+    (15, 15, 8),  # 7 moon, the title and the menu's highlight: brighter than the text white
     (15, 0, 15),  # 8 key
     (1, 2, 2), (2, 3, 3),  # 9-10 hills
     (6, 6, 7), (10, 10, 11),  # 11-12 observatory
     (15, 12, 5),  # 13 window light
     (12, 6, 10),  # 14 horizon glow
-    (15, 15, 13),  # 15 text white
+    (14, 14, 13),  # 15 text white
 ]
 
 

@@ -27,7 +27,7 @@ twinkle:
         ; Pictures are read behind the scripts, below the state block: the scripts keep bank 0
         ; for their own tables (menus, flags), and no picture is larger than 8 KiB.
         LET image_load_offset = 0xC000
-        LET H = 0x07  ; the moon's yellow: the twinkling colours dim to dark
+        LET H = 0x07  ; the moon's yellow, brighter than the items: the twinkling colours dim
         LET T = 0
         PALETTE 2, 0x0000
         LET active_page = 2
