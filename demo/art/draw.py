@@ -131,13 +131,13 @@ def house(p, x, y, w, h, wall, roof, window, frame, door):
 TITLE_PALETTE = [
     (0, 0, 1), (1, 1, 4), (2, 2, 7), (4, 3, 9),  # 0-3 night sky, dark to light
     (15, 15, 15), (15, 14, 9), (9, 9, 12),  # 4-6 star colours (cycled by the animation)
-    (15, 13, 6),  # 7 moon
+    (15, 15, 8),  # 7 moon, the title and the menu's highlight: brighter than the text white
     (15, 0, 15),  # 8 key
     (1, 2, 2), (2, 3, 3),  # 9-10 hills
     (6, 6, 7), (10, 10, 11),  # 11-12 observatory
     (15, 12, 5),  # 13 window light
     (12, 6, 10),  # 14 horizon glow
-    (15, 15, 13),  # 15 text white
+    (14, 14, 13),  # 15 text white
 ]
 
 
@@ -193,6 +193,11 @@ def village():
         off = (y // 10) % 2 * 14
         for x in range(-off, W, 28):
             p.rect(x + 2, y + 2, x + 26, y + 9, 12)
+    # The lane up to the hill between the houses, in steps.
+    p.polygon([(214, 300), (296, 300), (262, 196), (250, 196)], 12)
+    for y in range(206, 300, 12):
+        t = (y - 196) / 104.0
+        p.rect(int(250 - 36 * t), y, int(262 + 34 * t), y + 2, 11)
     p.rect(0, 280, 30, 300, 13)
     p.rect(520, 270, 640, 300, 13)  # the hedge where the cat sits
     # The lamp post.
@@ -331,12 +336,13 @@ def ending():
         p.line(320, 110, 320 + r * math.cos(math.radians(a)), 110 + r * math.sin(math.radians(a)),
                12, 2)
     p.disc(320, 110, 12, 9)
-    p.ridge(lambda x: 330 + 40 * math.cos((x - 320) / 200.0), 7)
-    # The figure with the lantern on the crest.
-    p.rect(314, 318, 326, 352, 11)
-    p.disc(320, 310, 8, 11)
-    p.line(326, 330, 340, 340, 11, 2)
-    p.rect(337, 340, 347, 352, 10)
+    # A hill whose crest stands right of the star, above the text panel (rows 300 on).
+    p.ridge(lambda x: 232 + 60 * ((x - 470) / 300.0) ** 2, 7)
+    # The figure with the lantern on the crest, against the sky.
+    p.rect(464, 198, 476, 232, 11)
+    p.disc(470, 190, 8, 11)
+    p.line(476, 210, 490, 220, 11, 2)
+    p.rect(487, 220, 497, 232, 10)
     return p
 
 

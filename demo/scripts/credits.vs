@@ -10,14 +10,30 @@
         LET T = 0
         CALLPROC 11
         SET_COLOUR 0x0F
+        ; Line by line, and velmo's names in the narrow font: one column a character.
         IF L {
-          "Starlight - a small game made with velmo's own tools: the pictures drawn by a "
-          "program, packed with velmo image, the scripts assembled with velmo asm, all of it "
-          "read from an archive made with velmo archive."
+          "Starlight - a small game made with velmo's own tools.\n"
+          "The pictures were drawn by a program and packed with velmo image,\n"
+          "the scripts assembled with velmo asm, and all of it is read from\n"
+          "archives made with velmo archive."
         } ELSE {
-          "「ほしあかり」――ｖｅｌｍｏのツールだけで作った小さなゲーム。絵はプログラムで描き、"
-          "ｖｅｌｍｏ　ｉｍａｇｅで圧縮し、スクリプトはｖｅｌｍｏ　ａｓｍで組み立て、"
-          "すべてをｖｅｌｍｏ　ａｒｃｈｉｖｅのアーカイブから読んでいます。"
+          "「ほしあかり」――"
+          BYTE_STORE @[43] = 1
+          "velmo"
+          BYTE_STORE @[43] = 2
+          "のツールだけで作った小さなゲーム。\n絵はプログラムで描き、"
+          BYTE_STORE @[43] = 1
+          "velmo image"
+          BYTE_STORE @[43] = 2
+          "で圧縮し、\nスクリプトは"
+          BYTE_STORE @[43] = 1
+          "velmo asm"
+          BYTE_STORE @[43] = 2
+          "で組み立て、\nすべてを"
+          BYTE_STORE @[43] = 1
+          "velmo archive"
+          BYTE_STORE @[43] = 2
+          "のアーカイブから読んでいます。"
         }
         CALLPROC 13
         IF L {

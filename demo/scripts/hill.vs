@@ -85,7 +85,7 @@ spots:
         IF L {
           "In the eyepiece a small light trembles behind a cloud. It was hiding there all along."
         } ELSE {
-          "接眼レンズの中、雲の陰で小さな光がふるえている。ずっとそこに隠れていたのだ。"
+          "接眼レンズの中、雲の陰で小さな光がふるえている。\nずっとそこに隠れていたのだ。"
         }
         CALLPROC 13
         ; The ending opens from the middle over a black screen.

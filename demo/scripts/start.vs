@@ -27,13 +27,31 @@ twinkle:
         ; Pictures are read behind the scripts, below the state block: the scripts keep bank 0
         ; for their own tables (menus, flags), and no picture is larger than 8 KiB.
         LET image_load_offset = 0xC000
-        LET text_delay = 2
-        LET H = 0x05
+        LET H = 0x07  ; the moon's yellow, brighter than the items: the twinkling colours dim
         LET T = 0
         PALETTE 2, 0x0000
         LET active_page = 2
         LOAD_IMAGE "TITLE.PIC"
+        ; The title in large glyphs, drawn on page 1 over the key colour and stamped onto the
+        ; picture, so that the sky shows between the strokes.
+        LET active_page = 1
+        SET_COLOUR 0x87
+        LET glyph_style = 0x22
+        BYTE_STORE @[43] = 4
+        LET text_x = 30
+        LET text_y = 40
+        "ほしあかり"
+        LET glyph_style = 0
+        SET_COLOUR 0x8F
+        BYTE_STORE @[43] = 1
+        LET text_x = 35
+        LET text_y = 104
+        "Starlight"
+        BYTE_STORE @[43] = 2
+        KEYED_RECT 30, 40, 49, 71, 1, 30, 40, 2
+        KEYED_RECT 35, 104, 43, 119, 1, 35, 104, 2
         LET active_page = 0
+        LET text_delay = 2
         PALETTE 2
         TRANSITION 0, 0, 639, 399, 2, 0, 0, 0, 0, 0
         LET anim_base = twinkle
@@ -41,23 +59,8 @@ twinkle:
         ANIM 0, 1, 1
         ANIM 1, 0
         ANIM 1, 1
-        ; The title in large glyphs, on the dark top of the sky.
-        SET_COLOUR 0x07
-        LET glyph_style = 0x22
-        BYTE_STORE @[43] = 4
-        LET text_x = 30
-        LET text_y = 40
-        "ほしあかり"
-        LET glyph_style = 0x80
-        SET_COLOUR 0x0F
-        BYTE_STORE @[43] = 1
-        LET text_x = 35
-        LET text_y = 104
-        "Starlight"
-        BYTE_STORE @[43] = 2
-        LET glyph_style = 0
         CALLPROC 10
-        MENU_LOOP items { "日本語で遊ぶ" | "Ｐｌａｙ　ｉｎ　Ｅｎｇｌｉｓｈ" }
+        MENU_LOOP items { "日本語で遊ぶ" | "Play in English" }
         LET L = 0
         IF M == 1 {
           LET L = 1
@@ -71,17 +74,6 @@ twinkle:
           "ある夜、村の空でいちばん明るい星が消えてしまった。\n猫のタマは言う。「星は天文台の丘に落ちたのさ」"
         }
         CALLPROC 13
-        ; Started with H or E as the second word? The archives are in use then.
-        QUERY 1
-        IF S {
-          SET_COLOUR 0x06
-          IF L {
-            "(This demo reads its scripts and pictures from an archive.)"
-          } ELSE {
-            "（このデモは、スクリプトと絵をアーカイブから読んでいます）"
-          }
-          CALLPROC 13
-        }
         PALETTE 3, 0x0000
         CHAIN "VILLAGE.SCR"
 END

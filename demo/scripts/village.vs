@@ -43,7 +43,7 @@ places:
 .hitrect 0, 552, 200, 608, 268   ; Tama
 .hitrect 1, 0, 0, 639, 120       ; the sky
 .hitrect 2, 296, 130, 515, 299   ; the shop
-.hitrect 3, 212, 140, 295, 299   ; the way up between the houses
+.hitrect 3, 214, 190, 296, 299   ; the lane up between the houses
 .hitend
 .code
         .include "velmo/ui.vsi"

@@ -37,6 +37,17 @@ std::optional<std::filesystem::path> find_demo_game() {
   return std::nullopt;
 }
 
+std::string game_name(bool demo, const std::filesystem::path& game_dir) {
+  if (demo) return demo_name;
+  std::error_code ec;
+  std::filesystem::path dir = std::filesystem::absolute(game_dir, ec);
+  if (ec) dir = game_dir;
+  dir = dir.lexically_normal();
+  if (!dir.has_filename()) dir = dir.parent_path();
+  const std::string name = dir.filename().string();
+  return name.empty() ? game_dir.string() : name;
+}
+
 std::filesystem::path demo_save_dir() {
   const char* data = std::getenv("XDG_DATA_HOME");
   if (data != nullptr && *data == '/') return std::filesystem::path(data) / "velmo" / "demo";

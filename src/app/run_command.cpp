@@ -139,6 +139,7 @@ std::unique_ptr<host::sdl::SdlHost> open_window(
     std::ostream* record, std::ostream& out, std::ostream& err) {
   host::sdl::SdlOptions w;
   w.title = p.script;
+  w.name = game_name(p.demo, p.game_dir);
   if (o.scale) w.scale = static_cast<int>(*o.scale);
   w.fill = o.scale_fit;
   w.fullscreen = o.fullscreen;

@@ -34,6 +34,22 @@ TEST(DemoGame, SavesGoToTheUsersDataDirectory) {
   }
 }
 
+// The window's title: the demo by its name, any other game by its folder's, however the
+// folder was written.
+TEST(DemoGame, TheWindowsTitleIsTheGamesName) {
+  EXPECT_EQ(game_name(true, "/usr/share/velmo/demo"), "Starlight (ほしあかり)");
+  const fs::path here = fs::current_path();
+  struct Case {
+    fs::path dir;
+    std::string want;
+  };
+  for (const Case& c : {Case{"/games/harbour", "harbour"}, Case{"/games/harbour/", "harbour"},
+                        Case{"/games/harbour/./disk1/..", "harbour"}, Case{"game", "game"},
+                        Case{".", here.filename().string()}, Case{"/", "/"}}) {
+    EXPECT_EQ(game_name(false, c.dir), c.want) << c.dir;
+  }
+}
+
 TEST(DemoGame, TheBuildTreeHoldsIt) {
   const std::optional<fs::path> dir = find_demo_game();
   ASSERT_TRUE(dir);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -103,8 +104,8 @@ TEST(DemoWalkthrough, AQuickClickInOneTickChoosesTheItemUnderThePointer) {
   std::string events;
   bool tapped = false;
   for (std::string line; std::getline(route, line);) {
-    if (line == "4000 click left") {
-      events += "4000 button left down\n4000 button left up\n";
+    if (line == "3749 click left") {
+      events += "3749 button left down\n3749 button left up\n";
       tapped = true;
       continue;
     }
@@ -114,19 +115,19 @@ TEST(DemoWalkthrough, AQuickClickInOneTickChoosesTheItemUnderThePointer) {
     }
     events += line + "\n";
   }
-  ASSERT_TRUE(tapped) << "the English route no longer clicks at 4000";
+  ASSERT_TRUE(tapped) << "the English route no longer clicks at 3749";
   const TempDir dir;
   dir.write("quick-click.events", events);
   check_route("english", dir / "quick-click.events");
 }
 
-// Plays the English route headless in dir/NAME with `more` options, its state dumped to
-// dir/NAME.state.
-void play_english(const fs::path& dir, const std::string& name, const Args& more) {
+// Plays `route` headless in dir/NAME with `more` options, its state dumped to dir/NAME.state.
+void play_route(const std::string& route, const fs::path& dir, const std::string& name,
+                const Args& more) {
   Args args = {"run",          "--headless",
                "--game-dir",   VELMO_DEMO_GAME_DIR,
                "--tail",       " START.SCR E",
-               "--events",     route_events("english").string(),
+               "--events",     route_events(route).string(),
                "--max-ticks",  "20000",
                "--save-dir",   (dir / name).string(),
                "--dump-state", (dir / (name + ".state")).string()};
@@ -134,6 +135,10 @@ void play_english(const fs::path& dir, const std::string& name, const Args& more
   fs::create_directory(dir / name);
   const Outcome r = velmo(args, dir / name);
   EXPECT_EQ(r.status, 0) << r.err;
+}
+
+void play_english(const fs::path& dir, const std::string& name, const Args& more) {
+  play_route("english", dir, name, more);
 }
 
 std::vector<std::string> lines_of(const fs::path& file) {
@@ -188,6 +193,38 @@ TEST(DemoWalkthrough, TheEnglishRouteTextLogShowsItsTextsAndEndsAsWithout) {
   EXPECT_TRUE(has("wrap 3,328"));
   EXPECT_TRUE(has("clear 3,306"));
   EXPECT_TRUE(has("text CREDITS\\.SCR" + offset + "3,306 Thank you for playing\\."));
+}
+
+// Where the text window breaks a line by itself, the new line starts with no space and no
+// Japanese comma or full stop, and no word of English is cut in two: both routes, every text.
+TEST(DemoWalkthrough, NoLineBrokenByTheWindowStartsBadlyOrCutsAWord) {
+  const TempDir dir;
+  int wraps = 0;
+  for (const std::string route : {"japanese", "english"}) {
+    SCOPED_TRACE(route);
+    const fs::path log = dir / (route + ".txt");
+    play_route(route, dir.path(), route, {"--text-log", log.string()});
+    const std::vector<std::string> lines = lines_of(log);
+    const std::regex text_line("text \\S+ [0-9A-F]{4} [0-9]+,[0-9]+ (.*)");
+    const auto is_letter = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+    for (size_t i = 1; i + 1 < lines.size(); ++i) {
+      if (!lines[i].starts_with("wrap ")) continue;
+      ++wraps;
+      std::smatch before;
+      std::smatch after;
+      ASSERT_TRUE(std::regex_match(lines[i - 1], before, text_line)) << lines[i - 1];
+      // A text that ends in the last column breaks the line with nothing after it.
+      if (!std::regex_match(lines[i + 1], after, text_line)) continue;
+      const std::string head = before[1].str();
+      const std::string next = after[1].str();
+      ASSERT_FALSE(head.empty() || next.empty()) << lines[i - 1] << " / " << lines[i + 1];
+      EXPECT_NE(next.front(), ' ') << lines[i + 1];
+      EXPECT_FALSE(next.starts_with("。") || next.starts_with("、")) << lines[i + 1];
+      EXPECT_FALSE(is_letter(head.back()) && is_letter(next.front()))
+          << lines[i - 1] << " / " << lines[i + 1];
+    }
+  }
+  EXPECT_GT(wraps, 0) << "no route shows a text long enough to break";
 }
 
 }  // namespace

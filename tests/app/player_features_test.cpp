@@ -92,12 +92,13 @@ TEST(PlayerTextLog, KeepsTheDemosTextPageByPage) {
   EXPECT_EQ(run.session->run(), engine::ExitStatus::limit) << run.diagnostics.str();
   const std::vector<std::vector<std::string>> want = {
       {"ほしあかり", "Starlight"},
-      {"★日本語で遊ぶ", "　Ｐｌａｙ　ｉｎ　Ｅｎｇｌｉｓｈ"},
-      {"　日本語で遊ぶ", "★Ｐｌａｙ　ｉｎ　Ｅｎｇｌｉｓｈ"},
+      {"★日本語で遊ぶ", "　Play in English"},
+      {"　日本語で遊ぶ", "★Play in English"},
+      // A page that waits for a key ends with the game's mark.
       {"One night the brightest star of the village sky went out. Old Tama the cat ",
-       "says it fell on the hill where the observatory stands."},
-      {"(This demo reads its scripts and pictures from an archive.)"},
-      {"The lamps are being lit. Tama sits on the hedge and watches you."},
+       "says it fell on the hill where the observatory stands.", "▼"},
+      {"The lamps are being lit. Tama sits on the hedge and watches you.", "▼"},
+      {"★Talk to Tama", "　Look at the sky", "　Go into the shop", "　Climb the hill"},
   };
   const auto got = page_texts(run.host.controls.pages());
   ASSERT_GE(got.size(), want.size());

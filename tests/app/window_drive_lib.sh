@@ -110,3 +110,25 @@ lit_capture() {
   [ -n "$header" ] && [ -n "$colours" ] || return 1
   [ "$(tail -c +$((header + colours * 12 + 1)) "$2" | tr -d '\0' | head -c 1 | wc -c)" -gt 0 ]
 }
+
+# Captures window $1 (32-bit pixels) with xwd into $2; true when its first $3 rows hold a lit
+# pixel, 2 when no capture was made. The bytes per line are the header's word 12; a pixel's
+# fourth byte (LSB first, word 7 = 0) or first (MSB first) is X's alpha, set also on black.
+# top_dark: the capture was made and those rows are all black.
+top_lit() {
+  xwd -silent -id "$1" >"$2" 2>/dev/null || return 2
+  local header colours line order
+  header=$(od -An -tu4 --endian=big -N4 "$2" | tr -d ' ')
+  order=$(od -An -tu4 --endian=big -j28 -N4 "$2" | tr -d ' ')
+  line=$(od -An -tu4 --endian=big -j48 -N4 "$2" | tr -d ' ')
+  colours=$(od -An -tu4 --endian=big -j76 -N4 "$2" | tr -d ' ')
+  [ -n "$header" ] && [ -n "$order" ] && [ -n "$line" ] && [ -n "$colours" ] || return 2
+  tail -c +$((header + colours * 12 + 1)) "$2" | head -c $((line * $3)) | od -An -v -tx1 -w4 |
+    awk -v skip=$((order == 0 ? 4 : 1)) '
+      { for (i = 1; i <= 4; i++) if (i != skip && $i != "00") { lit = 1; exit } }
+      END { exit !lit }'
+}
+top_dark() {
+  top_lit "$@"
+  [ $? -eq 1 ]
+}

@@ -16,7 +16,7 @@ pid=$!
 # The file message is on the console once the game waits for the key, long after the window
 # was made (SDL may have made it anew for its renderer, so it is looked for only now).
 eventually test -s out.txt || give_up "the game never wrote its file message"
-win=$(find_window "$script") || give_up "no window titled $script appeared"
+win=$(find_window game) || give_up "no window titled game (its folder) appeared"
 # The game drew nothing before it stopped, so the window is black until it shows the console:
 # the first capture with a lit pixel is what a person sees before pressing the key.
 eventually lit_capture "$win" console.xwd || give_up "the window never showed the console"

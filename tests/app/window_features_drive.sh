@@ -16,7 +16,7 @@ mkdir -p save
   --record rec.events --dump-state live.state --dump-screen live.png --text-log live.text \
   >out.txt 2>err.txt &
 pid=$!
-win=$(player_window START.SCR 640x480) || give_up "no window titled START.SCR at 640x480"
+win=$(player_window game 640x480) || give_up "no window titled game (its folder) at 640x480"
 
 # A person's press: its release at a later tick.
 press() {  # KEY NAME COUNT

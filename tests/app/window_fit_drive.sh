@@ -14,7 +14,7 @@ cd "$2" || exit 1
   boxes.scr >out.txt 2>err.txt &
 pid=$!
 
-win=$(player_window boxes.scr) || give_up "no window titled boxes.scr appeared"
+win=$(player_window game) || give_up "no window titled game (its folder) appeared"
 xdotool windowsize "$win" 1000 600
 eventually mapped "$win" 1000x600 || give_up "the window never took 1000 x 600"
 # Each release at a later tick than its press, as a person's is.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Plays the window player as a person would, inside the X server that xvfb-run started: waits
-# for the window, presses Space twice, moves the mouse and clicks it as a touchpad taps (down
-# and up within one tick), takes a screenshot with F12 and quits with Ctrl+Q.
+# for the window (titled with its folder's name), presses Space twice, moves the mouse and clicks
+# it as a touchpad taps (down and up within one tick), takes a screenshot with F12, captures the
+# notice of it, and quits with Ctrl+Q.
 # window_player_test.cpp checks what it leaves.
 #   window_player_drive.sh VELMO DIR
 set -u
@@ -13,7 +14,7 @@ cd "$2" || exit 1
   --dump-screen live.png --trace live.trace boxes.scr >out.txt 2>err.txt &
 pid=$!
 
-win=$(player_window boxes.scr 1280x960) || give_up "no window titled boxes.scr at 1280x960"
+win=$(player_window game 1280x960) || give_up "no window titled game (its folder) at 1280x960"
 xdotool getwindowgeometry "$win" >geometry.txt
 
 # A press whose release comes at a later tick than its press, as a person's does.
@@ -39,5 +40,9 @@ recorded " button left up" 1 || give_up "the click never reached the game"
 xdotool mousemove --window "$win" 202 300
 recorded " mouse 101 150" 1 || give_up "the pointer never reached (101, 150)"
 screenshot 1
+# The window says where the screenshot went, in the bar above the game area (its 40 rows are
+# 80 at scale 2), and only for a while.
+eventually top_lit "$win" notice.xwd 80 || give_up "no notice of the screenshot"
+eventually top_dark "$win" after.xwd 80 || give_up "the notice never went away"
 xdotool key ctrl+q
 keep_status

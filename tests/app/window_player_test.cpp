@@ -28,6 +28,7 @@
 #include "host/png_writer.h"
 #include "host/recording_machine.h"
 #include "host/sdl/letterbox.h"
+#include "host/sdl/notice.h"
 #include "host/sdl/sdl_host.h"
 #include "host/text_console.h"
 #include "support/assemble.h"
@@ -106,6 +107,9 @@ std::string run_under_xvfb(const char* driver, const fs::path& dir, int& status,
                     "packages xvfb, xauth, xdotool and x11-utils; ./build.sh installs them)"; \
   }
 
+// The window's notice of the screenshot, as the drive captured it in DIR (below).
+void expect_screenshot_notice(const fs::path& dir, const std::string& file);
+
 TEST(WindowPlayer, KeysMouseScreenshotQuitAndAReplayableRecording) {
   SKIP_WITHOUT_X_TOOLS();
   const TempDir dir;
@@ -142,6 +146,7 @@ TEST(WindowPlayer, KeysMouseScreenshotQuitAndAReplayableRecording) {
   ASSERT_EQ(shot.height, 480);
   EXPECT_EQ(filled_boxes(shot), 3);
   EXPECT_EQ(shot.pixels.at(static_cast<size_t>(100 * 640 + 32)), 0u) << "above the boxes";
+  expect_screenshot_notice(dir.path(), "game/velmo-0001.png");
 
   // The recording replays headless to the same end, byte for byte.
   const std::string recording = read_text(dir / "rec.events");
@@ -360,11 +365,12 @@ class DefaultFontMachine final : public host::Machine {
 };
 
 // How many screen pixels of the window's picture differ from `expected`, sampled through the
-// letterbox at the middle of each pixel's place.
-int differing_pixels(const WindowImage& window, const host::Frame& expected) {
+// letterbox at the middle of each pixel's place, in the frame's rows from `top` to `bottom`.
+int differing_pixels(const WindowImage& window, const host::Frame& expected, int top = 0,
+                     int bottom = host::Frame::height) {
   const host::sdl::Rect r = host::sdl::fit_picture(window.width, window.height);
   int differ = 0;
-  for (int y = 0; y < host::Frame::height; ++y) {
+  for (int y = top; y < bottom; ++y) {
     for (int x = 0; x < host::Frame::width; ++x) {
       const int wx = r.x + (2 * x + 1) * r.w / (2 * host::Frame::width);
       const int wy = r.y + (2 * y + 1) * r.h / (2 * host::Frame::height);
@@ -432,6 +438,26 @@ TEST(WindowPlayer, FitFillsAResizedWindowWithTheSmoothedPicture) {
   EXPECT_EQ(wrong, 0);
   // The boxes' edges: 3 boxes of 64 x 40 screen pixels, each edge a window pixel wide or two.
   EXPECT_GT(blended, 3 * 2 * (64 + 40));
+}
+
+// F12's notice: the bar above the game area (40 rows) says where the screenshot went, in the
+// font's one-byte glyphs, while the notice is up; then the bar is black again.
+void expect_screenshot_notice(const fs::path& dir, const std::string& file) {
+  std::ostringstream font_err;
+  DefaultFontMachine fonts(font_err);
+  ASSERT_TRUE(fonts.has_fonts()) << font_err.str();
+  auto expected = std::make_unique<host::Frame>();
+  expected->pixels.fill(0);
+  host::sdl::draw_notice(fonts, *expected, "Screenshot: " + file);
+  const auto bar_end = expected->pixels.begin() + 40 * host::Frame::width;
+  ASSERT_GT(std::count_if(expected->pixels.begin(), bar_end, [](uint32_t p) { return p != 0; }),
+            100);
+  const WindowImage notice = read_xwd(read_bytes(dir / "notice.xwd"));
+  ASSERT_GE(notice.height, host::Frame::height);
+  EXPECT_EQ(differing_pixels(notice, *expected, 0, 40), 0) << "the notice";
+  expected->pixels.fill(0);
+  EXPECT_EQ(differing_pixels(read_xwd(read_bytes(dir / "after.xwd")), *expected, 0, 40), 0)
+      << "after the notice";
 }
 
 // The game stops at a file it cannot read: while it waits for the key, the window shows the

@@ -14,7 +14,7 @@ shift 3
 "$velmo" run --game-dir game --record rec.events --dump-state live.state "$@" "$script" \
   >out.txt 2>err.txt &
 pid=$!
-player_window "$script" >/dev/null || give_up "no window titled $script appeared"
+player_window game >/dev/null || give_up "no window titled game (its folder) appeared"
 screenshot 1
 xdotool key ctrl+q
 keep_status

@@ -13,6 +13,7 @@
 #include "host/player/scancodes.h"
 #include "host/player/tick_pacer.h"
 #include "host/sdl/letterbox.h"
+#include "host/sdl/notice.h"
 #include "host/sdl/recorder.h"
 
 namespace velmo::host::sdl {
@@ -235,4 +236,22 @@ TEST(Recorder, ARecordingParsesBackToTheInputItRecorded) {
 }
 
 }  // namespace
+// The screenshot's notice fits one line of the bar (78 columns): a long path keeps its end,
+// bytes that are no printable ASCII (a UTF-8 folder name) show as '?'.
+TEST(Notice, KeepsToOneLineOfPrintableText) {
+  const std::string long_dir(100, 'd');
+  struct Case {
+    std::string text;
+    std::string shown;
+  };
+  for (const Case& c : {
+           Case{"Screenshot: game/velmo-0001.png", "Screenshot: game/velmo-0001.png"},
+           Case{"Screenshot: \xE6\x98\x9F/velmo-0001.png", "Screenshot: ?\?\?/velmo-0001.png"},
+           Case{"Screenshot: /" + long_dir + "/velmo-0001.png",
+                "..." + std::string(60, 'd') + "/velmo-0001.png"},
+       }) {
+    EXPECT_EQ(notice_line(c.text), c.shown) << c.text;
+  }
+}
+
 }  // namespace velmo::host::sdl

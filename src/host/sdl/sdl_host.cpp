@@ -21,6 +21,7 @@
 #include "host/player/player_controls.h"
 #include "host/player/scancodes.h"
 #include "host/sdl/letterbox.h"
+#include "host/sdl/notice.h"
 #include "host/sdl/recorder.h"
 #include "host/text_console.h"
 
@@ -185,6 +186,9 @@ struct WindowHost::Impl {
   bool out_of_step = false;         // left that step while the clock runs fast
   bool quit_requested = false;
   int next_shot = 1;
+  std::string notice;  // shown over the picture until notice_until
+  Clock::time_point notice_until;
+  bool notice_drawn = false;
   DrawingPacer drawing{options.reveal_ms};
 
   bool pads_started = false;
@@ -216,7 +220,8 @@ void WindowHost::Impl::open_window() {
   fullscreen = options.fullscreen;
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+  const std::string& title = options.name.empty() ? options.title : options.name;
+  window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                             Frame::width * scale, Frame::height * scale, flags);
   if (window == nullptr) sdl_failure("cannot open a window");
   SDL_SetWindowMinimumSize(window, Frame::width / 4, Frame::height / 4);
@@ -232,13 +237,19 @@ void WindowHost::Impl::open_window() {
   SDL_ShowCursor(SDL_DISABLE);
 }
 
-// Draws only when the shown picture (display_picture.h) moved or the window needs it again.
-// The player's overlay is drawn over a copy of the picture: the game's own stays as it is.
+// Draws only when the shown picture (display_picture.h) moved, a notice came or went, or the
+// window needs it again. The player's overlay is drawn over a copy of the picture: the game's
+// own stays as it is.
 void WindowHost::Impl::present(Machine& machine) {
   const uint64_t changes = display_changes(machine, text);
   const uint64_t overlay = controls.changes();
-  if (shown_changes != changes || shown_overlay != overlay) {
-    if (shown_changes != changes) render_display(machine, text, *frame);
+  const bool notice_due = !notice.empty() && Clock::now() < notice_until;
+  if (shown_changes != changes || shown_overlay != overlay || notice_drawn != notice_due) {
+    if (shown_changes != changes || notice_drawn != notice_due) {
+      render_display(machine, text, *frame);
+      if (notice_due) draw_notice(machine, *frame, notice);
+      notice_drawn = notice_due;
+    }
     const Frame* picture = frame.get();
     if (controls.overlay() != player::Overlay::none || controls.skipping() ||
         controls.auto_advancing()) {
@@ -479,6 +490,9 @@ void WindowHost::Impl::take_screenshot() {
   } while (std::filesystem::exists(file, ec));
   dumps->screenshot(file);
   diagnostics << "velmo: screenshot written to " << printable(file.string()) << '\n';
+  notice = "Screenshot: " + file.string();
+  notice_until = Clock::now() + std::chrono::milliseconds(options.notice_ms);
+  needs_present = true;
   if (recorder) recorder->note(clock.ticks(), "screenshot " + file.filename().string());
 }
 

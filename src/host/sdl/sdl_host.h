@@ -20,6 +20,7 @@ namespace velmo::host::sdl {
 
 struct SdlOptions {
   std::string title;         // the game's script name
+  std::string name;          // the window's title, the game's name (else `title`)
   std::optional<int> scale;  // whole factor of the window; default: the largest that fits
   bool fill = false;         // --scale fit: the picture fills the window, of any size
   bool fullscreen = false;
@@ -31,6 +32,7 @@ struct SdlOptions {
   // Auto-advance's pause for each character of the text (--auto-ms-per-char).
   uint32_t auto_ms_per_char = 50;
   std::filesystem::path screenshot_dir;  // where F12 writes
+  uint32_t notice_ms = 3000;             // how long the window says where a screenshot went
   std::ostream* record = nullptr;        // the events file of --record, if any
   std::ostream* console = nullptr;       // what DOS writes to the console
   std::ostream* diagnostics = nullptr;   // where screenshots are announced

@@ -290,11 +290,16 @@ class Walker {
     step();
     const std::optional<uint16_t> v = constant_to_end();
     if (is_letter(target)) {
+      const std::optional<Setting> kept = v ? std::nullopt : setting_read_to_end();
       for (World& w : worlds) {
-        if (v) {
-          w.facts[target.text[0]] = *v != 0;
+        std::optional<uint16_t> held = v;
+        if (kept) held = w.settings[*kept];
+        if (held) {
+          w.facts[target.text[0]] = *held != 0;
+          w.values[target.text[0]] = *held;
         } else {
           w.facts.erase(target.text[0]);
+          w.values.erase(target.text[0]);
         }
       }
       return;
@@ -310,6 +315,27 @@ class Walker {
     }
   }
 
+  // `byte(char_advance, 0)` or `byte(line_height, 0)` up to the end of the statement: the
+  // setting read (so that a variable holds its value), else nothing, the statement read on.
+  std::optional<Setting> setting_read_to_end() {
+    if (!ident("byte") || !punct("(", 1) || at(2).kind != TokenKind::identifier ||
+        !punct(",", 3) || at(4).kind != TokenKind::number || at(4).number != 0 ||
+        !punct(")", 5)) {
+      return std::nullopt;
+    }
+    if (at(6).kind != TokenKind::newline && !punct("}", 6) &&
+        at(6).kind != TokenKind::end_of_file) {
+      return std::nullopt;
+    }
+    const format::SystemName* n = format::find_system_name(at(2).text);
+    if (n == nullptr) return std::nullopt;
+    const std::optional<Setting> s = byte_setting(n->offset);
+    if (s) {
+      for (int i = 0; i < 6; ++i) step();
+    }
+    return s;
+  }
+
   // BYTE_STORE @[k] = v, ...: the bytes from the system words on (the value of @ at start).
   void byte_store(Worlds& worlds) {
     step();
@@ -321,14 +347,28 @@ class Walker {
     for (int i = 0; i < 5; ++i) step();
     for (;;) {
       std::optional<uint16_t> v;
-      if (at().kind == TokenKind::number &&
-          (punct(",", 1) || at(1).kind == TokenKind::newline || punct("}", 1))) {
+      std::optional<char> letter;
+      const bool alone = punct(",", 1) || at(1).kind == TokenKind::newline || punct("}", 1) ||
+                         at(1).kind == TokenKind::end_of_file;
+      if (at().kind == TokenKind::number && alone) {
         v = static_cast<uint16_t>(at().number & 0xFFu);
+        step();
+      } else if (is_letter(at()) && alone) {
+        letter = at().text[0];
         step();
       } else {
         while (!statement_ends() && !punct(",")) step();
       }
-      if (const std::optional<Setting> s = byte_setting(offset)) set(worlds, *s, v);
+      if (const std::optional<Setting> s = byte_setting(offset)) {
+        for (World& w : worlds) {
+          std::optional<uint16_t> value = v;
+          if (letter) {
+            const auto held = w.values.find(*letter);
+            if (held != w.values.end()) value = static_cast<uint16_t>(held->second & 0xFFu);
+          }
+          w.settings[*s] = value;
+        }
+      }
       if (!punct(",")) return;
       step();
       ++offset;
@@ -433,6 +473,10 @@ World joined(World a, const World& b) {
   std::erase_if(a.facts, [&](const auto& f) {
     const auto it = b.facts.find(f.first);
     return it == b.facts.end() || it->second != f.second;
+  });
+  std::erase_if(a.values, [&](const auto& v) {
+    const auto it = b.values.find(v.first);
+    return it == b.values.end() || it->second != v.second;
   });
   return a;
 }

@@ -6,6 +6,7 @@
 // that variable stays known in the texts under the same test; other branches and loops join
 // what they may leave.
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
@@ -19,9 +20,11 @@ namespace velmo::tools::text {
 using SourcePlace = std::pair<int, int>;  // line, column
 
 // One way the script may have gone: what it knows of the single-letter variables that branches
-// tested or set, and the settings.
+// tested or set, the values some of them hold (a constant, or a setting kept to be put back, as
+// `LET S = byte(char_advance, 0)` ... `BYTE_STORE @[43] = S`), and the settings.
 struct World {
   std::map<char, bool> facts;
+  std::map<char, uint16_t> values;
   WindowSettings settings;
   bool operator==(const World&) const = default;
 };
