@@ -107,6 +107,8 @@ CLI::App* add_run_command(CLI::App& app, RunOptions& o) {
   run->add_flag("--headless", o.headless, "No window, no audio, virtual time");
   run->add_option("--events", o.events, "Headless: scheduled input and dumps")
       ->check(CLI::ExistingFile);
+  run->add_option("--snapshot", o.snapshot,
+                  "Start from a snapshot file (F5 in the window, or an events file's snapshot)");
   add_number(*run, "--max-ticks", o.max_ticks, {}, "Headless: stop after N ticks (exit 3)");
   add_number(*run, "--max-steps", o.max_turns, {},
              "Headless: stop after N interpreter turns (exit 3)");

@@ -7,6 +7,8 @@
 #include "app/file_io.h"
 #include "app/font_open.h"
 #include "app/session.h"
+#include "app/snapshot_file.h"
+#include "app/snapshot_run.h"
 #include "app/tee_stream.h"
 #include "common/message_text.h"
 #include "host/fonts/jis_font_source.h"
@@ -187,19 +189,28 @@ int run_game(const RunOptions& o, std::ostream& out, std::ostream& err) {
   if (!fonts) return static_cast<int>(engine::ExitStatus::file_error);
 
   host::EventSchedule events;
+  std::shared_ptr<const Snapshot> snapshot;
   try {
     if (o.events) events = host::load_events(*o.events);
+    if (o.snapshot) snapshot = std::make_shared<Snapshot>(read_snapshot_file(*o.snapshot));
+    // A headless run plays the snapshot's input before the events from its tick on.
+    if (snapshot && o.headless) events = resume_schedule(*snapshot, events);
+  } catch (const SnapshotRefused& e) {
+    err << "velmo: " << e.what() << '\n';
+    return usage_error;
   } catch (const std::exception& e) {
     err << "velmo: " << printable(e.what(), std::string::npos) << '\n';
     return usage_error;
   }
   // The command line builds the host; the session runs on whichever it is given.
   std::unique_ptr<host::Host> host;
+  host::HeadlessHost* headless_host = nullptr;
   host::sdl::SdlHost* window = nullptr;
   std::ofstream record;
   if (o.headless) {
     auto headless = std::make_unique<host::HeadlessHost>(std::move(events), o.max_ticks, out);
     headless->set_turns_per_tick(o.turns_per_tick);
+    headless_host = headless.get();
     host = std::move(headless);
   } else {
     if (o.record) {
@@ -237,7 +248,10 @@ int run_game(const RunOptions& o, std::ostream& out, std::ostream& err) {
   s.text_log = o.text_log;
   s.console = &out;
   s.diagnostics = &diagnostics;
+  s.velmo_version = VELMO_VERSION;
+  s.start_snapshot = snapshot;
   auto session = std::make_unique<Session>(std::move(s), *host);
+  if (headless_host != nullptr) headless_host->attach_log(&session->input_history());
   const int status = static_cast<int>(session->run());
   // The engine names the file as the game asked for it; say where it was looked for.
   const std::optional<std::filesystem::path> script =

@@ -35,6 +35,7 @@ struct RunOptions {
   std::optional<uint32_t> reveal_ms;  // a full-screen circle reveal; default 1500
   std::optional<std::filesystem::path> record;
   std::optional<std::filesystem::path> events;
+  std::optional<std::filesystem::path> snapshot;  // start from this snapshot file
   std::optional<uint64_t> max_ticks;
   std::optional<uint64_t> max_turns;
   std::optional<uint64_t> max_work;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/observer_file.h"
+#include "app/snapshot_file.h"
 #include "app/text_log_writer.h"
 #include "app/trace_writer.h"
 #include "engine/engine.h"
@@ -22,6 +23,7 @@
 #include "host/headless/event_schedule.h"
 #include "host/headless/headless_host.h"
 #include "host/host.h"
+#include "host/input_history.h"
 #include "platform/pc.h"
 
 namespace velmo::app {
@@ -51,6 +53,13 @@ struct SessionOptions {
   // tests): 1 MiB more for the session, a few microseconds for each reset.
   bool reusable = false;
 
+  // Written into the snapshots the run takes.
+  std::string velmo_version;
+  // The snapshot the run starts from: the session's own headless host plays its input, then
+  // the events from its tick on; at that tick the run checks that it stands where the snapshot
+  // stood. A host given to the session is the caller's to schedule so.
+  std::shared_ptr<const Snapshot> start_snapshot;
+
   std::ostream* console = nullptr;      // DOS console output; default std::cout
   std::ostream* diagnostics = nullptr;  // messages; default std::cerr
 };
@@ -78,6 +87,8 @@ class Session final : public host::DumpWriter {
   // Each part's state under its name: the PC's parts, then the engine. A reset session and a new
   // one give the same.
   std::vector<platform::NamedState> part_states() const;
+  // The mirror: each part read from its state (platform::StateDamaged when one does not fit).
+  void read_part_states(const std::vector<platform::NamedState>& states);
 
   platform::Pc& pc() { return pc_; }
   engine::Engine& engine() { return engine_; }
@@ -93,8 +104,15 @@ class Session final : public host::DumpWriter {
   std::vector<uint8_t> planes();
   std::vector<uint8_t> segment() const;
 
+  // Every input the run has had; the caller attaches it to a host it gave the session.
+  host::InputHistory& input_history() { return history_; }
+
   void dump_state(const std::filesystem::path& file) override;
   void screenshot(const std::filesystem::path& file) override;
+  void snapshot(const std::filesystem::path& file, uint64_t tick) override;
+  bool snapshot_reached(uint64_t tick) override;
+  // The snapshot of the machine as it stands, at `tick`.
+  Snapshot take_snapshot(uint64_t tick);
 
  private:
   struct Parts;
@@ -108,6 +126,7 @@ class Session final : public host::DumpWriter {
   void log_music_call(const platform::MusicCall& call);
 
   SessionOptions options_;
+  host::InputHistory history_;
   std::unique_ptr<host::HeadlessHost> own_host_;
   host::Host& host_;
   platform::Pc pc_;
@@ -118,6 +137,7 @@ class Session final : public host::DumpWriter {
   std::vector<uint8_t> end_segment_;
   std::vector<uint8_t> end_planes_;
   bool write_failed_ = false;
+  bool snapshot_checked_ = false;  // the run came to its start snapshot's tick and checked it
 };
 
 }  // namespace velmo::app

@@ -80,6 +80,10 @@ HostRequest GameClock::deliver_due(Machine& machine, PollGate& gate) {
       if (dumps_ != nullptr) dumps_->screenshot(shot->file);
     } else if (const auto* dump = std::get_if<DumpState>(&event.action)) {
       if (dumps_ != nullptr) dumps_->dump_state(dump->file);
+    } else if (const auto* take = std::get_if<TakeSnapshot>(&event.action)) {
+      if (dumps_ != nullptr) dumps_->snapshot(take->file, ticks_);
+    } else if (std::holds_alternative<SnapshotReached>(event.action)) {
+      if (dumps_ != nullptr && !dumps_->snapshot_reached(ticks_)) r = HostRequest::quit;
     } else if (std::holds_alternative<Quit>(event.action)) {
       // Later events stay queued: a clock asked again carries on from here.
       r = HostRequest::quit;

@@ -85,6 +85,8 @@ void Recorder::note(uint64_t tick, std::string_view text) {
 
 void Recorder::delivered(uint64_t tick, const LiveInput& input) {
   if (const auto* key = std::get_if<KeyBytes>(&input)) {
+    // No bytes reached the machine (a schedule built by hand may hold such a key).
+    if (key->bytes.empty()) return;
     this->key(tick, key->bytes, (key->bytes.back() & break_bit) == 0);
   } else if (const auto* move = std::get_if<MouseMove>(&input)) {
     mouse(tick, move->x, move->y);
