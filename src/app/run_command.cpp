@@ -147,6 +147,14 @@ std::unique_ptr<host::sdl::SdlHost> open_window(
   w.record = record;
   w.console = &out;
   w.diagnostics = &err;
+  w.snapshot_problem = [](const std::filesystem::path& file) {
+    try {
+      read_snapshot_file(file);
+      return std::string();
+    } catch (const SnapshotRefused& e) {
+      return std::string(e.what());
+    }
+  };
   try {
     return std::make_unique<host::sdl::SdlHost>(std::move(w));
   } catch (const std::exception& e) {
@@ -250,9 +258,39 @@ int run_game(const RunOptions& o, std::ostream& out, std::ostream& err) {
   s.diagnostics = &diagnostics;
   s.velmo_version = VELMO_VERSION;
   s.start_snapshot = snapshot;
+  // The window starts again for each snapshot it loads.
+  s.reusable = window != nullptr;
   auto session = std::make_unique<Session>(std::move(s), *host);
   if (headless_host != nullptr) headless_host->attach_log(&session->input_history());
-  const int status = static_cast<int>(session->run());
+  if (window != nullptr) {
+    window->log_inputs(session->input_history());
+    if (snapshot) window->catch_up(resume_schedule(*snapshot, {}), snapshot->tick);
+  }
+  int status = static_cast<int>(session->run());
+  while (window != nullptr && status == 0) {
+    const std::optional<std::filesystem::path> load = window->take_load_request();
+    if (!load) break;
+    // Checked when F9 asked for it; a file changed since ends the run here.
+    try {
+      snapshot = std::make_shared<Snapshot>(read_snapshot_file(*load));
+    } catch (const SnapshotRefused& e) {
+      diagnostics << "velmo: " << e.what() << '\n';
+      status = usage_error;
+      break;
+    }
+    session->reset();
+    session->start_from(snapshot);
+    // The recording holds the run that ends, from the start: the snapshot's input, then more.
+    if (o.record) {
+      record.close();
+      record.open(*o.record, std::ios::trunc);
+    }
+    window->start_again("this run started again from the snapshot " + load->filename().string() +
+                        " (F9); its input up to tick " + std::to_string(snapshot->tick) +
+                        " follows");
+    window->catch_up(resume_schedule(*snapshot, {}), snapshot->tick);
+    status = static_cast<int>(session->run());
+  }
   // The engine names the file as the game asked for it; say where it was looked for.
   const std::optional<std::filesystem::path> script =
       platform::resolve_dos_name(p->script, p->game_dir, save_dir.value_or(""));

@@ -214,6 +214,11 @@ void Session::screenshot(const std::filesystem::path& file) {
   }
 }
 
+void Session::start_from(std::shared_ptr<const Snapshot> snapshot) {
+  options_.start_snapshot = std::move(snapshot);
+  snapshot_checked_ = false;
+}
+
 Snapshot Session::take_snapshot(uint64_t tick) {
   Snapshot s;
   s.velmo_version = options_.velmo_version;

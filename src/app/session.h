@@ -104,6 +104,8 @@ class Session final : public host::DumpWriter {
   std::vector<uint8_t> planes();
   std::vector<uint8_t> segment() const;
 
+  // The snapshot the next run starts from (after a reset): a load in the window.
+  void start_from(std::shared_ptr<const Snapshot> snapshot);
   // Every input the run has had; the caller attaches it to a host it gave the session.
   host::InputHistory& input_history() { return history_; }
 

@@ -29,6 +29,12 @@ void GameClock::schedule(const ScheduledEvent& event) {
   queue_.push_back(event);
 }
 
+void GameClock::schedule_first(const ScheduledEvent& event) {
+  auto at = queue_.begin() + static_cast<std::ptrdiff_t>(next_);
+  while (at != queue_.end() && at->tick < event.tick) ++at;
+  queue_.insert(at, event);
+}
+
 void GameClock::arrived(const LiveInput& input) {
   live_ = true;
   const uint64_t at = ticks_ + 1;
@@ -159,6 +165,9 @@ void GameClock::restart(PollGate& gate) {
   last_look_turn_ = 0;
   queue_.clear();
   next_ = 0;
+  // A run that starts again takes its first move as a move, whatever the pointer did before.
+  live_ = false;
+  last_live_move_.reset();
   buttons_.reset();
   set_gate(gate);
 }

@@ -78,6 +78,16 @@ void Recorder::quit(uint64_t tick) {
   out_.flush();
 }
 
+void Recorder::snapshot(uint64_t tick, const std::filesystem::path& file) {
+  const std::string name = file.string();
+  if (name.find_first_of(" \t\r\v\f#") != std::string::npos ||
+      name.find('\n') != std::string::npos) {
+    return note(tick, "snapshot " + name);
+  }
+  out_ << tick << " snapshot " << name << '\n';
+  out_.flush();
+}
+
 void Recorder::note(uint64_t tick, std::string_view text) {
   out_ << "# " << tick << ' ' << printable(text) << '\n';
   out_.flush();

@@ -8,6 +8,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/message_text.h"
@@ -16,6 +17,7 @@
 #include "host/player/drawing_pacer.h"
 #include "host/player/scancodes.h"
 #include "host/sdl/letterbox.h"
+#include "host/sdl/quick_saves.h"
 #include "host/sdl/recorder.h"
 #include "host/text_console.h"
 
@@ -84,6 +86,9 @@ struct SdlHost::Impl {
   HostRequest advance(Machine& machine, PollGate& gate);
   void toggle_fullscreen();
   void take_screenshot();
+  void quick_save();
+  void quick_load();
+  bool catching_up() const { return clock.ticks() < catch_up_until; }
   void sleep_until(Machine& machine, Clock::time_point moment);
 
   SdlOptions options;
@@ -107,6 +112,13 @@ struct SdlHost::Impl {
   bool quit_requested = false;
   int next_shot = 1;
   DrawingPacer drawing{options.reveal_ms};
+
+  // Snapshots: F5 writes one as the next tick begins (said once it is written), F9 ends the run
+  // to start again from the newest; a run from a snapshot catches up unseen to its tick.
+  QuickSaves quick_saves{options.screenshot_dir};
+  std::optional<std::pair<uint64_t, std::filesystem::path>> snapshot_due;
+  std::optional<std::filesystem::path> load_request;
+  uint64_t catch_up_until = 0;
 };
 
 void SdlHost::Impl::open_window() {
@@ -207,7 +219,8 @@ void SdlHost::Impl::handle_key(const SDL_KeyboardEvent& key) {
   if (down) {
     const bool hotkey = (code == SDL_SCANCODE_Q && (mod & KMOD_CTRL) != 0) ||
                         (code == SDL_SCANCODE_RETURN && (mod & KMOD_ALT) != 0) ||
-                        code == SDL_SCANCODE_F11 || code == SDL_SCANCODE_F12;
+                        code == SDL_SCANCODE_F11 || code == SDL_SCANCODE_F12 ||
+                        code == SDL_SCANCODE_F5 || code == SDL_SCANCODE_F9;
     if (hotkey) {
       swallowed.insert(code);
       if (key.repeat != 0) return;
@@ -215,6 +228,10 @@ void SdlHost::Impl::handle_key(const SDL_KeyboardEvent& key) {
         quit_requested = true;
       } else if (code == SDL_SCANCODE_F12) {
         take_screenshot();
+      } else if (code == SDL_SCANCODE_F5) {
+        quick_save();
+      } else if (code == SDL_SCANCODE_F9) {
+        quick_load();
       } else {
         toggle_fullscreen();
       }
@@ -263,6 +280,35 @@ void SdlHost::Impl::take_screenshot() {
   if (recorder) recorder->note(clock.ticks(), "screenshot " + file.filename().string());
 }
 
+// As the next tick begins, before its input: the recording has it at that tick, so that its
+// replay writes the same snapshot.
+void SdlHost::Impl::quick_save() {
+  if (dumps == nullptr || catching_up()) return;
+  const uint64_t tick = clock.ticks() + 1;
+  const std::filesystem::path file = quick_saves.next_file();
+  clock.schedule_first({tick, TakeSnapshot{file}});
+  snapshot_due.emplace(tick, file);
+  if (recorder) recorder->snapshot(tick, file);
+}
+
+void SdlHost::Impl::quick_load() {
+  if (catching_up()) return;
+  load_request = quick_saves.newest();
+  if (!load_request) {
+    diagnostics << "velmo: no snapshot to load in " << printable(options.screenshot_dir.string())
+                << " (F5 takes one)\n";
+    return;
+  }
+  const std::string problem =
+      options.snapshot_problem ? options.snapshot_problem(*load_request) : std::string();
+  if (!problem.empty()) {
+    diagnostics << "velmo: " << problem << "; the game goes on\n";
+    load_request.reset();
+    return;
+  }
+  diagnostics << "velmo: loading the snapshot " << printable(load_request->string()) << '\n';
+}
+
 // Sleeps until the next tick's moment, taking the desktop's events as they come; a quit
 // request cuts the sleep short.
 void SdlHost::Impl::sleep_until_tick(Machine& machine) {
@@ -298,7 +344,14 @@ void SdlHost::Impl::sleep_until(Machine& machine, Clock::time_point moment) {
 // headless to the same state.
 HostRequest SdlHost::Impl::advance(Machine& machine, PollGate& gate) {
   const HostRequest played = clock.tick(machine, gate);
+  if (snapshot_due && clock.ticks() >= snapshot_due->first) {
+    diagnostics << "velmo: snapshot written to " << printable(snapshot_due->second.string())
+                << '\n';
+    snapshot_due.reset();
+  }
   if (played != HostRequest::none) return played;
+  // The run ends for the load, unrecorded: the recording starts again with the new run.
+  if (load_request) return HostRequest::quit;
   if (!quit_requested) return HostRequest::none;
   if (recorder) recorder->quit(clock.ticks());
   return HostRequest::quit;
@@ -333,6 +386,7 @@ HostRequest SdlHost::poll(Machine& machine) {
 }
 
 HostRequest SdlHost::wait(Machine& machine) {
+  if (impl_->catching_up()) return impl_->advance(machine, gate);
   impl_->present(machine);
   impl_->sleep_until_tick(machine);
   return impl_->advance(machine, gate);
@@ -356,7 +410,7 @@ HostRequest SdlHost::wait_for_key(Machine& machine) {
 // finish at once. No tick passes: the tick pacer starts afresh after it rather than rushing.
 void SdlHost::drawing_progress(Machine& machine, int done, int total) {
   Impl& w = *impl_;
-  if (w.clock.fast() || w.quit_requested) return;
+  if (w.clock.fast() || w.quit_requested || w.catching_up()) return;
   const std::optional<Clock::time_point> moment = w.drawing.frame_moment(done, total, Clock::now());
   if (!moment) return;
   w.present(machine);
@@ -377,6 +431,33 @@ void SdlHost::attach_dumps(DumpWriter* dumps) {
 void SdlHost::play(const EventSchedule& events) {
   for (const ScheduledEvent& event : events) impl_->clock.schedule(event);
   impl_->clock.set_gate(gate);
+}
+
+void SdlHost::log_inputs(InputHistory& history) {
+  history.pass_on_to(impl_->recorder ? &*impl_->recorder : nullptr);
+  impl_->clock.attach_log(&history);
+}
+
+void SdlHost::catch_up(const EventSchedule& events, uint64_t until) {
+  impl_->catch_up_until = until;
+  play(events);
+}
+
+std::optional<std::filesystem::path> SdlHost::take_load_request() {
+  return std::exchange(impl_->load_request, std::nullopt);
+}
+
+void SdlHost::start_again(std::string_view note) {
+  Impl& w = *impl_;
+  w.clock.restart(gate);
+  w.text = TextConsole{};
+  w.shown_changes.reset();
+  w.snapshot_due.reset();
+  w.catch_up_until = 0;
+  if (w.recorder) {
+    w.recorder.emplace(*w.options.record, w.options.title);
+    w.recorder->note(0, note);
+  }
 }
 
 void SdlHost::show_error(std::string_view message) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -14,6 +15,7 @@
 #include "host/dump_writer.h"
 #include "host/headless/event_schedule.h"
 #include "host/host.h"
+#include "host/input_history.h"
 
 namespace velmo::host::sdl {
 
@@ -26,10 +28,12 @@ struct SdlOptions {
   // How long a full-screen circle reveal is shown taking (0: at once); smaller ones in
   // proportion to their steps.
   uint32_t reveal_ms = 1500;
-  std::filesystem::path screenshot_dir;  // where F12 writes
+  std::filesystem::path screenshot_dir;  // where F12 writes, and F5's snapshots
   std::ostream* record = nullptr;        // the events file of --record, if any
   std::ostream* console = nullptr;       // what DOS writes to the console
   std::ostream* diagnostics = nullptr;   // where screenshots are announced
+  // Why a snapshot file cannot be loaded (F9), or empty when it can.
+  std::function<std::string(const std::filesystem::path&)> snapshot_problem;
 };
 
 class SdlHost final : public Host {
@@ -52,6 +56,16 @@ class SdlHost final : public Host {
   // Events to happen at the ticks they name, in tick order, as an events file has them happen
   // headless, besides what the player gives (a test plays a recording through the window).
   void play(const EventSchedule& events);
+
+  // Every input the clock delivers goes to `history`, which passes it on to the recording.
+  void log_inputs(InputHistory& history);
+  // Plays `events` at full speed and unseen until tick `until`, then goes on in real time (a run
+  // started from a snapshot plays the snapshot's input so).
+  void catch_up(const EventSchedule& events, uint64_t until);
+  // The snapshot file F9 asked for, once: the run has ended for it and starts again.
+  std::optional<std::filesystem::path> take_load_request();
+  // Back to tick 0 for a run that starts again; the recording starts again too, after `note`.
+  void start_again(std::string_view note);
 
   // A dialog over the window (a fatal error), besides what standard error shows.
   void show_error(std::string_view message);
