@@ -269,25 +269,39 @@ int run_game(const RunOptions& o, std::ostream& out, std::ostream& err) {
   int status = static_cast<int>(session->run());
   while (window != nullptr && status == 0) {
     const std::optional<std::filesystem::path> load = window->take_load_request();
-    if (!load) break;
-    // Checked when F9 asked for it; a file changed since ends the run here.
-    try {
-      snapshot = std::make_shared<Snapshot>(read_snapshot_file(*load));
-    } catch (const SnapshotRefused& e) {
-      diagnostics << "velmo: " << e.what() << '\n';
-      status = usage_error;
-      break;
+    const bool rewind = window->take_rewind_request();
+    if (!load && !rewind) break;
+    std::string note;
+    if (load) {
+      // Checked when F9 asked for it; a file changed since ends the run here.
+      try {
+        snapshot = std::make_shared<Snapshot>(read_snapshot_file(*load));
+      } catch (const SnapshotRefused& e) {
+        diagnostics << "velmo: " << e.what() << '\n';
+        status = usage_error;
+        break;
+      }
+      note = "the snapshot " + load->filename().string() + " (F9)";
+    } else {
+      // A step goes to the point before the last half second, so that a repeat soon after a
+      // step goes a second further; at the oldest point kept, nothing is further back.
+      const uint64_t now = window->clock();
+      const uint64_t half_second = o.tick_hz / 2;
+      snapshot = session->rewind_before(now > half_second ? now - half_second : 0);
+      if (!snapshot) snapshot = session->rewind_before(window->clock() + 1);
+      // The start is always a point; without one the run has simply ended.
+      if (!snapshot) break;
+      note = "the rewind point at tick " + std::to_string(snapshot->tick) + " (Backspace)";
     }
     session->reset();
-    session->start_from(snapshot);
+    session->start_from(snapshot, rewind);
     // The recording holds the run that ends, from the start: the snapshot's input, then more.
     if (o.record) {
       record.close();
       record.open(*o.record, std::ios::trunc);
     }
-    window->start_again("this run started again from the snapshot " + load->filename().string() +
-                        " (F9); its input up to tick " + std::to_string(snapshot->tick) +
-                        " follows");
+    window->start_again("this run started again from " + note + "; its input up to tick " +
+                        std::to_string(snapshot->tick) + " follows");
     window->catch_up(resume_schedule(*snapshot, {}), snapshot->tick);
     status = static_cast<int>(session->run());
   }

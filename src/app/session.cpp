@@ -1,5 +1,6 @@
 #include "app/session.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <iostream>
 #include <stdexcept>
@@ -214,9 +215,34 @@ void Session::screenshot(const std::filesystem::path& file) {
   }
 }
 
-void Session::start_from(std::shared_ptr<const Snapshot> snapshot) {
+void Session::start_from(std::shared_ptr<const Snapshot> snapshot, bool summed) {
   options_.start_snapshot = std::move(snapshot);
+  start_summed_ = summed;
   snapshot_checked_ = false;
+}
+
+namespace {
+// Two minutes of points, one a second.
+constexpr std::size_t rewind_points_kept = 120;
+}  // namespace
+
+void Session::rewind_point(uint64_t tick) {
+  // Those at or after this tick belong to a run that was rewound past them.
+  while (!rewind_points_.empty() && rewind_points_.back().tick >= tick) rewind_points_.pop_back();
+  rewind_points_.push_back({tick, history_.size(), part_checksums(part_states())});
+  if (rewind_points_.size() > rewind_points_kept) rewind_points_.pop_front();
+}
+
+std::shared_ptr<const Snapshot> Session::rewind_before(uint64_t tick) {
+  const auto point = std::find_if(rewind_points_.rbegin(), rewind_points_.rend(),
+                                  [&](const RewindPointKept& p) { return p.tick < tick; });
+  if (point == rewind_points_.rend()) return nullptr;
+  auto s = std::make_shared<Snapshot>();
+  s->velmo_version = options_.velmo_version;
+  s->tick = point->tick;
+  s->inputs = history_.text().substr(0, point->inputs);
+  s->parts = point->sums;
+  return s;
 }
 
 Snapshot Session::take_snapshot(uint64_t tick) {
@@ -236,7 +262,9 @@ void Session::snapshot(const std::filesystem::path& file, uint64_t tick) {
 bool Session::snapshot_reached(uint64_t tick) {
   const Snapshot& from = *options_.start_snapshot;
   snapshot_checked_ = true;
-  if (const auto part = first_different_part(part_states(), from.parts)) {
+  const std::vector<platform::NamedState> now =
+      start_summed_ ? part_checksums(part_states()) : part_states();
+  if (const auto part = first_different_part(now, from.parts)) {
     engine_.message("at tick " + std::to_string(tick) +
                     " the run does not stand where the snapshot stood (its part " +
                     printable(*part) +

@@ -5,6 +5,7 @@
 // headless host of its own.
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iosfwd>
@@ -105,7 +106,11 @@ class Session final : public host::DumpWriter {
   std::vector<uint8_t> segment() const;
 
   // The snapshot the next run starts from (after a reset): a load in the window.
-  void start_from(std::shared_ptr<const Snapshot> snapshot);
+  // `summed`: its parts are checksums (part_checksums), as a rewind point holds them.
+  void start_from(std::shared_ptr<const Snapshot> snapshot, bool summed = false);
+  // The newest rewind point before `tick` as a snapshot to start from (its parts checksums), or
+  // null when none is kept. The points are kept across resets: their input is the same.
+  std::shared_ptr<const Snapshot> rewind_before(uint64_t tick);
   // Every input the run has had; the caller attaches it to a host it gave the session.
   host::InputHistory& input_history() { return history_; }
 
@@ -113,6 +118,7 @@ class Session final : public host::DumpWriter {
   void screenshot(const std::filesystem::path& file) override;
   void snapshot(const std::filesystem::path& file, uint64_t tick) override;
   bool snapshot_reached(uint64_t tick) override;
+  void rewind_point(uint64_t tick) override;
   // The snapshot of the machine as it stands, at `tick`.
   Snapshot take_snapshot(uint64_t tick);
 
@@ -139,7 +145,17 @@ class Session final : public host::DumpWriter {
   std::vector<uint8_t> end_segment_;
   std::vector<uint8_t> end_planes_;
   bool write_failed_ = false;
-  bool snapshot_checked_ = false;  // the run came to its start snapshot's tick and checked it
+  bool snapshot_checked_ = false;
+  bool start_summed_ = false;  // the start snapshot's parts are checksums
+  // The rewind points of the last two minutes: the tick, how much of the input history came
+  // before it, each part's checksum.
+  struct RewindPointKept {
+    uint64_t tick = 0;
+    std::size_t inputs = 0;
+    std::vector<platform::NamedState> sums;
+  };
+  std::deque<RewindPointKept>
+      rewind_points_;  // the run came to its start snapshot's tick and checked it
 };
 
 }  // namespace velmo::app

@@ -61,6 +61,19 @@ host::EventSchedule resume_schedule(const Snapshot& snapshot, const host::EventS
   return schedule;
 }
 
+std::vector<platform::NamedState> part_checksums(const std::vector<platform::NamedState>& states) {
+  std::vector<platform::NamedState> sums;
+  sums.reserve(states.size());
+  for (const platform::NamedState& s : states) {
+    uint64_t h = 0xCBF29CE484222325u;
+    for (const uint8_t b : s.bytes) h = (h ^ b) * 0x100000001B3u;
+    platform::StateWriter w;
+    w.put(h);
+    sums.push_back({s.part, w.take()});
+  }
+  return sums;
+}
+
 std::optional<std::string> first_different_part(const std::vector<platform::NamedState>& now,
                                                 const std::vector<platform::NamedState>& kept) {
   for (const platform::NamedState& part : now) {

@@ -20,6 +20,10 @@ SnapshotPicture small_picture(host::Machine& machine);
 // events of `events` from that tick on (those before it are the snapshot's own).
 host::EventSchedule resume_schedule(const Snapshot& snapshot, const host::EventSchedule& events);
 
+// Each part's state as a 64-bit checksum (FNV-1a), for a point kept in memory: the input from
+// the start brings the states back, the checksums prove it.
+std::vector<platform::NamedState> part_checksums(const std::vector<platform::NamedState>& states);
+
 // The first part whose state differs from the snapshot's, or none when all are the same.
 std::optional<std::string> first_different_part(const std::vector<platform::NamedState>& now,
                                                 const std::vector<platform::NamedState>& kept);

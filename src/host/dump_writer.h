@@ -21,6 +21,8 @@ class DumpWriter {
   // The run has come to the tick of the snapshot it started from; false: it stands elsewhere,
   // and ends.
   virtual bool snapshot_reached(uint64_t tick) = 0;
+  // A point to rewind to, kept in memory (the window's Backspace).
+  virtual void rewind_point(uint64_t tick) = 0;
 };
 
 // Writes the bytes as the whole file, through a temporary file beside it (a device there is

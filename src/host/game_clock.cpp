@@ -88,6 +88,8 @@ HostRequest GameClock::deliver_due(Machine& machine, PollGate& gate) {
       if (dumps_ != nullptr) dumps_->dump_state(dump->file);
     } else if (const auto* take = std::get_if<TakeSnapshot>(&event.action)) {
       if (dumps_ != nullptr) dumps_->snapshot(take->file, ticks_);
+    } else if (std::holds_alternative<RewindPoint>(event.action)) {
+      if (dumps_ != nullptr) dumps_->rewind_point(ticks_);
     } else if (std::holds_alternative<SnapshotReached>(event.action)) {
       if (dumps_ != nullptr && !dumps_->snapshot_reached(ticks_)) r = HostRequest::quit;
     } else if (std::holds_alternative<Quit>(event.action)) {

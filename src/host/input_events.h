@@ -56,13 +56,19 @@ struct SnapshotReached {
   bool operator==(const SnapshotReached&) const = default;
 };
 
+// A point the window can rewind to, kept in memory, as its tick begins.
+struct RewindPoint {
+  bool operator==(const RewindPoint&) const = default;
+};
+
 using EventAction = std::variant<KeyBytes, MouseMove, ButtonChange, Screenshot, DumpState, Quit,
-                                 TakeSnapshot, SnapshotReached>;
+                                 TakeSnapshot, SnapshotReached, RewindPoint>;
 
 // Whether an event goes before the other events of its tick.
 inline bool starts_its_tick(const EventAction& action) {
   return std::holds_alternative<TakeSnapshot>(action) ||
-         std::holds_alternative<SnapshotReached>(action);
+         std::holds_alternative<SnapshotReached>(action) ||
+         std::holds_alternative<RewindPoint>(action);
 }
 
 // What a person gives through a window or a page, as it reaches the machine.

@@ -3,6 +3,7 @@
 // a snapshot carries so that a run started from it can play the same input again. It passes
 // each input on to a further log (the window's recording), if one is given.
 
+#include <cstddef>
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -26,6 +27,8 @@ class InputHistory final : public InputLog {
     if (next_ != nullptr) next_->delivered(tick, input);
   }
   std::string text() const { return text_.str(); }
+  // The bytes of text so far: the input before a tick, when taken as the tick begins.
+  std::size_t size() { return static_cast<std::size_t>(text_.tellp()); }
   // Forgets everything, as at the start of a run.
   void clear() { text_.str({}); }
 

@@ -41,6 +41,8 @@ void PrintTo(const ScheduledEvent& event, std::ostream* out) {
           *out << "snapshot " << action.file;
         } else if constexpr (std::is_same_v<Action, SnapshotReached>) {
           *out << "snapshot reached";
+        } else if constexpr (std::is_same_v<Action, RewindPoint>) {
+          *out << "rewind point";
         } else {
           *out << "quit";
         }

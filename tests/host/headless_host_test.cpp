@@ -31,6 +31,9 @@ class RecordingDumps : public DumpWriter {
     log_.push_back("reached " + std::to_string(tick));
     return stands_there;
   }
+  void rewind_point(uint64_t tick) override {
+    log_.push_back("rewind point " + std::to_string(tick));
+  }
   bool stands_there = true;
 
  private:
@@ -231,6 +234,7 @@ TEST_F(HeadlessHostTest, AFailingDumpIsNotRetried) {
     void screenshot(const std::filesystem::path&) override {}
     void snapshot(const std::filesystem::path&, uint64_t) override {}
     bool snapshot_reached(uint64_t) override { return true; }
+    void rewind_point(uint64_t) override {}
   } failing;
   HeadlessHost host(schedule("0 dump-state s.bin\n0 mouse 5 5\n"), std::nullopt, console);
   host.attach_dumps(&failing);

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -119,6 +120,8 @@ struct SdlHost::Impl {
   std::optional<std::pair<uint64_t, std::filesystem::path>> snapshot_due;
   std::optional<std::filesystem::path> load_request;
   uint64_t catch_up_until = 0;
+  // Backspace: a rewind point as each second begins, a step back per press or repeat.
+  bool rewind_request = false;
 };
 
 void SdlHost::Impl::open_window() {
@@ -214,6 +217,12 @@ void SdlHost::Impl::handle_key(const SDL_KeyboardEvent& key) {
   // Tab belongs to the player: held, it runs the clock fast.
   if (code == SDL_SCANCODE_TAB) {
     clock.set_fast(down);
+    return;
+  }
+  // So does Backspace: each press and each repeat while it is held goes back a step (those
+  // that came while the window caught up count once it has).
+  if (code == SDL_SCANCODE_BACKSPACE) {
+    if (down) rewind_request = true;
     return;
   }
   if (down) {
@@ -349,9 +358,12 @@ HostRequest SdlHost::Impl::advance(Machine& machine, PollGate& gate) {
                 << '\n';
     snapshot_due.reset();
   }
+  // A rewind point as the next second begins, also while catching up.
+  const uint64_t second = std::max<uint32_t>(options.tick_hz, 1);
+  if ((clock.ticks() + 1) % second == 0) clock.schedule_first({clock.ticks() + 1, RewindPoint{}});
   if (played != HostRequest::none) return played;
   // The run ends for the load, unrecorded: the recording starts again with the new run.
-  if (load_request) return HostRequest::quit;
+  if (load_request || rewind_request) return HostRequest::quit;
   if (!quit_requested) return HostRequest::none;
   if (recorder) recorder->quit(clock.ticks());
   return HostRequest::quit;
@@ -359,6 +371,8 @@ HostRequest SdlHost::Impl::advance(Machine& machine, PollGate& gate) {
 
 SdlHost::SdlHost(SdlOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {
   impl_->open_window();
+  // The start is the first rewind point.
+  impl_->clock.schedule({0, RewindPoint{}});
   if (impl_->options.record != nullptr) {
     impl_->recorder.emplace(*impl_->options.record, impl_->options.title);
     impl_->clock.attach_log(&*impl_->recorder);
@@ -447,6 +461,10 @@ std::optional<std::filesystem::path> SdlHost::take_load_request() {
   return std::exchange(impl_->load_request, std::nullopt);
 }
 
+bool SdlHost::take_rewind_request() {
+  return std::exchange(impl_->rewind_request, false);
+}
+
 void SdlHost::start_again(std::string_view note) {
   Impl& w = *impl_;
   w.clock.restart(gate);
@@ -454,6 +472,8 @@ void SdlHost::start_again(std::string_view note) {
   w.shown_changes.reset();
   w.snapshot_due.reset();
   w.catch_up_until = 0;
+  w.rewind_request = false;
+  w.clock.schedule_first({0, RewindPoint{}});
   if (w.recorder) {
     w.recorder.emplace(*w.options.record, w.options.title);
     w.recorder->note(0, note);

@@ -64,6 +64,9 @@ class SdlHost final : public Host {
   void catch_up(const EventSchedule& events, uint64_t until);
   // The snapshot file F9 asked for, once: the run has ended for it and starts again.
   std::optional<std::filesystem::path> take_load_request();
+  // Backspace asked to go back a step, once: the run has ended for it and starts again from
+  // the rewind point before `clock()`.
+  bool take_rewind_request();
   // Back to tick 0 for a run that starts again; the recording starts again too, after `note`.
   void start_again(std::string_view note);
 
