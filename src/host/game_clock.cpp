@@ -109,9 +109,13 @@ HostRequest GameClock::deliver_due(Machine& machine, PollGate& gate) {
 
 bool GameClock::deliver_untimed(Machine& machine) {
   bool key = false;
-  while (next_ < queue_.size() && queue_[next_].tick <= ticks_ + 1 &&
-         is_input(queue_[next_].action)) {
-    const EventAction& action = queue_[next_++].action;
+  // What waits for its tick to begin (a snapshot, a rewind point) stays queued for that tick;
+  // the input behind it comes now.
+  std::size_t at = next_;
+  while (at < queue_.size() && starts_its_tick(queue_[at].action)) ++at;
+  while (at < queue_.size() && queue_[at].tick <= ticks_ + 1 && is_input(queue_[at].action)) {
+    const EventAction action = std::move(queue_[at].action);
+    queue_.erase(queue_.begin() + static_cast<std::ptrdiff_t>(at));
     key = key || std::holds_alternative<KeyBytes>(action);
     deliver(machine, action, false);
   }

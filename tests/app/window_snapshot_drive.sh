@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Quick save and load in the window player, inside the X server that xvfb-run started: a press,
 # F5, another press, F9 (back to one box), a screenshot, a press, a screenshot, the third
-# press (so that the Ctrl of Ctrl+Q finds no wait left to end), Ctrl+Q.
+# press (so that the Ctrl of Ctrl+Q finds no wait left to end), Ctrl+Q; then the player again,
+# started from the snapshot: a screenshot, Ctrl+Q.
 # window_player_test.cpp checks what it leaves.
 #   window_snapshot_drive.sh VELMO DIR
 set -u
@@ -39,3 +40,14 @@ screenshot 2
 press 3
 xdotool key ctrl+q
 keep_status
+
+mv rec.events first.events
+"$velmo" run --scale 1 --game-dir game --record rec.events --snapshot game/velmo-0001.snap \
+  boxes.scr >>out.txt 2>>err.txt &
+pid=$!
+player_window boxes.scr >/dev/null || give_up "no window titled boxes.scr from the snapshot"
+screenshot 3
+xdotool key ctrl+q
+if ! eventually player_gone; then give_up "the player from the snapshot did not end"; fi
+wait "$pid"
+echo $? >>status.txt
