@@ -169,6 +169,56 @@ bool is_fatal(int status) {
          status == static_cast<int>(engine::ExitStatus::ems_error);
 }
 
+// The snapshot a step back (Backspace) goes to: the point before the last half second, so that
+// a repeat soon after a step goes a second further; at the oldest point kept, that one again.
+std::shared_ptr<const Snapshot> rewind_target(Session& session, uint64_t now, uint32_t tick_hz) {
+  const uint64_t half_second = tick_hz / 2;
+  std::shared_ptr<const Snapshot> target =
+      session.rewind_before(now > half_second ? now - half_second : 0);
+  return target ? target : session.rewind_before(now + 1);
+}
+
+// The window's run ended for a load (F9) or a step back (Backspace): it starts again from there,
+// as often as the player asks. Returns the status of the last run.
+int run_again_on_request(Session& session, host::sdl::SdlHost& window, const RunOptions& o,
+                         std::ofstream& record, std::ostream& diagnostics, int status) {
+  while (status == 0) {
+    const std::optional<std::filesystem::path> load = window.take_load_request();
+    const bool rewind = window.take_rewind_request();
+    std::shared_ptr<const Snapshot> snapshot;
+    std::string from;
+    if (load) {
+      // Checked when F9 asked for it; a file changed since ends the run here.
+      try {
+        snapshot = std::make_shared<Snapshot>(read_snapshot_file(*load));
+      } catch (const SnapshotRefused& e) {
+        diagnostics << "velmo: " << e.what() << '\n';
+        return usage_error;
+      }
+      from = "the snapshot " + load->filename().string() + " (F9)";
+    } else if (rewind) {
+      snapshot = rewind_target(session, window.clock(), o.tick_hz);
+      from = snapshot
+                 ? "the rewind point at tick " + std::to_string(snapshot->tick) + " (Backspace)"
+                 : "";
+    }
+    // The start is always a rewind point: without a request, or one, the run has ended.
+    if (!snapshot) return status;
+    session.reset();
+    session.start_from(snapshot, !load);
+    // The recording holds the run that ends, from the start: the snapshot's input, then more.
+    if (o.record) {
+      record.close();
+      record.open(*o.record, std::ios::trunc);
+    }
+    window.start_again("this run started again from " + from + "; its input up to tick " +
+                       std::to_string(snapshot->tick) + " follows");
+    window.catch_up(resume_schedule(*snapshot, {}), snapshot->tick);
+    status = static_cast<int>(session.run());
+  }
+  return status;
+}
+
 }  // namespace
 
 int run_game(const RunOptions& o, std::ostream& out, std::ostream& err) {
@@ -267,44 +317,8 @@ int run_game(const RunOptions& o, std::ostream& out, std::ostream& err) {
     if (snapshot) window->catch_up(resume_schedule(*snapshot, {}), snapshot->tick);
   }
   int status = static_cast<int>(session->run());
-  while (window != nullptr && status == 0) {
-    const std::optional<std::filesystem::path> load = window->take_load_request();
-    const bool rewind = window->take_rewind_request();
-    if (!load && !rewind) break;
-    std::string note;
-    if (load) {
-      // Checked when F9 asked for it; a file changed since ends the run here.
-      try {
-        snapshot = std::make_shared<Snapshot>(read_snapshot_file(*load));
-      } catch (const SnapshotRefused& e) {
-        diagnostics << "velmo: " << e.what() << '\n';
-        status = usage_error;
-        break;
-      }
-      note = "the snapshot " + load->filename().string() + " (F9)";
-    } else {
-      // A step goes to the point before the last half second, so that a repeat soon after a
-      // step goes a second further; at the oldest point kept, nothing is further back.
-      const uint64_t now = window->clock();
-      const uint64_t half_second = o.tick_hz / 2;
-      snapshot = session->rewind_before(now > half_second ? now - half_second : 0);
-      if (!snapshot) snapshot = session->rewind_before(window->clock() + 1);
-      // The start is always a point; without one the run has simply ended.
-      if (!snapshot) break;
-      note = "the rewind point at tick " + std::to_string(snapshot->tick) + " (Backspace)";
-    }
-    session->reset();
-    session->start_from(snapshot, rewind);
-    // The recording holds the run that ends, from the start: the snapshot's input, then more.
-    if (o.record) {
-      record.close();
-      record.open(*o.record, std::ios::trunc);
-    }
-    window->start_again("this run started again from " + note + "; its input up to tick " +
-                        std::to_string(snapshot->tick) + " follows");
-    window->catch_up(resume_schedule(*snapshot, {}), snapshot->tick);
-    status = static_cast<int>(session->run());
-  }
+  if (window != nullptr)
+    status = run_again_on_request(*session, *window, o, record, diagnostics, status);
   // The engine names the file as the game asked for it; say where it was looked for.
   const std::optional<std::filesystem::path> script =
       platform::resolve_dos_name(p->script, p->game_dir, save_dir.value_or(""));
