@@ -116,7 +116,7 @@ CLI::App* add_run_command(CLI::App& app, RunOptions& o) {
   add_scale(*run, o);
   run->add_flag("--fullscreen", o.fullscreen,
                 "Window: start full screen (Alt+Enter or F11 toggles; Tab held: fast-forward; F12: "
-                "screenshot; Ctrl+Q: quit; F1: the other keys)");
+                 "screenshot; F5: snapshot; F9: load the newest; Ctrl+Q: quit; F1: the other keys)");
   add_number(*run, "--reveal-ms", o.reveal_ms, {.min = 0, .max = 60'000},
              "Window: how long a full-screen circle reveal takes, 0 to 60000 ms; 0 at once "
              "(default 1500)");
@@ -129,6 +129,8 @@ CLI::App* add_run_command(CLI::App& app, RunOptions& o) {
   run->add_flag("--headless", o.headless, "No window, no audio, virtual time");
   run->add_option("--events", o.events, "Headless: scheduled input and dumps")
       ->check(CLI::ExistingFile);
+  run->add_option("--snapshot", o.snapshot,
+                  "Start from a snapshot file (F5 in the window, or an events file's snapshot)");
   add_number(*run, "--max-ticks", o.max_ticks, {}, "Headless: stop after N ticks (exit 3)");
   add_number(*run, "--max-steps", o.max_turns, {},
              "Headless: stop after N interpreter turns (exit 3)");

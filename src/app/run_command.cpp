@@ -7,6 +7,8 @@
 #include "app/file_io.h"
 #include "app/font_open.h"
 #include "app/session.h"
+#include "app/snapshot_file.h"
+#include "app/snapshot_run.h"
 #include "app/tee_stream.h"
 #include "common/message_text.h"
 #include "host/fonts/jis_font_source.h"
@@ -151,6 +153,14 @@ std::unique_ptr<host::sdl::SdlHost> open_window(
   w.record = record;
   w.console = &out;
   w.diagnostics = &err;
+  w.snapshot_problem = [](const std::filesystem::path& file) {
+    try {
+      read_snapshot_file(file);
+      return std::string();
+    } catch (const SnapshotRefused& e) {
+      return std::string(e.what());
+    }
+  };
   try {
     return host::sdl::open_sdl_host(std::move(w));
   } catch (const std::exception& e) {
@@ -163,6 +173,56 @@ bool is_fatal(int status) {
   return status == static_cast<int>(engine::ExitStatus::file_error) ||
          status == static_cast<int>(engine::ExitStatus::script_fault) ||
          status == static_cast<int>(engine::ExitStatus::ems_error);
+}
+
+// The snapshot a step back (Backspace) goes to: the point before the last half second, so that
+// a repeat soon after a step goes a second further; at the oldest point kept, that one again.
+std::shared_ptr<const Snapshot> rewind_target(Session& session, uint64_t now, uint32_t tick_hz) {
+  const uint64_t half_second = tick_hz / 2;
+  std::shared_ptr<const Snapshot> target =
+      session.rewind_before(now > half_second ? now - half_second : 0);
+  return target ? target : session.rewind_before(now + 1);
+}
+
+// The window's run ended for a load (F9) or a step back (Backspace): it starts again from there,
+// as often as the player asks. Returns the status of the last run.
+int run_again_on_request(Session& session, host::sdl::SdlHost& window, const RunOptions& o,
+                         std::ofstream& record, std::ostream& diagnostics, int status) {
+  while (status == 0) {
+    const std::optional<std::filesystem::path> load = window.take_load_request();
+    const bool rewind = window.take_rewind_request();
+    std::shared_ptr<const Snapshot> snapshot;
+    std::string from;
+    if (load) {
+      // Checked when F9 asked for it; a file changed since ends the run here.
+      try {
+        snapshot = std::make_shared<Snapshot>(read_snapshot_file(*load));
+      } catch (const SnapshotRefused& e) {
+        diagnostics << "velmo: " << e.what() << '\n';
+        return usage_error;
+      }
+      from = "the snapshot " + load->filename().string() + " (F9)";
+    } else if (rewind) {
+      snapshot = rewind_target(session, window.clock(), o.tick_hz);
+      from = snapshot
+                 ? "the rewind point at tick " + std::to_string(snapshot->tick) + " (Backspace)"
+                 : "";
+    }
+    // The start is always a rewind point: without a request, or one, the run has ended.
+    if (!snapshot) return status;
+    session.reset();
+    session.start_from(snapshot, !load);
+    // The recording holds the run that ends, from the start: the snapshot's input, then more.
+    if (o.record) {
+      record.close();
+      record.open(*o.record, std::ios::trunc);
+    }
+    window.start_again("this run started again from " + from + "; its input up to tick " +
+                       std::to_string(snapshot->tick) + " follows");
+    window.catch_up(resume_schedule(*snapshot, {}), snapshot->tick);
+    status = static_cast<int>(session.run());
+  }
+  return status;
 }
 
 }  // namespace
@@ -193,19 +253,28 @@ int run_game(const RunOptions& o, std::ostream& out, std::ostream& err) {
   if (!fonts) return static_cast<int>(engine::ExitStatus::file_error);
 
   host::EventSchedule events;
+  std::shared_ptr<const Snapshot> snapshot;
   try {
     if (o.events) events = host::load_events(*o.events);
+    if (o.snapshot) snapshot = std::make_shared<Snapshot>(read_snapshot_file(*o.snapshot));
+    // A headless run plays the snapshot's input before the events from its tick on.
+    if (snapshot && o.headless) events = resume_schedule(*snapshot, events);
+  } catch (const SnapshotRefused& e) {
+    err << "velmo: " << e.what() << '\n';
+    return usage_error;
   } catch (const std::exception& e) {
     err << "velmo: " << printable(e.what(), std::string::npos) << '\n';
     return usage_error;
   }
   // The command line builds the host; the session runs on whichever it is given.
   std::unique_ptr<host::Host> host;
+  host::HeadlessHost* headless_host = nullptr;
   host::sdl::SdlHost* window = nullptr;
   std::ofstream record;
   if (o.headless) {
     auto headless = std::make_unique<host::HeadlessHost>(std::move(events), o.max_ticks, out);
     headless->set_turns_per_tick(o.turns_per_tick);
+    headless_host = headless.get();
     host = std::move(headless);
   } else {
     if (o.record) {
@@ -244,8 +313,19 @@ int run_game(const RunOptions& o, std::ostream& out, std::ostream& err) {
   s.console = &out;
   s.diagnostics = &diagnostics;
   if (window != nullptr) s.player = &window->game_events();
+  s.velmo_version = VELMO_VERSION;
+  s.start_snapshot = snapshot;
+  // The window starts again for each snapshot it loads.
+  s.reusable = window != nullptr;
   auto session = std::make_unique<Session>(std::move(s), *host);
-  const int status = static_cast<int>(session->run());
+  if (headless_host != nullptr) headless_host->attach_log(&session->input_history());
+  if (window != nullptr) {
+    window->log_inputs(session->input_history());
+    if (snapshot) window->catch_up(resume_schedule(*snapshot, {}), snapshot->tick);
+  }
+  int status = static_cast<int>(session->run());
+  if (window != nullptr)
+    status = run_again_on_request(*session, *window, o, record, diagnostics, status);
   // The engine names the file as the game asked for it; say where it was looked for.
   const std::optional<std::filesystem::path> script =
       platform::resolve_dos_name(p->script, p->game_dir, save_dir.value_or(""));

@@ -37,6 +37,7 @@ struct RunOptions {
   std::optional<uint32_t> auto_ms_per_char;  // auto-advance's pause a character; default 50
   std::optional<std::filesystem::path> record;
   std::optional<std::filesystem::path> events;
+  std::optional<std::filesystem::path> snapshot;  // start from this snapshot file
   std::optional<uint64_t> max_ticks;
   std::optional<uint64_t> max_turns;
   std::optional<uint64_t> max_work;

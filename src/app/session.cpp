@@ -1,9 +1,11 @@
 #include "app/session.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <iostream>
 #include <stdexcept>
 
+#include "app/snapshot_run.h"
 #include "common/host_files.h"
 
 #include "engine/graphics/pages.h"
@@ -24,6 +26,11 @@ platform::PcConfig pc_config(const SessionOptions& o) {
   return c;
 }
 
+// A run from a snapshot plays the snapshot's input first.
+host::EventSchedule own_schedule(const SessionOptions& o) {
+  return o.start_snapshot ? resume_schedule(*o.start_snapshot, o.events) : o.events;
+}
+
 engine::EngineOptions engine_options(const SessionOptions& o) {
   engine::EngineOptions e;
   e.max_steps = o.max_turns;
@@ -37,7 +44,7 @@ engine::EngineOptions engine_options(const SessionOptions& o) {
 
 Session::Session(SessionOptions options)
     : options_(std::move(options)),
-      own_host_(std::make_unique<host::HeadlessHost>(options_.events, options_.max_ticks,
+      own_host_(std::make_unique<host::HeadlessHost>(own_schedule(options_), options_.max_ticks,
                                                      or_default(options_.console, std::cout))),
       host_(*own_host_),
       pc_(pc_config(options_), host_),
@@ -82,10 +89,18 @@ std::vector<platform::NamedState> Session::part_states() const {
   return states;
 }
 
+void Session::read_part_states(const std::vector<platform::NamedState>& states) {
+  pc_.read_part_states(states);
+  platform::read_named_bytes(engine_, "engine", states);
+}
+
 void Session::start() {
   host_.attach_dumps(this);
   engine_.options.at_end = [this] { at_end(); };
-  if (own_host_) own_host_->set_turns_per_tick(options_.turns_per_tick);
+  if (own_host_) {
+    own_host_->set_turns_per_tick(options_.turns_per_tick);
+    own_host_->attach_log(&history_);
+  }
   pc_.dos.set_command_tail(options_.command_tail);
   open_music_log();
   attach_player();
@@ -108,6 +123,8 @@ void Session::reset() {
   if (!options_.reusable) throw std::logic_error("the session keeps no start state");
   Parts::List::restart(*this);
   if (own_host_) own_host_->restart();
+  history_.clear();
+  snapshot_checked_ = false;
   end_segment_.clear();
   end_planes_.clear();
   write_failed_ = false;
@@ -135,6 +152,11 @@ engine::ExitStatus Session::run() {
     engine::startup(engine_);
   } catch (const engine::ProgramExit& exit) {
     status = exit.status;
+  }
+  if (options_.start_snapshot && !snapshot_checked_) {
+    engine_.message("the run ended before tick " + std::to_string(options_.start_snapshot->tick) +
+                    ", where the snapshot it started from was taken");
+    write_failed_ = true;
   }
   close_music_log();
   trace_.close();
@@ -204,6 +226,66 @@ void Session::screenshot(const std::filesystem::path& file) {
     engine_.message(e.what());
     write_failed_ = true;
   }
+}
+
+void Session::start_from(std::shared_ptr<const Snapshot> snapshot, bool summed) {
+  options_.start_snapshot = std::move(snapshot);
+  start_summed_ = summed;
+  snapshot_checked_ = false;
+}
+
+namespace {
+// Two minutes of points, one a second.
+constexpr std::size_t rewind_points_kept = 120;
+}  // namespace
+
+void Session::rewind_point(uint64_t tick) {
+  // Those at or after this tick belong to a run that was rewound past them.
+  while (!rewind_points_.empty() && rewind_points_.back().tick >= tick) rewind_points_.pop_back();
+  rewind_points_.push_back({tick, history_.size(), part_checksums(part_states())});
+  if (rewind_points_.size() > rewind_points_kept) rewind_points_.pop_front();
+}
+
+std::shared_ptr<const Snapshot> Session::rewind_before(uint64_t tick) {
+  const auto point = std::find_if(rewind_points_.rbegin(), rewind_points_.rend(),
+                                  [&](const RewindPointKept& p) { return p.tick < tick; });
+  if (point == rewind_points_.rend()) return nullptr;
+  auto s = std::make_shared<Snapshot>();
+  s->velmo_version = options_.velmo_version;
+  s->tick = point->tick;
+  s->inputs = history_.text().substr(0, point->inputs);
+  s->parts = point->sums;
+  return s;
+}
+
+Snapshot Session::take_snapshot(uint64_t tick) {
+  Snapshot s;
+  s.velmo_version = options_.velmo_version;
+  s.tick = tick;
+  s.picture = small_picture(pc_);
+  s.inputs = history_.text();
+  s.parts = part_states();
+  return s;
+}
+
+void Session::snapshot(const std::filesystem::path& file, uint64_t tick) {
+  write_file(file, encode_snapshot(take_snapshot(tick)));
+}
+
+bool Session::snapshot_reached(uint64_t tick) {
+  const Snapshot& from = *options_.start_snapshot;
+  snapshot_checked_ = true;
+  const std::vector<platform::NamedState> now =
+      start_summed_ ? part_checksums(part_states()) : part_states();
+  if (const auto part = first_different_part(now, from.parts)) {
+    engine_.message("at tick " + std::to_string(tick) +
+                    " the run does not stand where the snapshot stood (its part " +
+                    printable(*part) +
+                    " differs): the game's files or the options are not those it was taken with");
+    write_failed_ = true;
+    return false;
+  }
+  return true;
 }
 
 void Session::at_end() {

@@ -5,6 +5,7 @@
 // headless host of its own.
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iosfwd>
@@ -16,6 +17,7 @@
 
 #include "app/observer_file.h"
 #include "app/player_feed.h"
+#include "app/snapshot_file.h"
 #include "app/text_log_writer.h"
 #include "app/trace_writer.h"
 #include "engine/engine.h"
@@ -23,6 +25,7 @@
 #include "host/headless/event_schedule.h"
 #include "host/headless/headless_host.h"
 #include "host/host.h"
+#include "host/input_history.h"
 #include "platform/pc.h"
 
 namespace velmo::app {
@@ -54,6 +57,12 @@ struct SessionOptions {
 
   // A player's own features (text log, skip, auto), told what the game shows; none headless.
   host::player::GameEvents* player = nullptr;
+  // Written into the snapshots the run takes.
+  std::string velmo_version;
+  // The snapshot the run starts from: the session's own headless host plays its input, then
+  // the events from its tick on; at that tick the run checks that it stands where the snapshot
+  // stood. A host given to the session is the caller's to schedule so.
+  std::shared_ptr<const Snapshot> start_snapshot;
 
   std::ostream* console = nullptr;      // DOS console output; default std::cout
   std::ostream* diagnostics = nullptr;  // messages; default std::cerr
@@ -82,6 +91,8 @@ class Session final : public host::DumpWriter {
   // Each part's state under its name: the PC's parts, then the engine. A reset session and a new
   // one give the same.
   std::vector<platform::NamedState> part_states() const;
+  // The mirror: each part read from its state (platform::StateDamaged when one does not fit).
+  void read_part_states(const std::vector<platform::NamedState>& states);
 
   platform::Pc& pc() { return pc_; }
   engine::Engine& engine() { return engine_; }
@@ -97,8 +108,22 @@ class Session final : public host::DumpWriter {
   std::vector<uint8_t> planes();
   std::vector<uint8_t> segment() const;
 
+  // The snapshot the next run starts from (after a reset): a load in the window.
+  // `summed`: its parts are checksums (part_checksums), as a rewind point holds them.
+  void start_from(std::shared_ptr<const Snapshot> snapshot, bool summed = false);
+  // The newest rewind point before `tick` as a snapshot to start from (its parts checksums), or
+  // null when none is kept. The points are kept across resets: their input is the same.
+  std::shared_ptr<const Snapshot> rewind_before(uint64_t tick);
+  // Every input the run has had; the caller attaches it to a host it gave the session.
+  host::InputHistory& input_history() { return history_; }
+
   void dump_state(const std::filesystem::path& file) override;
   void screenshot(const std::filesystem::path& file) override;
+  void snapshot(const std::filesystem::path& file, uint64_t tick) override;
+  bool snapshot_reached(uint64_t tick) override;
+  void rewind_point(uint64_t tick) override;
+  // The snapshot of the machine as it stands, at `tick`.
+  Snapshot take_snapshot(uint64_t tick);
 
  private:
   struct Parts;
@@ -113,6 +138,7 @@ class Session final : public host::DumpWriter {
   void log_music_call(const platform::MusicCall& call);
 
   SessionOptions options_;
+  host::InputHistory history_;
   std::unique_ptr<host::HeadlessHost> own_host_;
   host::Host& host_;
   platform::Pc pc_;
@@ -124,6 +150,17 @@ class Session final : public host::DumpWriter {
   std::vector<uint8_t> end_segment_;
   std::vector<uint8_t> end_planes_;
   bool write_failed_ = false;
+  bool snapshot_checked_ = false;
+  bool start_summed_ = false;  // the start snapshot's parts are checksums
+  // The rewind points of the last two minutes: the tick, how much of the input history came
+  // before it, each part's checksum.
+  struct RewindPointKept {
+    uint64_t tick = 0;
+    std::size_t inputs = 0;
+    std::vector<platform::NamedState> sums;
+  };
+  std::deque<RewindPointKept>
+      rewind_points_;  // the run came to its start snapshot's tick and checked it
 };
 
 }  // namespace velmo::app

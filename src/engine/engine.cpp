@@ -109,6 +109,10 @@ void Engine::write_state(platform::StateWriter& out) const {
   Parts::Run::write_state(*this, out);
 }
 
+void Engine::read_state(platform::StateReader& in) {
+  Parts::Run::read_state(*this, in);
+}
+
 void Engine::message(const std::string& text) const {
   std::ostream& out = options.diagnostics != nullptr ? *options.diagnostics : std::cerr;
   // Fields from outside are cut where they are put in; this only keeps stray bytes from

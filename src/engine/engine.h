@@ -102,6 +102,7 @@ struct Engine {
   void keep_start_state();
   void restart();
   void write_state(platform::StateWriter& out) const;
+  void read_state(platform::StateReader& in);
 
   platform::Memory& memory() { return pc.memory; }
 

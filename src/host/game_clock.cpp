@@ -29,6 +29,12 @@ void GameClock::schedule(const ScheduledEvent& event) {
   queue_.push_back(event);
 }
 
+void GameClock::schedule_first(const ScheduledEvent& event) {
+  auto at = queue_.begin() + static_cast<std::ptrdiff_t>(next_);
+  while (at != queue_.end() && at->tick < event.tick) ++at;
+  queue_.insert(at, event);
+}
+
 void GameClock::arrived(const LiveInput& input) {
   live_ = true;
   const uint64_t at = ticks_ + 1;
@@ -80,6 +86,12 @@ HostRequest GameClock::deliver_due(Machine& machine, PollGate& gate) {
       if (dumps_ != nullptr) dumps_->screenshot(shot->file);
     } else if (const auto* dump = std::get_if<DumpState>(&event.action)) {
       if (dumps_ != nullptr) dumps_->dump_state(dump->file);
+    } else if (const auto* take = std::get_if<TakeSnapshot>(&event.action)) {
+      if (dumps_ != nullptr) dumps_->snapshot(take->file, ticks_);
+    } else if (std::holds_alternative<RewindPoint>(event.action)) {
+      if (dumps_ != nullptr) dumps_->rewind_point(ticks_);
+    } else if (std::holds_alternative<SnapshotReached>(event.action)) {
+      if (dumps_ != nullptr && !dumps_->snapshot_reached(ticks_)) r = HostRequest::quit;
     } else if (std::holds_alternative<Quit>(event.action)) {
       // Later events stay queued: a clock asked again carries on from here.
       r = HostRequest::quit;
@@ -97,9 +109,13 @@ HostRequest GameClock::deliver_due(Machine& machine, PollGate& gate) {
 
 bool GameClock::deliver_untimed(Machine& machine) {
   bool key = false;
-  while (next_ < queue_.size() && queue_[next_].tick <= ticks_ + 1 &&
-         is_input(queue_[next_].action)) {
-    const EventAction& action = queue_[next_++].action;
+  // What waits for its tick to begin (a snapshot, a rewind point) stays queued for that tick;
+  // the input behind it comes now.
+  std::size_t at = next_;
+  while (at < queue_.size() && starts_its_tick(queue_[at].action)) ++at;
+  while (at < queue_.size() && queue_[at].tick <= ticks_ + 1 && is_input(queue_[at].action)) {
+    const EventAction action = std::move(queue_[at].action);
+    queue_.erase(queue_.begin() + static_cast<std::ptrdiff_t>(at));
     key = key || std::holds_alternative<KeyBytes>(action);
     deliver(machine, action, false);
   }
@@ -155,6 +171,9 @@ void GameClock::restart(PollGate& gate) {
   last_look_turn_ = 0;
   queue_.clear();
   next_ = 0;
+  // A run that starts again takes its first move as a move, whatever the pointer did before.
+  live_ = false;
+  last_live_move_.reset();
   buttons_.reset();
   set_gate(gate);
 }

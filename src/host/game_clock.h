@@ -52,6 +52,8 @@ class GameClock {
   // An event of a schedule, in order of ticks: delivered after the tick it names (those of tick
   // 0 at the first poll).
   void schedule(const ScheduledEvent& event);
+  // An event that goes before the others of its tick already queued (a snapshot of the window).
+  void schedule_first(const ScheduledEvent& event);
   // Input that has just arrived: delivered after the next tick. A move that follows a move
   // still waiting replaces it.
   void arrived(const LiveInput& input);

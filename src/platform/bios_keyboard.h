@@ -47,6 +47,12 @@ class BiosKeyboard {
     out.put(e0_pending_);
     out.put(e1_remaining_);
   }
+  void read_state(StateReader& in) {
+    in.get(shift_status_);
+    in.get(shift_display_shown_);
+    in.get(e0_pending_);
+    in.get(e1_remaining_);
+  }
 
   // The DOS/V state as DOS left it before the program started.
   void set_shift_status(uint16_t status) { shift_status_ = status; }

@@ -54,6 +54,20 @@ void Dos::write_state(StateWriter& out) const {
   out.put_text(host_failure_);
 }
 
+void Dos::read_state(StateReader& in) {
+  for (OpenFile& f : files_) {
+    if (in.get<bool>() != (f.file != nullptr)) {
+      throw StateDamaged("a file stands open or closed otherwise than here");
+    }
+    in.get(f.access);
+    if (f.access > 2) throw StateDamaged("a file has no such access");
+  }
+  const bool exited = in.get<bool>();
+  const auto code = in.get<uint8_t>();
+  exit_code_ = exited ? std::optional<uint8_t>(code) : std::nullopt;
+  host_failure_ = in.get_text();
+}
+
 void Dos::install() {
   interrupts_.install_routine(entry, &Dos::service, this);
   interrupts_.set_vector(0x21, entry);

@@ -73,6 +73,9 @@ class Dos {
   // Closes every file and brings back the kept state.
   void restart();
   void write_state(StateWriter& out) const;
+  // The handles must stand open or closed as they are here: an open file's host handle is not
+  // in the bytes.
+  void read_state(StateReader& in);
 
   // The host's reason for the last file service that failed ("no space is left on the disk"),
   // beside the DOS error code in AX; empty when the last one succeeded or the host gave none.

@@ -109,6 +109,33 @@ void EmsManager::write_state(StateWriter& out) const {
   }
 }
 
+void EmsManager::read_state(StateReader& in) {
+  in.get_bytes(storage_);
+  std::fill(page_written_.begin(), page_written_.end(), uint8_t{1});
+  for (std::size_t i = 0; i < page_used_.size(); ++i) page_used_[i] = in.get<bool>();
+  const auto pages = static_cast<int>(page_written_.size());
+  // A handle takes at least its flag and its count.
+  handles_.resize(in.get_count(5));
+  for (Handle& h : handles_) {
+    in.get(h.open);
+    h.pages.resize(in.get_count(sizeof(int)));
+    for (int& page : h.pages) {
+      in.get(page);
+      if (page < 0 || page >= pages) throw StateDamaged("a handle holds no such page");
+    }
+  }
+  for (Mapping& m : frame_) {
+    in.get(m.handle);
+    in.get(m.logical);
+    if (m.handle < 0) continue;
+    if (static_cast<std::size_t>(m.handle) >= handles_.size() || m.logical < 0 ||
+        static_cast<std::size_t>(m.logical) >=
+            handles_[static_cast<std::size_t>(m.handle)].pages.size()) {
+      throw StateDamaged("the frame maps no such page");
+    }
+  }
+}
+
 int EmsManager::allocated_pages() const {
   int n = 0;
   for (const Handle& h : handles_) n += h.open ? static_cast<int>(h.pages.size()) : 0;

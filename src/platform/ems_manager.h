@@ -51,6 +51,9 @@ class EmsManager : public MemoryWindow {
   void keep_start_state();
   void restart();
   void write_state(StateWriter& out) const;
+  // Every page counts as written afterwards; a page or mapping that leads outside the pages
+  // is refused.
+  void read_state(StateReader& in);
 
   uint8_t window_read(uint32_t offset) override;
   void window_write(uint32_t offset, uint8_t value) override;

@@ -72,6 +72,7 @@ class Interrupts {
   void keep_start_state() { kept_enabled_ = enabled_; }
   void restart() { enabled_ = kept_enabled_; }
   void write_state(StateWriter& out) const { out.put(enabled_); }
+  void read_state(StateReader& in) { in.get(enabled_); }
 
  private:
   struct Routine {

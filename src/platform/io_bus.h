@@ -27,6 +27,7 @@ class IoBus {
   void keep_start_state() {}
   void restart() {}
   void write_state(StateWriter&) const {}
+  void read_state(StateReader&) {}
 
   uint8_t in8(uint16_t port) {
     PortDevice* d = port < port_count ? devices_[port] : nullptr;

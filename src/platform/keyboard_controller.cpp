@@ -20,6 +20,13 @@ void KeyboardController::write_state(StateWriter& out) const {
   out.put(output_full_);
 }
 
+void KeyboardController::read_state(StateReader& in) {
+  queue_.resize(in.get_count(1));
+  for (uint8_t& b : queue_) in.get(b);
+  in.get(output_);
+  in.get(output_full_);
+}
+
 void KeyboardController::latch_next() {
   if (queue_.empty()) return;
   output_ = queue_.front();

@@ -29,6 +29,7 @@ class KeyboardController : public PortDevice {
     output_full_ = kept_.output_full;
   }
   void write_state(StateWriter& out) const;
+  void read_state(StateReader& in);
 
   // A byte from the keyboard; it waits in the controller's queue until it can be delivered.
   void receive(uint8_t byte) { queue_.push_back(byte); }

@@ -105,6 +105,12 @@ void Memory::keep_start_state() {
   dirty_.fill(0);
 }
 
+void Memory::read_state(StateReader& in) {
+  in.get_bytes({ram_.get(), size});
+  dirty_.fill(1);
+  ++input_changes_;
+}
+
 void Memory::restart() {
   if (!kept_) throw std::logic_error("no start state was kept");
   constexpr uint32_t page_bytes = 1u << page_shift;

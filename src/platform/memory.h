@@ -110,6 +110,8 @@ class Memory {
   void restart();
   // The whole RAM; the windows' bytes are their devices' state.
   void write_state(StateWriter& out) const { out.put_bytes({ram_.get(), size}); }
+  // Every page counts as written afterwards, so that a restart still brings back the kept state.
+  void read_state(StateReader& in);
 
  private:
   struct Window {

@@ -23,6 +23,12 @@ void MouseDriver::write_state(StateWriter& out) const {
   out.put(s.buttons);
 }
 
+void MouseDriver::read_state(StateReader& in) {
+  State& s = state_;
+  for (int* v : {&s.x, &s.y, &s.min_x, &s.max_x, &s.min_y, &s.max_y, &s.cursor_level}) in.get(*v);
+  in.get(s.buttons);
+}
+
 void MouseDriver::move_to(int x, int y) {
   note_change();
   state_.x = x;

@@ -31,6 +31,7 @@ class MouseDriver {
   void keep_start_state() { kept_ = state_; }
   void restart() { state_ = kept_; }
   void write_state(StateWriter& out) const;
+  void read_state(StateReader& in);
 
   // Whether INT 33h now leads to this driver's routine: function 3 is then buttons(), x() and
   // y(), without a call.

@@ -44,6 +44,7 @@ class MusicDriver {
   void keep_start_state() { kept_calls_ = calls_; }
   void restart() { calls_ = kept_calls_; }
   void write_state(StateWriter& out) const { out.put(calls_); }
+  void read_state(StateReader& in) { in.get(calls_); }
 
  private:
   static void service(void* self, Regs& r);

@@ -1,15 +1,16 @@
 #pragma once
 // The one lifecycle of every part of the machine (each device, the PC, the engine): the state
-// kept at start, the restart back to it, and the state written out as bytes, so that a reset
-// machine can be compared with a fresh one and a snapshot can store it. A class lists its parts
-// once (PartList, FieldList); the sizes of the listed members are checked against the class's
-// own size (Layout), so that a member left out of the lists fails the build.
+// kept at start, the restart back to it, and the state written out as bytes and read back from
+// them, so that a reset machine can be compared with a fresh one and a snapshot can store it. A
+// class lists its parts once (PartList, FieldList); the sizes of the listed members are checked
+// against the class's own size (Layout), so that a member left out of the lists fails the build.
 
 #include <algorithm>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -47,11 +48,75 @@ class StateWriter {
   std::vector<uint8_t> bytes_;
 };
 
+// State bytes that do not hold what a part's reader expects: too short, too long, or a value
+// the part cannot take. The bytes come from a file, so this is an error, never a crash.
+struct StateDamaged : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The mirror of StateWriter: every read checks that the bytes are there.
+class StateReader {
+ public:
+  explicit StateReader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+
+  template <std::integral T>
+  T get() {
+    const std::span<const uint8_t> b = take(sizeof(T));
+    uint64_t bits = 0;
+    for (std::size_t i = 0; i < sizeof(T); ++i) bits |= uint64_t{b[i]} << (8 * i);
+    if constexpr (std::is_same_v<T, bool>) {
+      if (bits > 1) throw StateDamaged("a flag is neither 0 nor 1");
+      return bits != 0;
+    } else {
+      return static_cast<T>(bits);
+    }
+  }
+  template <std::integral T>
+  void get(T& value) {
+    value = get<T>();
+  }
+  void get_bytes(std::span<uint8_t> out) {
+    const std::span<const uint8_t> b = take(out.size());
+    std::copy(b.begin(), b.end(), out.begin());
+  }
+  std::vector<uint8_t> get_sized() {
+    const std::span<const uint8_t> b = take(get<uint32_t>());
+    return {b.begin(), b.end()};
+  }
+  std::string get_text() {
+    const std::vector<uint8_t> b = get_sized();
+    return {b.begin(), b.end()};
+  }
+  // A count of items of at least `item_bytes` each: never more than the bytes left could hold.
+  uint32_t get_count(std::size_t item_bytes) {
+    const auto n = get<uint32_t>();
+    if (item_bytes != 0 && n > left() / item_bytes) throw StateDamaged("a count runs past the end");
+    return n;
+  }
+  std::size_t left() const { return bytes_.size() - at_; }
+  // A part's state is read whole: bytes left over mean that it was not this part's.
+  void finish() const {
+    if (left() != 0) throw StateDamaged("bytes are left over at its end");
+  }
+
+ private:
+  std::span<const uint8_t> take(std::size_t n) {
+    if (n > left()) throw StateDamaged("the state ends early");
+    const std::span<const uint8_t> b = bytes_.subspan(at_, n);
+    at_ += n;
+    return b;
+  }
+
+  std::span<const uint8_t> bytes_;
+  std::size_t at_ = 0;
+};
+
 template <class T>
-concept Lifecycle = requires(T& part, const T& standing, StateWriter& out) {
+concept Lifecycle = requires(T& part, const T& standing, StateWriter& out, StateReader& in) {
   part.keep_start_state();
   part.restart();
   standing.write_state(out);
+  part.read_state(in);
 };
 
 // One part's state under its name, as a list gives them.
@@ -59,6 +124,21 @@ struct NamedState {
   std::string part;
   std::vector<uint8_t> bytes;
 };
+
+// The state named `name` read into `part`, whole.
+template <class T>
+void read_named_bytes(T& part, std::string_view name, const std::vector<NamedState>& states) {
+  const auto found = std::find_if(states.begin(), states.end(),
+                                  [&](const NamedState& s) { return s.part == name; });
+  if (found == states.end()) throw StateDamaged("no state for the part " + std::string(name));
+  StateReader in(found->bytes);
+  try {
+    part.read_state(in);
+    in.finish();
+  } catch (const StateDamaged& e) {
+    throw StateDamaged("the part " + std::string(name) + ": " + e.what());
+  }
+}
 
 // A name as a template argument.
 template <std::size_t N>
@@ -124,8 +204,17 @@ struct PartList {
     ((owner.*Parts::member).write_state(out), ...);
   }
   template <class Owner>
+  static void read_state(Owner& owner, StateReader& in) {
+    ((owner.*Parts::member).read_state(in), ...);
+  }
+  template <class Owner>
   static void name_states(const Owner& owner, std::vector<NamedState>& out) {
     (name_state<Parts>(owner, out), ...);
+  }
+  // Each part from the state under its name, which must be there and be read whole.
+  template <class Owner>
+  static void read_named(Owner& owner, const std::vector<NamedState>& states) {
+    (read_named_state<Parts>(owner, states), ...);
   }
   static constexpr Layout after(Layout l) { return l.then<MemberType<Parts::member>...>(); }
 
@@ -136,6 +225,10 @@ struct PartList {
     StateWriter w;
     (owner.*P::member).write_state(w);
     out.push_back({std::string(P::name), w.take()});
+  }
+  template <class P, class Owner>
+  static void read_named_state(Owner& owner, const std::vector<NamedState>& states) {
+    read_named_bytes(owner.*P::member, P::name, states);
   }
 };
 
@@ -156,6 +249,10 @@ struct FieldList {
   template <class Owner>
   static void write_state(const Owner& owner, StateWriter& out) {
     (out.put(owner.*Fields), ...);
+  }
+  template <class Owner>
+  static void read_state(Owner& owner, StateReader& in) {
+    (in.get(owner.*Fields), ...);
   }
   static constexpr Layout after(Layout l) { return l.then<MemberType<Fields>...>(); }
 

@@ -53,6 +53,23 @@ void Pc::write_state(StateWriter& out) const {
   Parts::Own::write_state(*this, out);
 }
 
+void Pc::read_state(StateReader& in) {
+  Parts::Devices::read_state(*this, in);
+  Parts::Own::read_state(*this, in);
+}
+
+// The PC's own fields, as a part of their own.
+struct Pc::OwnFields {
+  Pc& pc;
+  void read_state(StateReader& in) { Parts::Own::read_state(pc, in); }
+};
+
+void Pc::read_part_states(const std::vector<NamedState>& states) {
+  Parts::Devices::read_named(*this, states);
+  OwnFields own{*this};
+  read_named_bytes(own, "pc", states);
+}
+
 std::vector<NamedState> Pc::part_states() const {
   std::vector<NamedState> states;
   Parts::Devices::name_states(*this, states);

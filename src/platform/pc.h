@@ -72,8 +72,10 @@ class Pc final : public host::Machine {
   void keep_start_state();
   void restart();
   void write_state(StateWriter& out) const;
-  // Each part's state under its name, in the order of the list.
+  void read_state(StateReader& in);
+  // Each part's state under its name, in the order of the list, and read back from them.
   std::vector<NamedState> part_states() const;
+  void read_part_states(const std::vector<NamedState>& states);
 
   // A poll point of the engine. Most find nothing to deliver and cost the gate's one compare.
   host::HostRequest poll() {
@@ -103,6 +105,7 @@ class Pc final : public host::Machine {
  private:
   void deliver_pending();
   struct Parts;
+  struct OwnFields;
 
   host::Host& host_;
   // The requests waiting for interrupts to be enabled: the PC's own part of its state.

@@ -319,6 +319,32 @@ void Vga::write_state(StateWriter& out) const {
   out.put(static_cast<uint8_t>(r.display));
 }
 
+void Vga::read_state(StateReader& in) {
+  for (auto& p : planes_) in.get_bytes(p);
+  planes_written_ = true;
+  ++picture_changes_;
+  Registers& r = regs_;
+  in.get_bytes(r.latch);
+  in.get_bytes(r.seq);
+  in.get(r.seq_index);
+  in.get_bytes(r.gc);
+  in.get(r.gc_index);
+  in.get_bytes(r.attr);
+  in.get(r.attr_index);
+  in.get(r.attr_flip_flop);
+  for (auto& entry : r.dac) in.get_bytes(entry);
+  for (uint8_t* b : {&r.dac_write_index, &r.dac_read_index, &r.dac_component, &r.dac_state,
+                     &r.pel_mask, &r.crtc_index})
+    in.get(*b);
+  in.get_bytes(r.crtc);
+  in.get(r.retrace);
+  const auto display = in.get<uint8_t>();
+  if (display > static_cast<uint8_t>(Display::planar_640x480)) {
+    throw StateDamaged("no such display");
+  }
+  r.display = static_cast<Display>(display);
+}
+
 void Vga::clear_planes() {
   // Nothing written since the last clear: they are blank already.
   if (!planes_written_) return;

@@ -79,6 +79,8 @@ class Vga : public PortDevice, public MemoryWindow {
   void restart();
   // The planes and the registers; not the count of picture changes, which only grows.
   void write_state(StateWriter& out) const;
+  // The planes count as written afterwards, so that a restart clears them.
+  void read_state(StateReader& in);
 
   // The picture: plane bits -> attribute palette register -> DAC entry, each 6-bit component
   // v shown as round(v x 255 / 63). Black while a text mode is set or while the attribute

@@ -30,6 +30,7 @@ class VideoBios {
   void keep_start_state() {}
   void restart() {}
   void write_state(StateWriter&) const {}
+  void read_state(StateReader&) {}
 
   uint8_t current_mode();
   // Mode set as function 00h does it: bit 7 of `mode` keeps video memory.

@@ -257,6 +257,60 @@ TEST(WindowPlayer, AGameControllerPlaysAsKeysHotPluggedAndRecorded) {
   }
 }
 
+// F5 writes a snapshot into the save directory, F9 brings the game back to it: one box again,
+// and the presses after it make two, then three. The recording holds the run as it ended, the
+// snapshot's input first, and replays headless to the same end. A window started from the
+// snapshot shows its one box.
+TEST(WindowPlayer, F5SavesASnapshotAndF9GoesBackToIt) {
+  SKIP_WITHOUT_X_TOOLS();
+  const TempDir dir;
+  fs::create_directory(dir / "game");
+  dir.write("game/boxes.scr", assemble_script(boxes_source));
+
+  int ran = -1;
+  const std::string log = run_under_xvfb("window_snapshot_drive.sh", dir.path(), ran);
+  ASSERT_EQ(ran, 0) << log;
+  EXPECT_EQ(read_text(dir / "status.txt"), "0\n0\n") << log;
+  EXPECT_EQ(filled_boxes(host::read_png(dir / "game" / "velmo-0001.png")), 1);
+  EXPECT_EQ(filled_boxes(host::read_png(dir / "game" / "velmo-0002.png")), 2);
+  EXPECT_EQ(filled_boxes(host::read_png(dir / "game" / "velmo-0003.png")), 1);
+  const Bytes live = read_bytes(dir / "live.state");
+  ASSERT_EQ(live.size(), layout::state_block_size);
+  EXPECT_EQ(state_var(live, 'A'), 3);
+
+  const std::string replay = std::string("cd '") + dir.path().string() + "' && '" + VELMO_BINARY +
+                             "' run --headless --game-dir game --events first.events "
+                             "--dump-state replay.state boxes.scr";
+  ASSERT_EQ(std::system(replay.c_str()), 0);
+  EXPECT_EQ(read_bytes(dir / "replay.state"), live);
+}
+
+// Backspace goes back a second a step, to the start at most: no box again, and three presses
+// after it make three. The recording holds the run as it ended and replays to the same end.
+TEST(WindowPlayer, BackspaceRewindsAStepAtATime) {
+  SKIP_WITHOUT_X_TOOLS();
+  const TempDir dir;
+  fs::create_directory(dir / "game");
+  dir.write("game/boxes.scr", assemble_script(boxes_source));
+
+  int ran = -1;
+  const std::string log = run_under_xvfb("window_rewind_drive.sh", dir.path(), ran);
+  ASSERT_EQ(ran, 0) << log;
+  EXPECT_EQ(read_text(dir / "status.txt"), "0\n") << log;
+  // More than one step: from two seconds on, back to the start.
+  EXPECT_GE(std::stoi(read_text(dir / "steps.txt")), 1);
+  EXPECT_EQ(filled_boxes(host::read_png(dir / "game" / "velmo-0001.png")), 0);
+  const Bytes live = read_bytes(dir / "live.state");
+  ASSERT_EQ(live.size(), layout::state_block_size);
+  EXPECT_EQ(state_var(live, 'A'), 3);
+
+  const std::string replay = std::string("cd '") + dir.path().string() + "' && '" + VELMO_BINARY +
+                             "' run --headless --game-dir game --events rec.events "
+                             "--dump-state replay.state boxes.scr";
+  ASSERT_EQ(std::system(replay.c_str()), 0);
+  EXPECT_EQ(read_bytes(dir / "replay.state"), live);
+}
+
 // Ctrl+Q ends the run in order wherever the game is: a loop that never waits (with the
 // busy-loop floor and without it), a wait, a slow circle reveal.
 TEST(WindowPlayer, CtrlQEndsTheRunInOrderWhateverTheGameDoes) {

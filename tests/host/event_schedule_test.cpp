@@ -37,6 +37,12 @@ void PrintTo(const ScheduledEvent& event, std::ostream* out) {
           *out << "screenshot " << action.file;
         } else if constexpr (std::is_same_v<Action, DumpState>) {
           *out << "dump-state " << action.file;
+        } else if constexpr (std::is_same_v<Action, TakeSnapshot>) {
+          *out << "snapshot " << action.file;
+        } else if constexpr (std::is_same_v<Action, SnapshotReached>) {
+          *out << "snapshot reached";
+        } else if constexpr (std::is_same_v<Action, RewindPoint>) {
+          *out << "rewind point";
         } else {
           *out << "quit";
         }
@@ -76,6 +82,10 @@ TEST(ParseEvents, EachLineGivesItsEvents) {
        {{4, ButtonChange{MouseButton::left, true}}, {6, ButtonChange{MouseButton::left, false}}}},
       {"9 screenshot out/shot.png", {{9, Screenshot{"out/shot.png"}}}},
       {"9 dump-state state.bin", {{9, DumpState{"state.bin"}}}},
+      {"9 snapshot at-9.snap", {{9, TakeSnapshot{"at-9.snap"}}}},
+      // First in its tick, before the input of an earlier line.
+      {"9 press a\n9 snapshot s.snap\n8 quit",
+       {{8, Quit{}}, {9, TakeSnapshot{"s.snap"}}, {9, KeyBytes{{0x1E}}}, {11, KeyBytes{{0x9E}}}}},
       {"12 quit", {{12, Quit{}}}},
       {" \t 12\tquit \r", {{12, Quit{}}}},
       {"12 quit# at once", {{12, Quit{}}}},
@@ -142,6 +152,7 @@ TEST(ParseEvents, ErrorsNameTheFileAndLine) {
       {"5 click", "missing button"},
       {"5 screenshot", "missing file name"},
       {"5 dump-state # no name", "missing file name"},
+      {"5 snapshot", "missing file name"},
       {"5 quit now", "unexpected 'now'"},
       {"5 press a down", "unexpected 'down'"},
   };

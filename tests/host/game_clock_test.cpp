@@ -166,5 +166,34 @@ TEST(GameClock, APauseDeliversWhatArrivedWithoutATickOrTheRecording) {
   EXPECT_EQ(log, (Log{"tick"}));
 }
 
+// A snapshot or rewind point waits for its tick to begin; the key behind it ends the pause now.
+TEST(GameClock, APauseDeliversTheInputBehindWhatWaitsForItsTick) {
+  Log log;
+  RecordingMachine machine(log);
+  GameClock clock(live_options());
+  struct Points final : DumpWriter {
+    Log& log;
+    explicit Points(Log& l) : log(l) {}
+    void dump_state(const std::filesystem::path&) override {}
+    void screenshot(const std::filesystem::path&) override {}
+    void snapshot(const std::filesystem::path& file, uint64_t tick) override {
+      log.push_back(file.string() + " at " + std::to_string(tick));
+    }
+    bool snapshot_reached(uint64_t) override { return true; }
+    void rewind_point(uint64_t tick) override { log.push_back("point " + std::to_string(tick)); }
+  } points(log);
+  clock.attach_dumps(&points);
+  clock.schedule({0, RewindPoint{}});
+  clock.arrived(KeyBytes{{0x1C}});
+  clock.schedule_first({1, TakeSnapshot{"s.snap"}});
+  EXPECT_TRUE(clock.deliver_untimed(machine));
+  EXPECT_EQ(log, (Log{"key 1C"}));
+  log.clear();
+  PollGate gate;
+  clock.poll(machine, gate);
+  clock.tick(machine, gate);
+  EXPECT_EQ(log, (Log{"point 0", "tick", "s.snap at 1"}));
+}
+
 }  // namespace
 }  // namespace velmo::host

@@ -24,6 +24,17 @@ class RecordingDumps : public DumpWriter {
   void screenshot(const std::filesystem::path& file) override {
     log_.push_back("screenshot " + file.string());
   }
+  void snapshot(const std::filesystem::path& file, uint64_t tick) override {
+    log_.push_back("snapshot " + file.string() + " at " + std::to_string(tick));
+  }
+  bool snapshot_reached(uint64_t tick) override {
+    log_.push_back("reached " + std::to_string(tick));
+    return stands_there;
+  }
+  void rewind_point(uint64_t tick) override {
+    log_.push_back("rewind point " + std::to_string(tick));
+  }
+  bool stands_there = true;
 
  private:
   Log& log_;
@@ -174,6 +185,31 @@ TEST_F(HeadlessHostTest, DumpsGoToTheWriterInScheduleOrder) {
                             "screenshot b.png"}));
 }
 
+// A snapshot is taken as its tick begins, before the input of that tick, wherever its line is.
+TEST_F(HeadlessHostTest, ASnapshotGoesFirstInItsTick) {
+  HeadlessHost host(schedule("1 key 1 down\n"
+                             "1 snapshot s.snap\n"
+                             "1 screenshot b.png\n"),
+                    std::nullopt, console);
+  host.attach_dumps(&dumps);
+  host.wait(machine);
+  EXPECT_EQ(take(log), (Log{"tick", "snapshot s.snap at 1", "key 02", "screenshot b.png"}));
+}
+
+// A run that does not stand where its start snapshot stood ends there, before that tick's input.
+TEST_F(HeadlessHostTest, ARunThatMissesItsSnapshotEndsAtItsTick) {
+  for (const bool there : {true, false}) {
+    SCOPED_TRACE(there);
+    dumps.stands_there = there;
+    EventSchedule events = schedule("1 key 1 down\n");
+    events.push_back({1, SnapshotReached{}});
+    HeadlessHost host(events, std::nullopt, console);
+    host.attach_dumps(&dumps);
+    EXPECT_EQ(host.wait(machine), there ? HostRequest::none : HostRequest::quit);
+    EXPECT_EQ(take(log), there ? (Log{"tick", "reached 1", "key 02"}) : (Log{"tick", "reached 1"}));
+  }
+}
+
 TEST_F(HeadlessHostTest, ARestartedHostReplaysItsScheduleFromTickZero) {
   HeadlessHost host(schedule("0 mouse 1 1\n1 key 1 down\n"), 2, console);
   host.wait(machine);
@@ -196,6 +232,9 @@ TEST_F(HeadlessHostTest, AFailingDumpIsNotRetried) {
       throw std::runtime_error("disk full");
     }
     void screenshot(const std::filesystem::path&) override {}
+    void snapshot(const std::filesystem::path&, uint64_t) override {}
+    bool snapshot_reached(uint64_t) override { return true; }
+    void rewind_point(uint64_t) override {}
   } failing;
   HeadlessHost host(schedule("0 dump-state s.bin\n0 mouse 5 5\n"), std::nullopt, console);
   host.attach_dumps(&failing);

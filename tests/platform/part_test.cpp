@@ -66,5 +66,28 @@ TEST(PartFields, RestoreWhatWasReadAndWriteEachFieldLittleEndian) {
   EXPECT_EQ(out.bytes(), (std::vector<uint8_t>{3, 0, 0, 0, 8, 7, 6, 5, 4, 3, 2, 1, 1}));
 }
 
+TEST(PartFields, ReadBackWhatWasWrittenAndNothingElse) {
+  using Fields = FieldList<&Counters::depth, &Counters::work, &Counters::ended>;
+  const Counters written{-3, 0x0102030405060708, true};
+  StateWriter out;
+  Fields::write_state(written, out);
+  Counters c;
+  StateReader in(out.bytes());
+  Fields::read_state(c, in);
+  in.finish();
+  EXPECT_EQ(c.depth, -3);
+  EXPECT_EQ(c.work, 0x0102030405060708u);
+  EXPECT_TRUE(c.ended);
+
+  std::vector<uint8_t> longer = out.bytes();
+  longer.push_back(0);
+  StateReader more(longer);
+  Fields::read_state(c, more);
+  EXPECT_THROW(more.finish(), StateDamaged);
+  const std::vector<uint8_t> shorter(out.bytes().begin(), out.bytes().end() - 1);
+  StateReader fewer(shorter);
+  EXPECT_THROW(Fields::read_state(c, fewer), StateDamaged);
+}
+
 }  // namespace
 }  // namespace velmo::platform

@@ -1,6 +1,6 @@
 // Every part of the PC goes through one list: what restart() brings back is exactly what
-// keep_start_state() found, part by part, also where that was not the power-up state, and a
-// change to any part shows in its written state.
+// keep_start_state() found, part by part, also where that was not the power-up state, a change
+// to any part shows in its written state, and reading a written state back undoes the change.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -13,11 +13,13 @@
 #include "host/headless/headless_host.h"
 #include "platform/dos_files.h"
 #include "platform/pc.h"
+#include "support/bytes.h"
 #include "support/int86.h"
 
 namespace velmo::platform {
 namespace {
 
+using test::Bytes;
 using test::int86;
 
 struct Machine {
@@ -57,8 +59,9 @@ struct Change {
   std::function<void(Pc&)> make;
 };
 
-TEST(PcLifecycle, RestartBringsEveryPartBackToWhatWasKept) {
-  const std::vector<Change> changes = {
+// A change to each part, after which that part's written state differs.
+const std::vector<Change>& changes() {
+  static const std::vector<Change> list = {
       {"memory", [](Pc& pc) { pc.memory.write8(0x12345, 0x5A); }},
       {"interrupts", [](Pc& pc) { pc.sti(); }},
       {"vga",
@@ -82,7 +85,11 @@ TEST(PcLifecycle, RestartBringsEveryPartBackToWhatWasKept) {
        }},
       {"pc", [](Pc& pc) { pc.tick(); }},
   };
-  for (const Change& change : changes) {
+  return list;
+}
+
+TEST(PcLifecycle, RestartBringsEveryPartBackToWhatWasKept) {
+  for (const Change& change : changes()) {
     SCOPED_TRACE(change.part);
     Machine m;
     leave_a_start(*m.pc);
@@ -97,6 +104,101 @@ TEST(PcLifecycle, RestartBringsEveryPartBackToWhatWasKept) {
     m.pc->restart();
     for (const NamedState& s : m.pc->part_states()) {
       EXPECT_EQ(s.bytes, *state_of(kept, s.part)) << "part " << s.part;
+    }
+  }
+}
+
+// read(write(x)) == x for each part: the change to it is undone by reading back what the part
+// wrote before, and every other part reads its own state back unchanged.
+TEST(PcLifecycle, ReadingAWrittenStateBringsEveryPartBack) {
+  const Change closes_no_file = {"dos", [](Pc& pc) { int86(pc, 0x21, 0x4C07); }};
+  std::vector<Change> list = changes();
+  // An open file's host handle is not in the bytes: the reader takes the handles as they stand.
+  std::erase_if(list, [](const Change& c) { return std::string(c.part) == "dos"; });
+  list.push_back(closes_no_file);
+  for (const Change& change : list) {
+    SCOPED_TRACE(change.part);
+    Machine m;
+    leave_a_start(*m.pc);
+    const std::vector<NamedState> written = m.pc->part_states();
+    change.make(*m.pc);
+    ASSERT_NE(*state_of(m.pc->part_states(), change.part), *state_of(written, change.part));
+
+    m.pc->read_part_states(written);
+    for (const NamedState& s : m.pc->part_states()) {
+      EXPECT_EQ(s.bytes, *state_of(written, s.part)) << "part " << s.part;
+    }
+  }
+}
+
+// What was read stays after a restart to the kept start: the pages and planes it filled count
+// as written, so the restart clears them again.
+TEST(PcLifecycle, ARestartAfterAReadBringsBackTheKeptStart) {
+  Machine m;
+  m.pc->keep_start_state();
+  const std::vector<NamedState> kept = m.pc->part_states();
+  for (const Change& change : changes()) {
+    if (std::string(change.part) != "dos") change.make(*m.pc);
+  }
+  const std::vector<NamedState> changed = m.pc->part_states();
+  m.pc->restart();
+  m.pc->read_part_states(changed);
+  ASSERT_EQ(m.pc->part_states().size(), changed.size());
+  m.pc->restart();
+  for (const NamedState& s : m.pc->part_states()) {
+    EXPECT_EQ(s.bytes, *state_of(kept, s.part)) << "part " << s.part;
+  }
+}
+
+// A state that does not fit its part is refused with the part's name, whatever is wrong.
+TEST(PcLifecycle, AStateThatDoesNotFitItsPartIsRefused) {
+  Machine m;
+  const std::vector<NamedState> good = m.pc->part_states();
+  const auto with = [&](const std::string& part, const std::function<void(Bytes&)>& damage) {
+    std::vector<NamedState> states = good;
+    for (NamedState& s : states) {
+      if (s.part == part) damage(s.bytes);
+    }
+    return states;
+  };
+  struct Case {
+    const char* what;
+    std::vector<NamedState> states;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"cut short", with("vga", [](Bytes& b) { b.pop_back(); }),
+       "the part vga: the state ends early"},
+      {"too long", with("mouse", [](Bytes& b) { b.push_back(0); }),
+       "the part mouse: bytes are left over at its end"},
+      {"a flag of 2", with("interrupts", [](Bytes& b) { b[0] = 2; }),
+       "the part interrupts: a flag is neither 0 nor 1"},
+      {"a queue longer than its bytes", with("keyboard", [](Bytes& b) { b[3] = 0x7F; }),
+       "the part keyboard: a count runs past the end"},
+      {"a mapping of no handle",
+       // The frame's first mapping: handle 127.
+       with("ems",
+            [](Bytes& b) {
+              std::copy_n(Bytes{0x7F, 0, 0, 0}.begin(), 4, b.end() - 32);
+            }),
+       "the part ems: the frame maps no such page"},
+      {"a file of no access", with("dos", [](Bytes& b) { b[1] = 3; }),
+       "the part dos: a file has no such access"},
+      {"a part missing",
+       [&] {
+         std::vector<NamedState> states = good;
+         std::erase_if(states, [](const NamedState& s) { return s.part == "music"; });
+         return states;
+       }(),
+       "no state for the part music"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      m.pc->read_part_states(c.states);
+      ADD_FAILURE() << "read";
+    } catch (const StateDamaged& e) {
+      EXPECT_STREQ(e.what(), c.message);
     }
   }
 }

@@ -128,6 +128,8 @@ void parse_line(LineParser& line, EventSchedule& events) {
     events.push_back({tick, Screenshot{std::string(line.next("file name"))}});
   } else if (word == "dump-state") {
     events.push_back({tick, DumpState{std::string(line.next("file name"))}});
+  } else if (word == "snapshot") {
+    events.push_back({tick, TakeSnapshot{std::string(line.next("file name"))}});
   } else if (word == "quit") {
     events.push_back({tick, Quit{}});
   } else {
@@ -148,11 +150,17 @@ EventSchedule parse_events(std::istream& in, std::string_view file_name) {
     parse_line(line, events);
   }
   // Releases were appended right after their presses, so they keep their line's place
-  // among the events of the tick they land on.
-  std::stable_sort(
-      events.begin(), events.end(),
-      [](const ScheduledEvent& a, const ScheduledEvent& b) { return a.tick < b.tick; });
+  // among the events of the tick they land on; a snapshot goes first in its tick.
+  sort_schedule(events);
   return events;
+}
+
+void sort_schedule(EventSchedule& events) {
+  std::stable_sort(events.begin(), events.end(),
+                   [](const ScheduledEvent& a, const ScheduledEvent& b) {
+                     if (a.tick != b.tick) return a.tick < b.tick;
+                     return starts_its_tick(a.action) && !starts_its_tick(b.action);
+                   });
 }
 
 EventSchedule load_events(const std::filesystem::path& path) {

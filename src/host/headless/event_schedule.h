@@ -21,6 +21,9 @@ using EventSchedule = std::vector<ScheduledEvent>;
 // std::runtime_error("FILE:LINE: message").
 EventSchedule parse_events(std::istream& in, std::string_view file_name);
 
+// In order of ticks, each tick's snapshot first, else in the order given.
+void sort_schedule(EventSchedule& events);
+
 // Reads and parses an events file; a file that cannot be opened is an error too.
 // An events file holds one short line a scheduled event; a larger file is refused unread.
 inline constexpr std::size_t max_events_file = std::size_t{64} << 20;

@@ -14,9 +14,7 @@ HeadlessHost::HeadlessHost(EventSchedule schedule, std::optional<uint64_t> max_t
                           .tick_hz = std::nullopt}),
       console_(console) {
   // A parsed schedule is already in order; one built by hand need not be.
-  std::stable_sort(
-      schedule_.begin(), schedule_.end(),
-      [](const ScheduledEvent& a, const ScheduledEvent& b) { return a.tick < b.tick; });
+  sort_schedule(schedule_);
   restart();
 }
 

@@ -30,6 +30,8 @@ class HeadlessHost : public Host {
   HostRequest wait_for_key(Machine& machine) override;
   void console_write(std::string_view text) override;
   void attach_dumps(DumpWriter* dumps) override { clock_.attach_dumps(dumps); }
+  // Told of each input as it reaches the machine.
+  void attach_log(InputLog* log) { clock_.attach_log(log); }
 
   // Back to tick 0 with the whole schedule ahead, as a new host would be.
   void restart();

@@ -78,6 +78,16 @@ void Recorder::quit(uint64_t tick) {
   out_.flush();
 }
 
+void Recorder::snapshot(uint64_t tick, const std::filesystem::path& file) {
+  const std::string name = file.string();
+  if (name.find_first_of(" \t\r\v\f#") != std::string::npos ||
+      name.find('\n') != std::string::npos) {
+    return note(tick, "snapshot " + name);
+  }
+  out_ << tick << " snapshot " << name << '\n';
+  out_.flush();
+}
+
 void Recorder::note(uint64_t tick, std::string_view text) {
   out_ << "# " << tick << ' ' << printable(text) << '\n';
   out_.flush();
@@ -85,6 +95,8 @@ void Recorder::note(uint64_t tick, std::string_view text) {
 
 void Recorder::delivered(uint64_t tick, const LiveInput& input) {
   if (const auto* key = std::get_if<KeyBytes>(&input)) {
+    // No bytes reached the machine (a schedule built by hand may hold such a key).
+    if (key->bytes.empty()) return;
     this->key(tick, key->bytes, (key->bytes.back() & break_bit) == 0);
   } else if (const auto* move = std::get_if<MouseMove>(&input)) {
     mouse(tick, move->x, move->y);

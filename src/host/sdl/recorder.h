@@ -26,6 +26,9 @@ class Recorder final : public InputLog {
   void mouse(uint64_t tick, int x, int y);
   void button(uint64_t tick, MouseButton button, bool down);
   void quit(uint64_t tick);
+  // A snapshot the player took (F5), to be taken again by the replay; a name the events file
+  // cannot carry (a blank in it) only as a note.
+  void snapshot(uint64_t tick, const std::filesystem::path& file);
   // Each input as the game clock delivers it.
   void delivered(uint64_t tick, const LiveInput& input) override;
   // A note for the reader (a screenshot taken), as a comment the replay skips.

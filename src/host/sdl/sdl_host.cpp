@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <array>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -10,6 +11,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/message_text.h"
@@ -22,6 +24,7 @@
 #include "host/player/scancodes.h"
 #include "host/sdl/letterbox.h"
 #include "host/sdl/notice.h"
+#include "host/sdl/quick_saves.h"
 #include "host/sdl/recorder.h"
 #include "host/text_console.h"
 
@@ -98,6 +101,11 @@ class WindowHost final : public SdlHost {
   void drawing_progress(Machine& machine, int done, int total) override;
   void play(const EventSchedule& events) override;
   player::GameEvents& game_events() override;
+  void log_inputs(InputHistory& history) override;
+  void catch_up(const EventSchedule& events, uint64_t until) override;
+  std::optional<std::filesystem::path> take_load_request() override;
+  bool take_rewind_request() override;
+  void start_again(std::string_view note) override;
   void show_error(std::string_view message) override;
   uint64_t clock() const override;
   bool quit_requested() const override;
@@ -155,6 +163,9 @@ struct WindowHost::Impl {
   HostRequest advance(Machine& machine, PollGate& gate);
   void toggle_fullscreen();
   void take_screenshot();
+  void quick_save();
+  void quick_load();
+  bool catching_up() const { return clock.ticks() < catch_up_until; }
   void sleep_until(Machine& machine, Clock::time_point moment);
 
   SdlOptions options;
@@ -195,6 +206,14 @@ struct WindowHost::Impl {
   std::map<SDL_JoystickID, SDL_GameController*> pads;  // the controllers plugged in
   player::PadKeys pad_keys;
   player::FramePacer frames;
+  // Snapshots: F5 writes one as the next tick begins (said once it is written), F9 ends the run
+  // to start again from the newest; a run from a snapshot catches up unseen to its tick.
+  QuickSaves quick_saves{options.screenshot_dir};
+  std::optional<std::pair<uint64_t, std::filesystem::path>> snapshot_due;
+  std::optional<std::filesystem::path> load_request;
+  uint64_t catch_up_until = 0;
+  // Backspace: a rewind point as each second begins, a step back per press or repeat.
+  bool rewind_request = false;
 };
 
 static_assert(SDL_CONTROLLER_BUTTON_A == static_cast<int>(player::PadButton::a) &&
@@ -396,10 +415,17 @@ void WindowHost::Impl::handle_key(const SDL_KeyboardEvent& key) {
     clock.set_fast(down);
     return;
   }
+  // So does Backspace: each press and each repeat while it is held goes back a step (those
+  // that came while the window caught up count once it has).
+  if (code == SDL_SCANCODE_BACKSPACE) {
+    if (down) rewind_request = true;
+    return;
+  }
   if (down) {
     const bool hotkey = (code == SDL_SCANCODE_Q && (mod & KMOD_CTRL) != 0) ||
                         (code == SDL_SCANCODE_RETURN && (mod & KMOD_ALT) != 0) ||
-                        code == SDL_SCANCODE_F11 || code == SDL_SCANCODE_F12;
+                        code == SDL_SCANCODE_F11 || code == SDL_SCANCODE_F12 ||
+                        code == SDL_SCANCODE_F5 || code == SDL_SCANCODE_F9;
     if (hotkey) {
       swallowed.insert(code);
       if (key.repeat != 0) return;
@@ -407,6 +433,10 @@ void WindowHost::Impl::handle_key(const SDL_KeyboardEvent& key) {
         quit_requested = true;
       } else if (code == SDL_SCANCODE_F12) {
         take_screenshot();
+      } else if (code == SDL_SCANCODE_F5) {
+        quick_save();
+      } else if (code == SDL_SCANCODE_F9) {
+        quick_load();
       } else {
         toggle_fullscreen();
       }
@@ -496,6 +526,35 @@ void WindowHost::Impl::take_screenshot() {
   if (recorder) recorder->note(clock.ticks(), "screenshot " + file.filename().string());
 }
 
+// As the next tick begins, before its input: the recording has it at that tick, so that its
+// replay writes the same snapshot.
+void WindowHost::Impl::quick_save() {
+  if (dumps == nullptr || catching_up()) return;
+  const uint64_t tick = clock.ticks() + 1;
+  const std::filesystem::path file = quick_saves.next_file();
+  clock.schedule_first({tick, TakeSnapshot{file}});
+  snapshot_due.emplace(tick, file);
+  if (recorder) recorder->snapshot(tick, file);
+}
+
+void WindowHost::Impl::quick_load() {
+  if (catching_up()) return;
+  load_request = quick_saves.newest();
+  if (!load_request) {
+    diagnostics << "velmo: no snapshot to load in " << printable(options.screenshot_dir.string())
+                << " (F5 takes one)\n";
+    return;
+  }
+  const std::string problem =
+      options.snapshot_problem ? options.snapshot_problem(*load_request) : std::string();
+  if (!problem.empty()) {
+    diagnostics << "velmo: " << problem << "; the game goes on\n";
+    load_request.reset();
+    return;
+  }
+  diagnostics << "velmo: loading the snapshot " << printable(load_request->string()) << '\n';
+}
+
 // Sleeps until the next tick's moment, taking the desktop's events as they come; a quit
 // request cuts the sleep short.
 void WindowHost::Impl::sleep_until_tick(Machine& machine) {
@@ -534,7 +593,17 @@ HostRequest WindowHost::Impl::advance(Machine& machine, PollGate& gate) {
   const HostRequest played = clock.tick(machine, gate);
   controls.ticked();
   clock.set_gate(gate);
+  if (snapshot_due && clock.ticks() >= snapshot_due->first) {
+    diagnostics << "velmo: snapshot written to " << printable(snapshot_due->second.string())
+                << '\n';
+    snapshot_due.reset();
+  }
+  // A rewind point as the next second begins, also while catching up.
+  const uint64_t second = std::max<uint32_t>(options.tick_hz, 1);
+  if ((clock.ticks() + 1) % second == 0) clock.schedule_first({clock.ticks() + 1, RewindPoint{}});
   if (played != HostRequest::none) return played;
+  // The run ends for the load, unrecorded: the recording starts again with the new run.
+  if (load_request || rewind_request) return HostRequest::quit;
   if (!quit_requested) return HostRequest::none;
   if (recorder) recorder->quit(clock.ticks());
   return HostRequest::quit;
@@ -542,6 +611,8 @@ HostRequest WindowHost::Impl::advance(Machine& machine, PollGate& gate) {
 
 WindowHost::WindowHost(SdlOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {
   impl_->open_window();
+  // The start is the first rewind point.
+  impl_->clock.schedule({0, RewindPoint{}});
   if (impl_->options.record != nullptr) {
     impl_->recorder.emplace(*impl_->options.record, impl_->options.title);
     impl_->clock.attach_log(&*impl_->recorder);
@@ -581,6 +652,7 @@ void WindowHost::Impl::follow_pace() {
 
 HostRequest WindowHost::wait(Machine& machine) {
   Impl& w = *impl_;
+  if (w.catching_up()) return w.advance(machine, gate);
   w.follow_pace();
   if (w.frames.due(Clock::now(), w.rushing())) w.present(machine);
   impl_->sleep_until_tick(machine);
@@ -605,7 +677,7 @@ HostRequest WindowHost::wait_for_key(Machine& machine) {
 // finish at once. No tick passes: the tick pacer starts afresh after it rather than rushing.
 void WindowHost::drawing_progress(Machine& machine, int done, int total) {
   Impl& w = *impl_;
-  if (w.rushing() || w.quit_requested) return;
+  if (w.rushing() || w.quit_requested || w.catching_up()) return;
   const std::optional<Clock::time_point> moment = w.drawing.frame_moment(done, total, Clock::now());
   if (!moment) return;
   w.present(machine);
@@ -630,6 +702,39 @@ void WindowHost::play(const EventSchedule& events) {
 
 player::GameEvents& WindowHost::game_events() {
   return impl_->controls;
+}
+
+void WindowHost::log_inputs(InputHistory& history) {
+  history.pass_on_to(impl_->recorder ? &*impl_->recorder : nullptr);
+  impl_->clock.attach_log(&history);
+}
+
+void WindowHost::catch_up(const EventSchedule& events, uint64_t until) {
+  impl_->catch_up_until = until;
+  play(events);
+}
+
+std::optional<std::filesystem::path> WindowHost::take_load_request() {
+  return std::exchange(impl_->load_request, std::nullopt);
+}
+
+bool WindowHost::take_rewind_request() {
+  return std::exchange(impl_->rewind_request, false);
+}
+
+void WindowHost::start_again(std::string_view note) {
+  Impl& w = *impl_;
+  w.clock.restart(gate);
+  w.text = TextConsole{};
+  w.shown_changes.reset();
+  w.snapshot_due.reset();
+  w.catch_up_until = 0;
+  w.rewind_request = false;
+  w.clock.schedule_first({0, RewindPoint{}});
+  if (w.recorder) {
+    w.recorder.emplace(*w.options.record, w.options.title);
+    w.recorder->note(0, note);
+  }
 }
 
 void WindowHost::show_error(std::string_view message) {

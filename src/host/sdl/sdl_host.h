@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -15,6 +16,7 @@
 #include "host/headless/event_schedule.h"
 #include "host/host.h"
 #include "host/player/game_events.h"
+#include "host/input_history.h"
 
 namespace velmo::host::sdl {
 
@@ -31,11 +33,13 @@ struct SdlOptions {
   uint32_t reveal_ms = 1500;
   // Auto-advance's pause for each character of the text (--auto-ms-per-char).
   uint32_t auto_ms_per_char = 50;
-  std::filesystem::path screenshot_dir;  // where F12 writes
+  std::filesystem::path screenshot_dir;  // where F12 writes, and F5's snapshots
   uint32_t notice_ms = 3000;             // how long the window says where a screenshot went
   std::ostream* record = nullptr;        // the events file of --record, if any
   std::ostream* console = nullptr;       // what DOS writes to the console
   std::ostream* diagnostics = nullptr;   // where screenshots are announced
+  // Why a snapshot file cannot be loaded (F9), or empty when it can.
+  std::function<std::string(const std::filesystem::path&)> snapshot_problem;
 };
 
 // The window's host. Its code and SDL live in a module of their own (libvelmo_window.so),
@@ -49,6 +53,19 @@ class SdlHost : public Host {
 
   // What the game shows, for the player's text log, skip and auto (the session's player).
   virtual player::GameEvents& game_events() = 0;
+
+  // Every input the clock delivers goes to `history`, which passes it on to the recording.
+  virtual void log_inputs(InputHistory& history) = 0;
+  // Plays `events` at full speed and unseen until tick `until`, then goes on in real time (a run
+  // started from a snapshot plays the snapshot's input so).
+  virtual void catch_up(const EventSchedule& events, uint64_t until) = 0;
+  // The snapshot file F9 asked for, once: the run has ended for it and starts again.
+  virtual std::optional<std::filesystem::path> take_load_request() = 0;
+  // Backspace asked to go back a step, once: the run has ended for it and starts again from
+  // the rewind point before `clock()`.
+  virtual bool take_rewind_request() = 0;
+  // Back to tick 0 for a run that starts again; the recording starts again too, after `note`.
+  virtual void start_again(std::string_view note) = 0;
 
   // A dialog over the window (a fatal error), besides what standard error shows.
   virtual void show_error(std::string_view message) = 0;

@@ -1,0 +1,50 @@
+#pragma once
+// A snapshot file: the whole machine at one tick of a run, beside the input that led there and
+// a small picture of the screen. A run started from one plays that input again at full speed
+// and checks, part by part, that it stands where the snapshot stood, then goes on (the
+// interpreter's place in its blocks lives on the native stack, which no file can hold).
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/part.h"
+
+namespace velmo::app {
+
+inline constexpr uint16_t snapshot_format_version = 1;
+// A snapshot holds a megabyte of memory and the planes; anything far larger is no snapshot.
+inline constexpr std::size_t max_snapshot_file = std::size_t{64} << 20;
+
+struct SnapshotPicture {
+  static constexpr int width = 160;
+  static constexpr int height = 120;
+  std::vector<uint8_t> rgb;  // width x height pixels, 3 bytes each, row by row from the top
+};
+
+struct Snapshot {
+  std::string velmo_version;
+  uint64_t tick = 0;
+  SnapshotPicture picture;
+  // The input delivered before `tick`, as an events file.
+  std::string inputs;
+  std::vector<platform::NamedState> parts;
+};
+
+// A file that is no snapshot this velmo can read: another format version, damaged bytes.
+struct SnapshotRefused : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+std::vector<uint8_t> encode_snapshot(const Snapshot& snapshot);
+// Refuses (SnapshotRefused, with the reason) anything that is not exactly one snapshot of this
+// format version.
+Snapshot decode_snapshot(std::span<const uint8_t> bytes);
+// Reads and decodes a file; the message names it.
+Snapshot read_snapshot_file(const std::filesystem::path& path);
+
+}  // namespace velmo::app

@@ -1,0 +1,89 @@
+#include "app/snapshot_run.h"
+
+#include <algorithm>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <variant>
+
+namespace velmo::app {
+
+SnapshotPicture small_picture(host::Machine& machine) {
+  // 1.2 MB of pixels: too much for the stack.
+  auto frame = std::make_unique<host::Frame>();
+  machine.render(*frame);
+  constexpr int step = host::Frame::width / SnapshotPicture::width;
+  static_assert(host::Frame::height / SnapshotPicture::height == step);
+  SnapshotPicture p;
+  p.rgb.reserve(std::size_t{SnapshotPicture::width} * SnapshotPicture::height * 3);
+  for (int y = 0; y < SnapshotPicture::height; ++y) {
+    for (int x = 0; x < SnapshotPicture::width; ++x) {
+      for (const int shift : {16, 8, 0}) {
+        int sum = 0;
+        for (int dy = 0; dy < step; ++dy) {
+          for (int dx = 0; dx < step; ++dx) {
+            const std::size_t at =
+                static_cast<std::size_t>(y * step + dy) * host::Frame::width + x * step + dx;
+            const uint32_t pixel = frame->pixels[at];
+            sum += static_cast<int>((pixel >> shift) & 0xFF);
+          }
+        }
+        p.rgb.push_back(static_cast<uint8_t>(sum / (step * step)));
+      }
+    }
+  }
+  return p;
+}
+
+host::EventSchedule resume_schedule(const Snapshot& snapshot, const host::EventSchedule& events) {
+  std::istringstream text(snapshot.inputs);
+  host::EventSchedule schedule;
+  try {
+    schedule = host::parse_events(text, "its input");
+  } catch (const std::runtime_error& e) {
+    throw SnapshotRefused(std::string("it is damaged: ") + e.what());
+  }
+  // Its input all came before its tick; anything else was not written by a snapshot.
+  const auto foreign = [&](const host::ScheduledEvent& e) {
+    const bool input = std::holds_alternative<host::KeyBytes>(e.action) ||
+                       std::holds_alternative<host::MouseMove>(e.action) ||
+                       std::holds_alternative<host::ButtonChange>(e.action);
+    return !input || e.tick >= snapshot.tick;
+  };
+  if (std::any_of(schedule.begin(), schedule.end(), foreign)) {
+    throw SnapshotRefused("its input goes past its tick");
+  }
+  schedule.push_back({snapshot.tick, host::SnapshotReached{}});
+  for (const host::ScheduledEvent& e : events) {
+    if (e.tick >= snapshot.tick) schedule.push_back(e);
+  }
+  host::sort_schedule(schedule);
+  return schedule;
+}
+
+std::vector<platform::NamedState> part_checksums(const std::vector<platform::NamedState>& states) {
+  std::vector<platform::NamedState> sums;
+  sums.reserve(states.size());
+  for (const platform::NamedState& s : states) {
+    uint64_t h = 0xCBF29CE484222325u;
+    for (const uint8_t b : s.bytes) h = (h ^ b) * 0x100000001B3u;
+    platform::StateWriter w;
+    w.put(h);
+    sums.push_back({s.part, w.take()});
+  }
+  return sums;
+}
+
+std::optional<std::string> first_different_part(const std::vector<platform::NamedState>& now,
+                                                const std::vector<platform::NamedState>& kept) {
+  for (const platform::NamedState& part : now) {
+    const auto found = std::find_if(kept.begin(), kept.end(), [&](const platform::NamedState& k) {
+      return k.part == part.part;
+    });
+    if (found == kept.end() || found->bytes != part.bytes) return part.part;
+  }
+  if (kept.size() != now.size()) return std::string("(a part this velmo does not have)");
+  return std::nullopt;
+}
+
+}  // namespace velmo::app
