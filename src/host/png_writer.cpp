@@ -65,8 +65,32 @@ void write_rgb_png(const std::filesystem::path& path, const PngImage& picture) {
 }
 
 void write_png(const std::filesystem::path& path, const Frame& frame) {
-  write_rgb_png(path,
-                {Frame::width, Frame::height, {frame.pixels.begin(), frame.pixels.end()}, {}});
+  // The VGA shows at most 16 colours: their indexes, 4 bits a pixel, are an eighth of the RGB
+  // rows and deflate faster, and a palette image is written without libpng's filter search.
+  std::array<uint32_t, 16> colours{};
+  size_t count = 0;
+  std::vector<uint8_t> indexes(frame.pixels.size());
+  uint32_t last = frame.pixels[0];
+  uint8_t last_index = 0;
+  colours[count++] = last;
+  for (size_t i = 0; i < frame.pixels.size(); ++i) {
+    const uint32_t pixel = frame.pixels[i];
+    if (pixel != last) {
+      const auto known = std::find(colours.begin(), colours.begin() + count, pixel);
+      if (known == colours.begin() + count) {
+        if (count == colours.size()) {
+          write_rgb_png(
+              path, {Frame::width, Frame::height, {frame.pixels.begin(), frame.pixels.end()}, {}});
+          return;
+        }
+        colours[count++] = pixel;
+      }
+      last = pixel;
+      last_index = static_cast<uint8_t>(known - colours.begin());
+    }
+    indexes[i] = last_index;
+  }
+  write_palette_png(path, Frame::width, Frame::height, indexes, colours);
 }
 
 void write_palette_png(const std::filesystem::path& path, int width, int height,
