@@ -238,8 +238,9 @@ void Vga::window_write(uint32_t offset, uint8_t value) {
 
 void Vga::window_write_block(uint32_t offset, std::span<const uint8_t> in) {
   const uint8_t* gc = regs_.gc.data();
-  const bool plain =
-      (gc[gc::mode] & write_mode) == 0 && gc[gc::function] == 0 && gc[gc::bit_mask] == 0xFF;
+  const int mode = gc[gc::mode] & write_mode;
+  // Modes 0 and 3 with function replace, no rotation and every bit: each byte on its own.
+  const bool plain = (mode == 0 || mode == 3) && gc[gc::function] == 0 && gc[gc::bit_mask] == 0xFF;
   if (!plain || offset >= plane_size || in.size() > plane_size - offset) {
     MemoryWindow::window_write_block(offset, in);
     return;
@@ -250,8 +251,15 @@ void Vga::window_write_block(uint32_t offset, std::span<const uint8_t> in) {
   for (int k = 0; k < 4; ++k) {
     if (((map_mask >> k) & 1) == 0) continue;
     uint8_t* to = planes_[k].data() + offset;
-    if ((gc[gc::enable_set_reset] >> k) & 1) {
-      std::memset(to, replicate(gc[gc::set_reset], k), in.size());
+    const uint8_t fill = replicate(gc[gc::set_reset], k);
+    if (mode == 3) {
+      // The byte masks the set/reset colour over the latch, as one glyph row is drawn.
+      const uint8_t latch = regs_.latch[k];
+      for (size_t i = 0; i < in.size(); ++i) {
+        to[i] = static_cast<uint8_t>((fill & in[i]) | (latch & ~in[i]));
+      }
+    } else if ((gc[gc::enable_set_reset] >> k) & 1) {
+      std::memset(to, fill, in.size());
     } else {
       std::memcpy(to, in.data(), in.size());
     }
