@@ -114,7 +114,6 @@ class Vga : public PortDevice, public MemoryWindow {
   uint8_t dac_read_data();
   void dac_write_data(uint8_t value);
   void attribute_write(uint8_t value);
-  uint8_t combine(int plane, uint8_t data, uint8_t mask) const;
 
   std::array<std::array<uint8_t, plane_size>, 4> planes_{};
   // Set by every write into plane memory, so that a restart clears the planes only when needed.

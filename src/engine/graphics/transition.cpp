@@ -1,6 +1,7 @@
 #include "engine/graphics/transition.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "engine/graphics/pages.h"
@@ -103,7 +104,13 @@ namespace {
 // end as the pixel-by-pixel writes leave them.
 class PixelCopier {
  public:
-  PixelCopier(Engine& e, const TransitionArea& a) : e_(e), a_(a) {}
+  // The page table lies in the data segment, which the pixels' writes never reach.
+  PixelCopier(Engine& e, const TransitionArea& a)
+      : e_(e),
+        a_(a),
+        source_{plane_segment(e, a.source_page, 0), plane_segment(e, a.source_page, 1),
+                plane_segment(e, a.source_page, 2), plane_segment(e, a.source_page, 3)},
+        screen_(plane_segment(e, 0, 0)) {}
 
   void program_again() { programmed_ = false; }
 
@@ -115,7 +122,7 @@ class PixelCopier {
     platform::Memory& memory = e_.memory();
     uint8_t colour = 0;
     for (int k = 0; k < 4; ++k) {
-      const uint8_t b = memory.read8(plane_segment(e_, a_.source_page, k), source);
+      const uint8_t b = memory.read8(source_[k], source);
       colour = static_cast<uint8_t>(colour | (((b >> source_shift) & 1) << k));
     }
     const uint8_t mask = pixel_bit(px);
@@ -130,15 +137,16 @@ class PixelCopier {
       set_gc(e_.pc, gc::bit_mask, mask);
     }
     mask_ = mask;
-    const uint16_t screen = plane_segment(e_, 0, 0);
     const uint16_t at = pixel_offset(e_, px, py);
-    memory.read8(screen, at);  // loads the latches: the other seven pixels stay
-    memory.write8(screen, at, colour);
+    memory.read8(screen_, at);  // loads the latches: the other seven pixels stay
+    memory.write8(screen_, at, colour);
   }
 
  private:
   Engine& e_;
   const TransitionArea& a_;
+  std::array<uint16_t, 4> source_;
+  uint16_t screen_;
   bool programmed_ = false;
   uint8_t mask_ = 0;
 };
