@@ -22,6 +22,29 @@ constexpr std::array<uint32_t, colour_count> colour_planes = [] {
   return out;
 }();
 
+// A pixel group's codes as the next 12 bits after its 0 bit begin them: the indexes of the
+// codes that end within them (entry i in bits 4i to 4i + 3), how many (bits 16 to 18) and their
+// bits (from bit 20). The short codes of flat and dithered pictures fit four at a time.
+constexpr int group_bits = 12;
+constexpr std::array<uint32_t, 1u << group_bits> group_codes = [] {
+  std::array<uint32_t, 1u << group_bits> out{};
+  for (unsigned v = 0; v < out.size(); ++v) {
+    unsigned at = 0;
+    unsigned codes = 0;
+    uint32_t indexes = 0;
+    while (codes < 4) {
+      unsigned ones = 0;
+      while (at + ones < group_bits && (v >> (group_bits - 1 - at - ones) & 1) != 0) ++ones;
+      if (at + ones == group_bits) break;  // no 0 bit left: the code goes on past the window
+      indexes |= ones << (4 * codes);
+      at += ones + 1;
+      ++codes;
+    }
+    out[v] = indexes | codes << 16 | at << 20;
+  }
+  return out;
+}();
+
 }  // namespace
 
 Header read_header(std::span<const uint8_t> file) {
@@ -81,12 +104,18 @@ std::span<const RowRecord> StripDecoder::next_strip() {
   unsigned last = first_pixel_table;
   int row = 0;
   while (row < rows_) {
-    if (reader_.bit() == 0) {
+    const unsigned next = reader_.peek(1 + group_bits);
+    if (next >> group_bits == 0) {
+      // A pixel group: its codes from the table as far as they fit, the rest bit by bit.
       // Plane k's 4 bits gather in byte k, the strip's leftmost pixel ending in bit 3.
+      const uint32_t codes = group_codes[next];
+      reader_.skip(1 + static_cast<int>(codes >> 20));
+      const unsigned known = codes >> 16 & 7;
       uint32_t planes = 0;
       unsigned context = last;
-      for (int j = 0; j < strip_pixels; ++j) {
-        const uint8_t colour = tables_.take(context, reader_.ones(max_unary));
+      for (unsigned j = 0; j < strip_pixels; ++j) {
+        const unsigned index = j < known ? codes >> (4 * j) & 0xF : reader_.ones(max_unary);
+        const uint8_t colour = tables_.take(context, index);
         planes = planes << 1 | colour_planes[colour];
         context = colour;
       }
@@ -95,6 +124,7 @@ std::span<const RowRecord> StripDecoder::next_strip() {
           static_cast<uint8_t>(planes), static_cast<uint8_t>(planes >> 8),
           static_cast<uint8_t>(planes >> 16), static_cast<uint8_t>(planes >> 24)};
     } else {
+      reader_.skip(1);
       row = copy(current, row);
     }
   }

@@ -77,6 +77,13 @@ class BitReader {
     consume(n);
     return v;
   }
+  // The next n bits (1 to 56) as a field, left unread.
+  unsigned peek(int n) {
+    if (avail_ < n) refill();
+    return static_cast<unsigned>(window_ >> (64 - n));
+  }
+  // Reads n bits (at most those of the last peek).
+  void skip(int n) { consume(n); }
   // 1 bits before the next 0 bit (the 0 is read too), at most `limit` counted; a longer run is
   // read to its end, which the 0 bits past the end of the stream bound.
   unsigned ones(unsigned limit) {

@@ -202,6 +202,44 @@ TEST(PackedImage, EveryStripStartsAtTableSixteenAndTheTablesKeepTheirOrder) {
   EXPECT_EQ(decode(file), (std::vector<std::vector<Pixels>>{{{3, 4, 4, 4}}, {{3, 4, 4, 4}}}));
 }
 
+// Groups of every length, short ones several to a look at the bit window and long ones past
+// it, runs longer than the 15 a code can count, and the 0 bits past the stream's end: each
+// pixel is the entry its run names of the table of the pixel before it, moved to the front.
+TEST(PackedImage, PixelGroupsOfEveryLength) {
+  // Each group's runs of 1 bits; a run of 15 or more names entry 15.
+  const std::vector<std::array<int, 4>> groups = {
+      {0, 0, 0, 0},  {2, 2, 2, 2},   {2, 2, 2, 3}, {1, 0, 3, 5},   {11, 0, 0, 0},
+      {0, 0, 0, 11}, {12, 1, 1, 1},  {3, 3, 3, 2}, {15, 0, 15, 1}, {20, 16, 0, 40},
+      {0, 1, 0, 1},  {14, 14, 0, 7}, {5, 6, 7, 8}, {0, 0, 10, 0},  {1, 1, 1, 1},
+  };
+  std::string stream;
+  for (const auto& g : groups) {
+    stream += "0";
+    for (const int run : g) stream += std::string(static_cast<size_t>(run), '1') + "0";
+  }
+  // Rows past the stream read as groups of 0 bits: entry 0 of each table.
+  const size_t rows = groups.size() + 3;
+  MtfTables tables;
+  unsigned context = first_pixel_table;
+  std::vector<Pixels> want;
+  for (size_t r = 0; r < rows; ++r) {
+    Pixels p{};
+    for (size_t j = 0; j < 4; ++j) {
+      const int run = r < groups.size() ? groups[r][j] : 0;
+      p[j] = tables.take(context, static_cast<unsigned>(std::min(run, max_unary)));
+      context = static_cast<unsigned>(p[j]);
+    }
+    want.push_back(p);
+  }
+  const Bytes file = image_file(0, 0, 7, static_cast<uint16_t>(rows - 1), stream);
+  const Header h = read_header(file);
+  StripDecoder d(file, h.rows());
+  std::vector<Pixels> got;
+  for (const RowRecord& r : d.next_strip()) got.push_back(pixels(r));
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(d.reader().bits_read(header_size), stream.size() + 3 * 5);
+}
+
 // In a fresh state group(k, 0, 0, 0) is four pixels of colour k, and after a row of colour c,
 // four of colour c + k.
 const Pixels one{1, 1, 1, 1};
