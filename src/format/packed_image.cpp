@@ -82,6 +82,63 @@ unsigned read_length(BitReader& r) {
   return 79 + 256 * h + r.field(8);
 }
 
+CopyCodes read_copy(BitReader& r) {
+  const uint64_t w = r.peek_56();
+  // The bits from `at` on, at the top of the word (at is at most 37).
+  const auto from = [w](unsigned at) { return w << at; };
+  CopyCodes c;
+  unsigned at = 0;
+  if ((w >> 63) == 0) {
+    c.distance = 1;
+    at = 1;
+  } else if ((w >> 62 & 1) == 0) {
+    c.distance = 0;
+    at = 2;
+  } else {
+    const auto run = static_cast<unsigned>(std::countl_one(from(2)));
+    if (run >= 30) {
+      c.distance = read_distance(r);
+      c.offset = read_row_offset(r, c.distance);
+      c.length = read_length(r);
+      return c;
+    }
+    c.distance = 2 + run;
+    at = 3 + run;
+  }
+  if (c.distance >= 1) {
+    c.offset = static_cast<int>(from(at) >> 60) - 8;
+    at += 4;
+  } else {
+    const auto v = static_cast<unsigned>(from(at) >> 61);
+    c.offset = v == 0 ? -16 : v == 1 ? -8 : static_cast<int>(v) - 8;
+    at += 3;
+  }
+  // At most 19 bits of length: 37 + 19 = 56.
+  const uint64_t l = from(at);
+  if ((l >> 63) == 0) {
+    c.length = 2 + static_cast<unsigned>(l >> 62 & 1);
+    at += 2;
+  } else if ((l >> 62 & 1) == 0) {
+    c.length = 4 + static_cast<unsigned>(l >> 60 & 3);
+    at += 4;
+  } else if ((l >> 61 & 1) == 0) {
+    c.length = 8 + static_cast<unsigned>(l >> 58 & 7);
+    at += 6;
+  } else {
+    const auto v = static_cast<unsigned>(l >> 55 & 63);
+    if (v < 63) {
+      c.length = 16 + v;
+      at += 9;
+    } else {
+      c.length =
+          79 + 256 * static_cast<unsigned>(l >> 53 & 3) + static_cast<unsigned>(l >> 45 & 255);
+      at += 19;
+    }
+  }
+  r.skip(static_cast<int>(at));
+  return c;
+}
+
 MtfTables::MtfTables() {
   for (size_t t = 0; t < table.size(); ++t) {
     uint64_t v = 0;
@@ -113,16 +170,26 @@ std::span<const RowRecord> StripDecoder::next_strip() {
       const unsigned known = codes >> 16 & 7;
       uint32_t planes = 0;
       unsigned context = last;
-      for (unsigned j = 0; j < strip_pixels; ++j) {
-        const unsigned index = j < known ? codes >> (4 * j) & 0xF : reader_.ones(max_unary);
+      const auto pixel = [&](unsigned index) {
         const uint8_t colour = tables_.take(context, index);
         planes = planes << 1 | colour_planes[colour];
         context = colour;
+      };
+      if (known == strip_pixels) {
+        for (unsigned j = 0; j < strip_pixels; ++j) pixel(codes >> (4 * j) & 0xF);
+      } else {
+        for (unsigned j = 0; j < strip_pixels; ++j) {
+          pixel(j < known ? codes >> (4 * j) & 0xF : reader_.ones(max_unary));
+        }
       }
       last = context;
-      current[static_cast<size_t>(row++)] = {
-          static_cast<uint8_t>(planes), static_cast<uint8_t>(planes >> 8),
-          static_cast<uint8_t>(planes >> 16), static_cast<uint8_t>(planes >> 24)};
+      RowRecord& record = current[static_cast<size_t>(row++)];
+      if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(record.data(), &planes, sizeof planes);
+      } else {
+        record = {static_cast<uint8_t>(planes), static_cast<uint8_t>(planes >> 8),
+                  static_cast<uint8_t>(planes >> 16), static_cast<uint8_t>(planes >> 24)};
+      }
     } else {
       reader_.skip(1);
       row = copy(current, row);
@@ -133,9 +200,10 @@ std::span<const RowRecord> StripDecoder::next_strip() {
 }
 
 int StripDecoder::copy(Strip& current, int row) {
-  const unsigned d = read_distance(reader_);
-  const int offset = read_row_offset(reader_, d);
-  const int n = static_cast<int>(std::min<unsigned>(read_length(reader_), rows_ - row));
+  const CopyCodes codes = read_copy(reader_);
+  const unsigned d = codes.distance;
+  const int offset = codes.offset;
+  const int n = static_cast<int>(std::min<unsigned>(codes.length, rows_ - row));
   // A strip the ring no longer holds, or one before the picture's first, reads as colour 0.
   const bool held = d <= static_cast<unsigned>(std::min(max_distance, strip_));
   const Strip& source = buffer(strip_ - static_cast<int>(d));

@@ -82,6 +82,11 @@ class BitReader {
     if (avail_ < n) refill();
     return static_cast<unsigned>(window_ >> (64 - n));
   }
+  // The next 56 bits, left unread, in the top of the word.
+  uint64_t peek_56() {
+    if (avail_ < 56) refill();
+    return window_;
+  }
   // Reads n bits (at most those of the last peek).
   void skip(int n) { consume(n); }
   // 1 bits before the next 0 bit (the 0 is read too), at most `limit` counted; a longer run is
@@ -146,6 +151,15 @@ unsigned read_distance(BitReader& r);
 int read_row_offset(BitReader& r, unsigned distance);
 unsigned read_length(BitReader& r);
 
+struct CopyCodes {
+  unsigned distance = 0;
+  int offset = 0;
+  unsigned length = 0;
+};
+// The three codes of a copy, from one look at the bit window where they fit in it (every copy
+// but those of a distance of 30 or more); else read code by code.
+CopyCodes read_copy(BitReader& r);
+
 // One 4-pixel row of a strip: one 4-bit value per plane, bit 3 the leftmost pixel.
 using RowRecord = std::array<uint8_t, 4>;
 using Strip = std::array<RowRecord, max_rows>;
@@ -163,6 +177,8 @@ struct MtfTables {
   // Entry `index` of table `context`, moved to the front.
   uint8_t take(unsigned context, unsigned index) {
     const uint64_t t = table[context];
+    // Entry 0 stays where it is: the commonest index of all changes nothing.
+    if (index == 0) return static_cast<uint8_t>(t & 0xF);
     const unsigned shift = 4 * index;
     const auto colour = static_cast<uint8_t>(t >> shift & 0xF);
     const uint64_t below = t & ((uint64_t{1} << shift) - 1);

@@ -179,15 +179,27 @@ TEST(PackedImage, CopyCodes) {
       {"1110 1001 111111110", 3, 1, 78},
       {"11111110 0111 111111111 00 00000000", 7, -1, 79},
       {"111111110 0000 111111111 11 11111111", 8, -8, 1102},
+      // Distances whose run leaves the rest of the copy beyond one look at the bit window.
+      {"11" + std::string(29, '1') + "0 1010 111111111 01 00000011", 31, 2, 338},
+      {"11" + std::string(27, '1') + "0 0101 111111111 11 10000000", 29, -3, 975},
+      {"11" + std::string(40, '1') + "0 1111 10 11", 42, 7, 7},
   };
   for (const Case& c : cases) {
-    const Bytes b = test::bits(c.code);
+    const Bytes b = test::bits(c.code + " 1");
     BitReader r(b, 0);
     const unsigned d = read_distance(r);
     EXPECT_EQ(d, c.distance) << c.code;
     EXPECT_EQ(read_row_offset(r, d), c.offset) << c.code;
     EXPECT_EQ(read_length(r), c.length) << c.code;
     EXPECT_EQ(r.bits_read(0), bit_count(c.code)) << c.code;
+    // All three at once, as the strip decoder reads them.
+    BitReader at_once(b, 0);
+    const CopyCodes codes = read_copy(at_once);
+    EXPECT_EQ(codes.distance, c.distance) << c.code;
+    EXPECT_EQ(codes.offset, c.offset) << c.code;
+    EXPECT_EQ(codes.length, c.length) << c.code;
+    EXPECT_EQ(at_once.bits_read(0), bit_count(c.code)) << c.code;
+    EXPECT_EQ(at_once.bit(), 1u) << c.code;
   }
   // The tests' own writer agrees with the table.
   for (const Case& c : cases) {
