@@ -175,7 +175,14 @@ std::span<const RowRecord> StripDecoder::next_strip() {
         planes = planes << 1 | colour_planes[colour];
         context = colour;
       };
-      if (known == strip_pixels) {
+      if (known == strip_pixels && (codes & 0xFFFF) == 0) {
+        // Four times entry 0, the commonest group of flat pictures: no table changes.
+        for (unsigned j = 0; j < strip_pixels; ++j) {
+          const uint8_t colour = tables_.at(context, 0);
+          planes = planes << 1 | colour_planes[colour];
+          context = colour;
+        }
+      } else if (known == strip_pixels) {
         for (unsigned j = 0; j < strip_pixels; ++j) pixel(codes >> (4 * j) & 0xF);
       } else {
         for (unsigned j = 0; j < strip_pixels; ++j) {

@@ -177,8 +177,6 @@ struct MtfTables {
   // Entry `index` of table `context`, moved to the front.
   uint8_t take(unsigned context, unsigned index) {
     const uint64_t t = table[context];
-    // Entry 0 stays where it is: the commonest index of all changes nothing.
-    if (index == 0) return static_cast<uint8_t>(t & 0xF);
     const unsigned shift = 4 * index;
     const auto colour = static_cast<uint8_t>(t >> shift & 0xF);
     const uint64_t below = t & ((uint64_t{1} << shift) - 1);
