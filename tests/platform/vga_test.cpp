@@ -55,7 +55,7 @@ class VgaTest : public ::testing::Test {
     io.out8(0x3C9, b);
   }
   uint32_t pixel(int x, int y) const {
-    return frame->pixels[static_cast<size_t>(y * host::Frame::width + x)];
+    return frame->pixels[static_cast<size_t>(y) * host::Frame::width + static_cast<size_t>(x)];
   }
 
   std::unique_ptr<Memory> memory = std::make_unique<Memory>();
