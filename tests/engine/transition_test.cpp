@@ -365,9 +365,13 @@ TEST(CircleReveal, LeavesWhatThePixelByPixelCopyLeaves) {
     const char* name;
     uint16_t sx1, sy1, sx2, sy2, page, x, y;
     int max_steps;
+    // The screen page's plane 0 moved over the data segment: the reveal's writes land on the
+    // page table, and later pixels read the segments they left there.
+    bool screen_over_data = false;
   };
   const std::vector<Case> cases = {
       {"the full screen", 0, 0, 639, 399, 1, 0, 0, 1000},
+      {"the full screen, written over the page table", 0, 0, 639, 399, 1, 0, 0, 1000, true},
       {"the full screen, cut short", 0, 0, 639, 399, 1, 0, 0, 77},
       {"the top left quarter", 0, 0, 319, 199, 1, 0, 0, 1000},
       {"moved, unaligned, from page 2", 100, 50, 300, 170, 2, 13, 207, 1000},
@@ -380,6 +384,9 @@ TEST(CircleReveal, LeavesWhatThePixelByPixelCopyLeaves) {
     Pages got;
     Pages want;
     for (Pages* p : {&got, &want}) {
+      if (c.screen_over_data) {
+        p->e().ds.set_word(layout::page_plane_entry(0, 0), layout::data_segment + 0x0C00);
+      }
       for (uint8_t r : {0, 1, 3, 5, 8})
         engine::vga::set_gc(p->pc(), r, static_cast<uint8_t>(0x11 * r + 1));
       p->pc().memory.read8(0xA000, 0x1234);
@@ -388,6 +395,7 @@ TEST(CircleReveal, LeavesWhatThePixelByPixelCopyLeaves) {
     engine::vga::set_map_mask(want.pc(), 0x0F);
     reveal_by_pixels(want.e(), a, c.max_steps);
     EXPECT_TRUE(got.screen() == want.screen());
+    EXPECT_TRUE(std::equal(got.e().ds.data(), got.e().ds.data() + 0x10000, want.e().ds.data()));
     const platform::Vga& g = got.pc().vga;
     const platform::Vga& w = want.pc().vga;
     for (int r = 0; r < 9; ++r) EXPECT_EQ(g.graphics_reg(r), w.graphics_reg(r)) << r;

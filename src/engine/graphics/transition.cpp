@@ -104,17 +104,19 @@ namespace {
 // end as the pixel-by-pixel writes leave them.
 class PixelCopier {
  public:
-  // The page table lies in the data segment, which the pixels' writes never reach.
-  PixelCopier(Engine& e, const TransitionArea& a)
-      : e_(e),
-        a_(a),
-        source_{plane_segment(e, a.source_page, 0), plane_segment(e, a.source_page, 1),
-                plane_segment(e, a.source_page, 2), plane_segment(e, a.source_page, 3)},
-        screen_(plane_segment(e, 0, 0)) {}
+  // The page table lies in the data segment: its segments are read once unless the screen
+  // page's writes can reach that segment (a page table that a script pointed there).
+  PixelCopier(Engine& e, const TransitionArea& a) : e_(e), a_(a) {
+    load_segments();
+    const uint32_t screen = uint32_t{screen_} << 4;
+    const uint32_t data = uint32_t{layout::data_segment} << 4;
+    reload_ = screen < data + 0x10000 && data < screen + 0x10000;
+  }
 
   void program_again() { programmed_ = false; }
 
   void copy(int px, int py) {
+    if (reload_) load_segments();
     const int sx = px - a_.dx;
     const int sy = py - a_.dy;
     const uint16_t source = pixel_offset(e_, sx, sy);
@@ -143,10 +145,16 @@ class PixelCopier {
   }
 
  private:
+  void load_segments() {
+    for (int k = 0; k < 4; ++k) source_[k] = plane_segment(e_, a_.source_page, k);
+    screen_ = plane_segment(e_, 0, 0);
+  }
+
   Engine& e_;
   const TransitionArea& a_;
-  std::array<uint16_t, 4> source_;
-  uint16_t screen_;
+  std::array<uint16_t, 4> source_{};
+  uint16_t screen_ = 0;
+  bool reload_ = false;
   bool programmed_ = false;
   uint8_t mask_ = 0;
 };
