@@ -22,6 +22,29 @@ constexpr std::array<uint32_t, colour_count> colour_planes = [] {
   return out;
 }();
 
+// A pixel group's codes as the next 12 bits after its 0 bit begin them: the indexes of the
+// codes that end within them (entry i in bits 4i to 4i + 3), how many (bits 16 to 18) and their
+// bits (from bit 20). The short codes of flat and dithered pictures fit four at a time.
+constexpr int group_bits = 12;
+constexpr std::array<uint32_t, 1u << group_bits> group_codes = [] {
+  std::array<uint32_t, 1u << group_bits> out{};
+  for (unsigned v = 0; v < out.size(); ++v) {
+    unsigned at = 0;
+    unsigned codes = 0;
+    uint32_t indexes = 0;
+    while (codes < 4) {
+      unsigned ones = 0;
+      while (at + ones < group_bits && (v >> (group_bits - 1 - at - ones) & 1) != 0) ++ones;
+      if (at + ones == group_bits) break;  // no 0 bit left: the code goes on past the window
+      indexes |= ones << (4 * codes);
+      at += ones + 1;
+      ++codes;
+    }
+    out[v] = indexes | codes << 16 | at << 20;
+  }
+  return out;
+}();
+
 }  // namespace
 
 Header read_header(std::span<const uint8_t> file) {
@@ -59,6 +82,63 @@ unsigned read_length(BitReader& r) {
   return 79 + 256 * h + r.field(8);
 }
 
+CopyCodes read_copy(BitReader& r) {
+  const uint64_t w = r.peek_56();
+  // The bits from `at` on, at the top of the word (at is at most 37).
+  const auto from = [w](unsigned at) { return w << at; };
+  CopyCodes c;
+  unsigned at = 0;
+  if ((w >> 63) == 0) {
+    c.distance = 1;
+    at = 1;
+  } else if ((w >> 62 & 1) == 0) {
+    c.distance = 0;
+    at = 2;
+  } else {
+    const auto run = static_cast<unsigned>(std::countl_one(from(2)));
+    if (run >= 30) {
+      c.distance = read_distance(r);
+      c.offset = read_row_offset(r, c.distance);
+      c.length = read_length(r);
+      return c;
+    }
+    c.distance = 2 + run;
+    at = 3 + run;
+  }
+  if (c.distance >= 1) {
+    c.offset = static_cast<int>(from(at) >> 60) - 8;
+    at += 4;
+  } else {
+    const auto v = static_cast<unsigned>(from(at) >> 61);
+    c.offset = v == 0 ? -16 : v == 1 ? -8 : static_cast<int>(v) - 8;
+    at += 3;
+  }
+  // At most 19 bits of length: 37 + 19 = 56.
+  const uint64_t l = from(at);
+  if ((l >> 63) == 0) {
+    c.length = 2 + static_cast<unsigned>(l >> 62 & 1);
+    at += 2;
+  } else if ((l >> 62 & 1) == 0) {
+    c.length = 4 + static_cast<unsigned>(l >> 60 & 3);
+    at += 4;
+  } else if ((l >> 61 & 1) == 0) {
+    c.length = 8 + static_cast<unsigned>(l >> 58 & 7);
+    at += 6;
+  } else {
+    const auto v = static_cast<unsigned>(l >> 55 & 63);
+    if (v < 63) {
+      c.length = 16 + v;
+      at += 9;
+    } else {
+      c.length =
+          79 + 256 * static_cast<unsigned>(l >> 53 & 3) + static_cast<unsigned>(l >> 45 & 255);
+      at += 19;
+    }
+  }
+  r.skip(static_cast<int>(at));
+  return c;
+}
+
 MtfTables::MtfTables() {
   for (size_t t = 0; t < table.size(); ++t) {
     uint64_t v = 0;
@@ -81,20 +161,44 @@ std::span<const RowRecord> StripDecoder::next_strip() {
   unsigned last = first_pixel_table;
   int row = 0;
   while (row < rows_) {
-    if (reader_.bit() == 0) {
+    const unsigned next = reader_.peek(1 + group_bits);
+    if (next >> group_bits == 0) {
+      // A pixel group: its codes from the table as far as they fit, the rest bit by bit.
       // Plane k's 4 bits gather in byte k, the strip's leftmost pixel ending in bit 3.
+      const uint32_t codes = group_codes[next];
+      reader_.skip(1 + static_cast<int>(codes >> 20));
+      const unsigned known = codes >> 16 & 7;
       uint32_t planes = 0;
       unsigned context = last;
-      for (int j = 0; j < strip_pixels; ++j) {
-        const uint8_t colour = tables_.take(context, reader_.ones(max_unary));
+      const auto pixel = [&](unsigned index) {
+        const uint8_t colour = tables_.take(context, index);
         planes = planes << 1 | colour_planes[colour];
         context = colour;
+      };
+      if (known == strip_pixels && (codes & 0xFFFF) == 0) {
+        // Four times entry 0, the commonest group of flat pictures: no table changes.
+        for (unsigned j = 0; j < strip_pixels; ++j) {
+          const uint8_t colour = tables_.at(context, 0);
+          planes = planes << 1 | colour_planes[colour];
+          context = colour;
+        }
+      } else if (known == strip_pixels) {
+        for (unsigned j = 0; j < strip_pixels; ++j) pixel(codes >> (4 * j) & 0xF);
+      } else {
+        for (unsigned j = 0; j < strip_pixels; ++j) {
+          pixel(j < known ? codes >> (4 * j) & 0xF : reader_.ones(max_unary));
+        }
       }
       last = context;
-      current[static_cast<size_t>(row++)] = {
-          static_cast<uint8_t>(planes), static_cast<uint8_t>(planes >> 8),
-          static_cast<uint8_t>(planes >> 16), static_cast<uint8_t>(planes >> 24)};
+      RowRecord& record = current[static_cast<size_t>(row++)];
+      if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(record.data(), &planes, sizeof planes);
+      } else {
+        record = {static_cast<uint8_t>(planes), static_cast<uint8_t>(planes >> 8),
+                  static_cast<uint8_t>(planes >> 16), static_cast<uint8_t>(planes >> 24)};
+      }
     } else {
+      reader_.skip(1);
       row = copy(current, row);
     }
   }
@@ -103,9 +207,10 @@ std::span<const RowRecord> StripDecoder::next_strip() {
 }
 
 int StripDecoder::copy(Strip& current, int row) {
-  const unsigned d = read_distance(reader_);
-  const int offset = read_row_offset(reader_, d);
-  const int n = static_cast<int>(std::min<unsigned>(read_length(reader_), rows_ - row));
+  const CopyCodes codes = read_copy(reader_);
+  const unsigned d = codes.distance;
+  const int offset = codes.offset;
+  const int n = static_cast<int>(std::min<unsigned>(codes.length, rows_ - row));
   // A strip the ring no longer holds, or one before the picture's first, reads as colour 0.
   const bool held = d <= static_cast<unsigned>(std::min(max_distance, strip_));
   const Strip& source = buffer(strip_ - static_cast<int>(d));

@@ -77,6 +77,18 @@ class BitReader {
     consume(n);
     return v;
   }
+  // The next n bits (1 to 56) as a field, left unread.
+  unsigned peek(int n) {
+    if (avail_ < n) refill();
+    return static_cast<unsigned>(window_ >> (64 - n));
+  }
+  // The next 56 bits, left unread, in the top of the word.
+  uint64_t peek_56() {
+    if (avail_ < 56) refill();
+    return window_;
+  }
+  // Reads n bits (at most those of the last peek).
+  void skip(int n) { consume(n); }
   // 1 bits before the next 0 bit (the 0 is read too), at most `limit` counted; a longer run is
   // read to its end, which the 0 bits past the end of the stream bound.
   unsigned ones(unsigned limit) {
@@ -138,6 +150,15 @@ class BitReader {
 unsigned read_distance(BitReader& r);
 int read_row_offset(BitReader& r, unsigned distance);
 unsigned read_length(BitReader& r);
+
+struct CopyCodes {
+  unsigned distance = 0;
+  int offset = 0;
+  unsigned length = 0;
+};
+// The three codes of a copy, from one look at the bit window where they fit in it (every copy
+// but those of a distance of 30 or more); else read code by code.
+CopyCodes read_copy(BitReader& r);
 
 // One 4-pixel row of a strip: one 4-bit value per plane, bit 3 the leftmost pixel.
 using RowRecord = std::array<uint8_t, 4>;

@@ -1,9 +1,11 @@
 #include "host/png_writer.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <span>
 #include <stdexcept>
 #include <string>
 
@@ -47,6 +49,61 @@ void write_image(png_image& image, const std::filesystem::path& path, const void
   if (!problem.empty()) throw std::runtime_error("cannot write " + path.string() + ": " + problem);
 }
 
+void put_be32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
+}
+
+void put_chunk(std::vector<uint8_t>& out, const char (&type)[5], std::span<const uint8_t> data) {
+  put_be32(out, static_cast<uint32_t>(data.size()));
+  const size_t start = out.size();
+  out.insert(out.end(), type, type + 4);
+  out.insert(out.end(), data.begin(), data.end());
+  const uLong crc = crc32(0, out.data() + start, static_cast<uInt>(out.size() - start));
+  put_be32(out, static_cast<uint32_t>(crc));
+}
+
+// A frame as a 4-bit palette PNG, encoded here: libpng's simplified writer takes one index a
+// byte and packs them through its row transforms, which cost more than the deflate itself.
+// The rows are unfiltered (as libpng leaves a palette picture) and deflated at level 3, as
+// libpng's own fast setting does.
+std::vector<uint8_t> frame_png(const std::vector<uint8_t>& indexes,
+                               const std::array<uint32_t, 16>& colours) {
+  constexpr size_t row_bytes = 1 + Frame::width / 2;  // the filter type, then two pixels a byte
+  std::vector<uint8_t> rows(row_bytes * Frame::height);
+  for (size_t y = 0; y < Frame::height; ++y) {
+    uint8_t* row = rows.data() + y * row_bytes;
+    const uint8_t* in = indexes.data() + y * Frame::width;
+    row[0] = 0;
+    for (size_t x = 0; x < Frame::width / 2; ++x) {
+      row[1 + x] = static_cast<uint8_t>(in[2 * x] << 4 | in[2 * x + 1]);
+    }
+  }
+  uLongf packed_size = compressBound(static_cast<uLong>(rows.size()));
+  std::vector<uint8_t> packed(packed_size);
+  if (compress2(packed.data(), &packed_size, rows.data(), static_cast<uLong>(rows.size()), 3) !=
+      Z_OK) {
+    throw std::runtime_error("cannot compress the screen");
+  }
+  packed.resize(packed_size);
+
+  std::vector<uint8_t> header;
+  put_be32(header, Frame::width);
+  put_be32(header, Frame::height);
+  // 4 bits a pixel, palette colours, deflate, no filter method beyond the first, not interlaced.
+  header.insert(header.end(), {4, 3, 0, 0, 0});
+  std::vector<uint8_t> palette;
+  for (uint32_t c : colours) {
+    palette.insert(palette.end(), {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8),
+                                   static_cast<uint8_t>(c)});
+  }
+  std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  put_chunk(out, "IHDR", header);
+  put_chunk(out, "PLTE", palette);
+  put_chunk(out, "IDAT", packed);
+  put_chunk(out, "IEND", {});
+  return out;
+}
+
 }  // namespace
 
 void write_rgb_png(const std::filesystem::path& path, const PngImage& picture) {
@@ -65,8 +122,34 @@ void write_rgb_png(const std::filesystem::path& path, const PngImage& picture) {
 }
 
 void write_png(const std::filesystem::path& path, const Frame& frame) {
-  write_rgb_png(path,
-                {Frame::width, Frame::height, {frame.pixels.begin(), frame.pixels.end()}, {}});
+  // The VGA shows at most 16 colours: their indexes, 4 bits a pixel, are a sixth of the RGB
+  // rows and deflate far faster, with no filter to search for.
+  std::array<uint32_t, 16> colours{};
+  size_t count = 0;
+  std::vector<uint8_t> indexes(frame.pixels.size());
+  uint32_t last = frame.pixels[0];
+  uint8_t last_index = 0;
+  colours[count++] = last;
+  for (size_t i = 0; i < frame.pixels.size(); ++i) {
+    const uint32_t pixel = frame.pixels[i];
+    if (pixel != last) {
+      const auto known = std::find(colours.begin(), colours.begin() + count, pixel);
+      if (known == colours.begin() + count) {
+        if (count == colours.size()) {
+          write_rgb_png(
+              path, {Frame::width, Frame::height, {frame.pixels.begin(), frame.pixels.end()}, {}});
+          return;
+        }
+        colours[count++] = pixel;
+      }
+      last = pixel;
+      last_index = static_cast<uint8_t>(known - colours.begin());
+    }
+    indexes[i] = last_index;
+  }
+  const std::string problem =
+      write_whole_file(path, frame_png(indexes, colours), OtherTarget::write_into);
+  if (!problem.empty()) throw std::runtime_error("cannot write " + path.string() + ": " + problem);
 }
 
 void write_palette_png(const std::filesystem::path& path, int width, int height,

@@ -1,6 +1,7 @@
 #pragma once
-// Screen dumps as PNG files: 8-bit RGB, no metadata that changes from run to run, so the
-// same frame always gives the same bytes.
+// Screen dumps as PNG files: a 4-bit palette image of the frame's colours (in the order they
+// first appear) while it has at most 16, else 8-bit RGB; no metadata that changes from run to
+// run, so the same frame always gives the same bytes.
 
 #include <array>
 #include <climits>

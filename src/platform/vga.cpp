@@ -185,10 +185,45 @@ uint8_t Vga::window_read(uint32_t offset) {
   return match;
 }
 
-// The logical function with the latch, then the bit mask choosing between result and latch.
-uint8_t Vga::combine(int plane, uint8_t data, uint8_t mask) const {
-  const uint8_t latch = regs_.latch[plane];
-  switch (regs_.gc[gc::function] & function_select) {
+namespace {
+
+// The four planes' bytes at once, plane k in bits 8k to 8k + 7.
+constexpr uint32_t each_plane(uint8_t v) {
+  return v * 0x01010101u;
+}
+
+// Bit k of `bits` spread over plane k's byte, for the four planes.
+constexpr std::array<uint32_t, 16> spread_bits = [] {
+  std::array<uint32_t, 16> out{};
+  for (uint8_t b = 0; b < 16; ++b) {
+    for (int k = 0; k < 4; ++k) out[b] |= uint32_t{replicate(b, k)} << (8 * k);
+  }
+  return out;
+}();
+
+}  // namespace
+
+// The four planes at once: the data and the bit mask of the write mode, the logical function
+// with the latch, then the bit mask choosing between result and latch.
+void Vga::window_write(uint32_t offset, uint8_t value) {
+  offset &= plane_size - 1;
+  const uint8_t* gc = regs_.gc.data();
+  const int mode = gc[gc::mode] & write_mode;
+  const uint8_t rotated = rotate_right(value, gc[gc::function] & rotate_count);
+  const uint32_t set_reset = spread_bits[gc[gc::set_reset] & 0x0F];
+  const uint32_t latch = uint32_t{regs_.latch[0]} | uint32_t{regs_.latch[1]} << 8 |
+                         uint32_t{regs_.latch[2]} << 16 | uint32_t{regs_.latch[3]} << 24;
+  uint32_t data = set_reset;
+  uint32_t mask = each_plane(gc[gc::bit_mask]);
+  if (mode == 0) {
+    const uint32_t enable = spread_bits[gc[gc::enable_set_reset] & 0x0F];
+    data = (set_reset & enable) | (each_plane(rotated) & ~enable);
+  } else if (mode == 2) {
+    data = spread_bits[value & 0x0F];
+  } else if (mode == 3) {
+    mask &= each_plane(rotated);
+  }
+  switch (gc[gc::function] & function_select) {
     case function_and:
       data &= latch;
       break;
@@ -201,45 +236,21 @@ uint8_t Vga::combine(int plane, uint8_t data, uint8_t mask) const {
     default:
       break;
   }
-  return static_cast<uint8_t>((data & mask) | (latch & ~mask));
-}
-
-void Vga::window_write(uint32_t offset, uint8_t value) {
-  offset &= plane_size - 1;
-  const uint8_t rotated = rotate_right(value, regs_.gc[gc::function] & rotate_count);
-  const uint8_t set_reset = regs_.gc[gc::set_reset];
-  const uint8_t enable = regs_.gc[gc::enable_set_reset];
-  const uint8_t bit_mask = regs_.gc[gc::bit_mask];
+  if (mode == 1) mask = 0;  // the latches as they are
+  const uint32_t out = (data & mask) | (latch & ~mask);
   const uint8_t map_mask = regs_.seq[seq::map_mask];
   planes_written_ = true;
   ++picture_changes_;
   for (int k = 0; k < 4; ++k) {
-    if (((map_mask >> k) & 1) == 0) continue;
-    uint8_t out = 0;
-    switch (regs_.gc[gc::mode] & write_mode) {
-      case 0: {
-        const uint8_t data = (enable >> k) & 1 ? replicate(set_reset, k) : rotated;
-        out = combine(k, data, bit_mask);
-        break;
-      }
-      case 1:
-        out = regs_.latch[k];
-        break;
-      case 2:
-        out = combine(k, replicate(value, k), bit_mask);
-        break;
-      default:
-        out = combine(k, replicate(set_reset, k), rotated & bit_mask);
-        break;
-    }
-    planes_[k][offset] = out;
+    if ((map_mask >> k) & 1) planes_[k][offset] = static_cast<uint8_t>(out >> (8 * k));
   }
 }
 
 void Vga::window_write_block(uint32_t offset, std::span<const uint8_t> in) {
   const uint8_t* gc = regs_.gc.data();
-  const bool plain =
-      (gc[gc::mode] & write_mode) == 0 && gc[gc::function] == 0 && gc[gc::bit_mask] == 0xFF;
+  const int mode = gc[gc::mode] & write_mode;
+  // Modes 0 and 3 with function replace, no rotation and every bit: each byte on its own.
+  const bool plain = (mode == 0 || mode == 3) && gc[gc::function] == 0 && gc[gc::bit_mask] == 0xFF;
   if (!plain || offset >= plane_size || in.size() > plane_size - offset) {
     MemoryWindow::window_write_block(offset, in);
     return;
@@ -250,8 +261,15 @@ void Vga::window_write_block(uint32_t offset, std::span<const uint8_t> in) {
   for (int k = 0; k < 4; ++k) {
     if (((map_mask >> k) & 1) == 0) continue;
     uint8_t* to = planes_[k].data() + offset;
-    if ((gc[gc::enable_set_reset] >> k) & 1) {
-      std::memset(to, replicate(gc[gc::set_reset], k), in.size());
+    const uint8_t fill = replicate(gc[gc::set_reset], k);
+    if (mode == 3) {
+      // The byte masks the set/reset colour over the latch, as one glyph row is drawn.
+      const uint8_t latch = regs_.latch[k];
+      for (size_t i = 0; i < in.size(); ++i) {
+        to[i] = static_cast<uint8_t>((fill & in[i]) | (latch & ~in[i]));
+      }
+    } else if ((gc[gc::enable_set_reset] >> k) & 1) {
+      std::memset(to, fill, in.size());
     } else {
       std::memcpy(to, in.data(), in.size());
     }

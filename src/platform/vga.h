@@ -60,8 +60,10 @@ class Vga : public PortDevice, public MemoryWindow {
   void port_out(uint16_t port, uint8_t value) override;
   uint8_t window_read(uint32_t offset) override;
   void window_write(uint32_t offset, uint8_t value) override;
-  // A plain copy into the planes where the registers make each byte one (write mode 0, no
-  // rotation, function replace, every bit); set/reset planes are filled. Otherwise byte by byte.
+  // A plain copy into the planes where the registers make each byte one (write mode 0 or 3, no
+  // rotation, function replace, every bit): mode 0 copies, or fills set/reset planes; mode 3
+  // puts the set/reset colour where a byte has 1 bits and the latch elsewhere. Otherwise byte
+  // by byte.
   void window_write_block(uint32_t offset, std::span<const uint8_t> in) override;
 
   // Video BIOS side of a mode set: the register values of the mode, and the memory clear.
@@ -114,7 +116,6 @@ class Vga : public PortDevice, public MemoryWindow {
   uint8_t dac_read_data();
   void dac_write_data(uint8_t value);
   void attribute_write(uint8_t value);
-  uint8_t combine(int plane, uint8_t data, uint8_t mask) const;
 
   std::array<std::array<uint8_t, plane_size>, 4> planes_{};
   // Set by every write into plane memory, so that a restart clears the planes only when needed.

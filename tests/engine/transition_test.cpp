@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/graphics/pages.h"
+#include "engine/graphics/vga_registers.h"
 #include "support/assemble.h"
 #include "support/engine_harness.h"
 
@@ -316,6 +317,91 @@ TEST(CircleReveal, OpensFromTheCentre) {
   EXPECT_EQ(right, 480);
   EXPECT_EQ(top, 16);
   EXPECT_EQ(bottom, 368);
+}
+
+// The reveal as a pixel-by-pixel copy of the steps' pixels and then of every interior pixel
+// the steps missed, each through reveal_pixel (its registers programmed afresh).
+void reveal_by_pixels(engine::Engine& e, const TransitionArea& a, int max_steps) {
+  const int steps = std::max(a.width, a.height);
+  const auto floor16 = [](int v) { return v & ~15; };
+  std::vector<std::pair<int, int>> written;
+  for (int r = 0; r < std::min(steps, max_steps); ++r) {
+    const int cx = a.x + a.width / 2;
+    const int cy = a.y + a.height / 2;
+    const int ox = (-5 * r) & 15;
+    const int oy = ((123 * r) & 255) >> 4;
+    const int last_row = std::min(floor16(a.y + a.height - 1) + 16, floor16(cy + r) + 16);
+    for (int by = std::max(std::max(0, floor16(a.y) - 16), floor16(cy - r) - 16); by <= last_row;
+         by += 16) {
+      const int hw = engine::chord_half_width(by - cy, r);
+      const int last = std::min(floor16(a.x + a.width - 1) + 16, floor16(cx + hw) + 16);
+      for (int bx = std::max(std::max(0, floor16(a.x) - 16), floor16(cx - hw) - 16); bx <= last;
+           bx += 16) {
+        const int px = bx + ox;
+        const int py = by + oy;
+        if (a.x < px && px < a.x + a.width - 1 && a.y < py && py < a.y + a.height - 1) {
+          engine::reveal_pixel(e, a, px, py);
+          written.emplace_back(px, py);
+        }
+      }
+    }
+  }
+  if (max_steps < steps) return;
+  std::sort(written.begin(), written.end());
+  for (int py = a.y + 1; py < a.y + a.height - 1; ++py) {
+    for (int px = a.x + 1; px < a.x + a.width - 1; ++px) {
+      if (!std::binary_search(written.begin(), written.end(), std::pair{px, py})) {
+        engine::reveal_pixel(e, a, px, py);
+      }
+    }
+  }
+}
+
+// The reveal programs the graphics controller only where a register changes, and leaves the
+// planes, the latches and the registers as the pixel-by-pixel copy leaves them, whole or cut
+// short, after drawing that left other register values behind.
+TEST(CircleReveal, LeavesWhatThePixelByPixelCopyLeaves) {
+  struct Case {
+    const char* name;
+    uint16_t sx1, sy1, sx2, sy2, page, x, y;
+    int max_steps;
+    // The screen page's plane 0 moved over the data segment: the reveal's writes land on the
+    // page table, and later pixels read the segments they left there.
+    bool screen_over_data = false;
+  };
+  const std::vector<Case> cases = {
+      {"the full screen", 0, 0, 639, 399, 1, 0, 0, 1000},
+      {"the full screen, written over the page table", 0, 0, 639, 399, 1, 0, 0, 1000, true},
+      {"the full screen, cut short", 0, 0, 639, 399, 1, 0, 0, 77},
+      {"the top left quarter", 0, 0, 319, 199, 1, 0, 0, 1000},
+      {"moved, unaligned, from page 2", 100, 50, 300, 170, 2, 13, 207, 1000},
+      {"a tall strip, one step", 600, 0, 639, 399, 2, 200, 0, 1},
+      {"three pixels square", 40, 40, 43, 43, 1, 9, 9, 1000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TransitionArea a = engine::transition_area(c.sx1, c.sy1, c.sx2, c.sy2, c.page, c.x, c.y);
+    Pages got;
+    Pages want;
+    for (Pages* p : {&got, &want}) {
+      if (c.screen_over_data) {
+        p->e().ds.set_word(layout::page_plane_entry(0, 0), layout::data_segment + 0x0C00);
+      }
+      for (uint8_t r : {0, 1, 3, 5, 8})
+        engine::vga::set_gc(p->pc(), r, static_cast<uint8_t>(0x11 * r + 1));
+      p->pc().memory.read8(0xA000, 0x1234);
+    }
+    engine::circle_reveal(got.e(), a, c.max_steps);
+    engine::vga::set_map_mask(want.pc(), 0x0F);
+    reveal_by_pixels(want.e(), a, c.max_steps);
+    EXPECT_TRUE(got.screen() == want.screen());
+    EXPECT_TRUE(std::equal(got.e().ds.data(), got.e().ds.data() + 0x10000, want.e().ds.data()));
+    const platform::Vga& g = got.pc().vga;
+    const platform::Vga& w = want.pc().vga;
+    for (int r = 0; r < 9; ++r) EXPECT_EQ(g.graphics_reg(r), w.graphics_reg(r)) << r;
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(g.latch(k), w.latch(k)) << k;
+    EXPECT_EQ(g.sequencer_reg(2), w.sequencer_reg(2));
+  }
 }
 
 TEST(CircleReveal, RectanglesWithoutAnInteriorChangeNothing) {

@@ -179,15 +179,27 @@ TEST(PackedImage, CopyCodes) {
       {"1110 1001 111111110", 3, 1, 78},
       {"11111110 0111 111111111 00 00000000", 7, -1, 79},
       {"111111110 0000 111111111 11 11111111", 8, -8, 1102},
+      // Distances whose run leaves the rest of the copy beyond one look at the bit window.
+      {"11" + std::string(29, '1') + "0 1010 111111111 01 00000011", 31, 2, 338},
+      {"11" + std::string(27, '1') + "0 0101 111111111 11 10000000", 29, -3, 975},
+      {"11" + std::string(40, '1') + "0 1111 10 11", 42, 7, 7},
   };
   for (const Case& c : cases) {
-    const Bytes b = test::bits(c.code);
+    const Bytes b = test::bits(c.code + " 1");
     BitReader r(b, 0);
     const unsigned d = read_distance(r);
     EXPECT_EQ(d, c.distance) << c.code;
     EXPECT_EQ(read_row_offset(r, d), c.offset) << c.code;
     EXPECT_EQ(read_length(r), c.length) << c.code;
     EXPECT_EQ(r.bits_read(0), bit_count(c.code)) << c.code;
+    // All three at once, as the strip decoder reads them.
+    BitReader at_once(b, 0);
+    const CopyCodes codes = read_copy(at_once);
+    EXPECT_EQ(codes.distance, c.distance) << c.code;
+    EXPECT_EQ(codes.offset, c.offset) << c.code;
+    EXPECT_EQ(codes.length, c.length) << c.code;
+    EXPECT_EQ(at_once.bits_read(0), bit_count(c.code)) << c.code;
+    EXPECT_EQ(at_once.bit(), 1u) << c.code;
   }
   // The tests' own writer agrees with the table.
   for (const Case& c : cases) {
@@ -200,6 +212,44 @@ TEST(PackedImage, EveryStripStartsAtTableSixteenAndTheTablesKeepTheirOrder) {
   // pixel comes from table 16 (3 at its front now), the next from table 3 as strip 0 left it.
   const Bytes file = image_file(0, 0, 7, 0, group(3, 1, 0, 0) + group(0, 0, 0, 0));
   EXPECT_EQ(decode(file), (std::vector<std::vector<Pixels>>{{{3, 4, 4, 4}}, {{3, 4, 4, 4}}}));
+}
+
+// Groups of every length, short ones several to a look at the bit window and long ones past
+// it, runs longer than the 15 a code can count, and the 0 bits past the stream's end: each
+// pixel is the entry its run names of the table of the pixel before it, moved to the front.
+TEST(PackedImage, PixelGroupsOfEveryLength) {
+  // Each group's runs of 1 bits; a run of 15 or more names entry 15.
+  const std::vector<std::array<int, 4>> groups = {
+      {0, 0, 0, 0},  {2, 2, 2, 2},   {2, 2, 2, 3}, {1, 0, 3, 5},   {11, 0, 0, 0},
+      {0, 0, 0, 11}, {12, 1, 1, 1},  {3, 3, 3, 2}, {15, 0, 15, 1}, {20, 16, 0, 40},
+      {0, 1, 0, 1},  {14, 14, 0, 7}, {5, 6, 7, 8}, {0, 0, 10, 0},  {1, 1, 1, 1},
+  };
+  std::string stream;
+  for (const auto& g : groups) {
+    stream += "0";
+    for (const int run : g) stream += std::string(static_cast<size_t>(run), '1') + "0";
+  }
+  // Rows past the stream read as groups of 0 bits: entry 0 of each table.
+  const size_t rows = groups.size() + 3;
+  MtfTables tables;
+  unsigned context = first_pixel_table;
+  std::vector<Pixels> want;
+  for (size_t r = 0; r < rows; ++r) {
+    Pixels p{};
+    for (size_t j = 0; j < 4; ++j) {
+      const int run = r < groups.size() ? groups[r][j] : 0;
+      p[j] = tables.take(context, static_cast<unsigned>(std::min(run, max_unary)));
+      context = static_cast<unsigned>(p[j]);
+    }
+    want.push_back(p);
+  }
+  const Bytes file = image_file(0, 0, 7, static_cast<uint16_t>(rows - 1), stream);
+  const Header h = read_header(file);
+  StripDecoder d(file, h.rows());
+  std::vector<Pixels> got;
+  for (const RowRecord& r : d.next_strip()) got.push_back(pixels(r));
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(d.reader().bits_read(header_size), stream.size() + 3 * 5);
 }
 
 // In a fresh state group(k, 0, 0, 0) is four pixels of colour k, and after a row of colour c,

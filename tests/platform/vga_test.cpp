@@ -55,7 +55,7 @@ class VgaTest : public ::testing::Test {
     io.out8(0x3C9, b);
   }
   uint32_t pixel(int x, int y) const {
-    return frame->pixels[static_cast<size_t>(y * host::Frame::width + x)];
+    return frame->pixels[static_cast<size_t>(y) * host::Frame::width + static_cast<size_t>(x)];
   }
 
   std::unique_ptr<Memory> memory = std::make_unique<Memory>();
@@ -433,7 +433,8 @@ TEST_F(VgaTest, NoRestartPointWhilePlanesHoldPixels) {
 
 // The block path must leave planes, latches, registers and the change count exactly as the
 // same bytes written one by one, in every register state: random states, half of them the
-// plain copy that the block path takes, with the latches loaded by a read first.
+// plain states that the block path takes (write mode 0, or 3 as glyphs are drawn), with the
+// latches loaded by a read first.
 TEST(VgaBlockWrite, LeavesWhatTheBytesOneByOneLeave) {
   uint64_t seed = 0x9E3779B97F4A7C15u;
   auto next = [&seed] {
@@ -449,15 +450,17 @@ TEST(VgaBlockWrite, LeavesWhatTheBytesOneByOneLeave) {
     IoBus io[2];
     std::unique_ptr<Vga> vga[2] = {std::make_unique<Vga>(), std::make_unique<Vga>()};
     const bool plain = next() % 2 == 0;
-    const std::array<uint8_t, 9> gc{byte(),
-                                    byte(),
-                                    byte(),
-                                    plain ? uint8_t{0} : byte(),
-                                    byte(),
-                                    static_cast<uint8_t>(plain ? byte() & 0xFC : byte()),
-                                    0x05,
-                                    byte(),
-                                    plain ? uint8_t{0xFF} : byte()};
+    const uint8_t plain_mode = next() % 2 == 0 ? 0 : 3;
+    const std::array<uint8_t, 9> gc{
+        byte(),
+        byte(),
+        byte(),
+        plain ? uint8_t{0} : byte(),
+        byte(),
+        static_cast<uint8_t>(plain ? (byte() & 0xFC) | plain_mode : byte()),
+        0x05,
+        byte(),
+        plain ? uint8_t{0xFF} : byte()};
     // Most often one plane, as a decoder writes; also none or several.
     const uint8_t map_mask = next() % 3 != 0 ? static_cast<uint8_t>(1 << (next() % 4)) : byte();
     const auto offset = static_cast<uint16_t>(next() % Vga::plane_size);

@@ -1,5 +1,8 @@
 #include "engine/graphics/text_drawing.h"
 
+#include <algorithm>
+#include <array>
+#include <span>
 #include <vector>
 
 #include "engine/graphics/vga_registers.h"
@@ -63,6 +66,76 @@ void for_each_rect_byte(uint16_t offset, uint32_t width, uint32_t rows, Visit vi
   }
 }
 
+// The off-screen drawing, plane by plane: a row at a time, or byte by byte where a plane lies
+// over the bitmap, whose later bytes an earlier write could change.
+void draw_planes(Engine& e, uint16_t bitmap, uint16_t width_bytes, uint16_t rows, uint16_t offset,
+                 uint8_t bg, uint8_t fg) {
+  const auto over_bitmap = [&](int p) {
+    const uint32_t plane = uint32_t{plane_seg(e, p)} << 4;
+    const uint32_t data = uint32_t{layout::data_segment} << 4;
+    return plane < data + 0x10000 && data < plane + 0x10000;
+  };
+  const bool whole_rows = !(over_bitmap(0) || over_bitmap(1) || over_bitmap(2) || over_bitmap(3));
+  platform::Memory& memory = e.memory();
+  std::vector<uint8_t> row_bytes(width_bytes);
+  for (int p = 0; p < 4; ++p) {
+    const uint16_t seg = plane_seg(e, p);
+    const uint8_t bg_bits = plane_fill(bg, p);
+    const uint8_t fg_bits = plane_fill(fg, p);
+    uint16_t source = bitmap;
+    for (uint16_t r = 0; r < rows; ++r) {
+      const auto row = static_cast<uint16_t>(offset + 80 * r);
+      for (uint16_t c = 0; c < width_bytes; ++c) {
+        const uint8_t g = e.ds.byte(source);
+        source = static_cast<uint16_t>(source + 1);
+        const auto b = static_cast<uint8_t>((bg_bits & ~g) | (fg_bits & g));
+        if (whole_rows) {
+          row_bytes[c] = b;
+        } else {
+          memory.write8(seg, static_cast<uint16_t>(row + c), b);
+        }
+      }
+      // In the order of the bytes one by one, which a block write leaves as they leave it.
+      if (whole_rows) memory.write_block(seg, row, row_bytes);
+    }
+  }
+}
+
+// The bitmap's rows as whole blocks through the VGA window, for a rectangle whose bytes all lie
+// in the window once each: every byte filled with the background first, then one read leaves in
+// the latches what it leaves for each byte (the background, in the planes the map mask
+// enables), and each row in write mode 3 puts the foreground over it. Planes, latches and
+// registers end as the byte path leaves them. False, and nothing done, for any other rectangle.
+bool draw_rows_whole(Engine& e, uint16_t seg, uint16_t bitmap, uint16_t width_bytes, uint16_t rows,
+                     uint16_t offset) {
+  constexpr uint32_t window_end = platform::Memory::windows_start + 0x10000;
+  const uint32_t extent = 80u * (rows - 1u) + width_bytes;
+  const uint32_t start = (uint32_t{seg} << 4) + offset;
+  if (rows == 0 || width_bytes == 0 || width_bytes > 80 || offset + extent > 0x10000 ||
+      start < platform::Memory::windows_start || start + extent > window_end) {
+    return false;
+  }
+  platform::Memory& memory = e.memory();
+  std::array<uint8_t, 80> row{};
+  const std::span<uint8_t> bytes(row.data(), width_bytes);
+  std::fill(bytes.begin(), bytes.end(), uint8_t{0xFF});
+  set_gc(e.pc, gc::set_reset, background(e));
+  for (uint32_t r = 0; r < rows; ++r) {
+    memory.write_block(seg, static_cast<uint16_t>(offset + 80 * r), bytes);
+  }
+  set_gc(e.pc, gc::set_reset, foreground(e));
+  memory.read8(seg, static_cast<uint16_t>(offset + extent - 1));
+  uint16_t source = bitmap;
+  for (uint32_t r = 0; r < rows; ++r) {
+    for (uint8_t& b : bytes) {
+      b = e.ds.byte(source);
+      source = static_cast<uint16_t>(source + 1);
+    }
+    memory.write_block(seg, static_cast<uint16_t>(offset + 80 * r), bytes);
+  }
+  return true;
+}
+
 }  // namespace
 
 void load_plane_segs(Engine& e) {
@@ -85,6 +158,7 @@ void draw_mono_bitmap(Engine& e, uint16_t bitmap, uint16_t width_bytes, uint16_t
     set_gc(e.pc, gc::function, 0);
     set_gc(e.pc, gc::bit_mask, 0xFF);
     const uint16_t seg = plane_seg(e, 0);
+    if (draw_rows_whole(e, seg, bitmap, width_bytes, rows, offset)) return;
     uint16_t source = bitmap;
     for (uint16_t r = 0; r < rows; ++r) {
       const auto row = static_cast<uint16_t>(offset + 80 * r);
@@ -100,21 +174,7 @@ void draw_mono_bitmap(Engine& e, uint16_t bitmap, uint16_t width_bytes, uint16_t
     }
     return;
   }
-  for (int p = 0; p < 4; ++p) {
-    const uint16_t seg = plane_seg(e, p);
-    const uint8_t bg_bits = plane_fill(bg, p);
-    const uint8_t fg_bits = plane_fill(fg, p);
-    uint16_t source = bitmap;
-    for (uint16_t r = 0; r < rows; ++r) {
-      const auto row = static_cast<uint16_t>(offset + 80 * r);
-      for (uint16_t c = 0; c < width_bytes; ++c) {
-        const uint8_t g = e.ds.byte(source);
-        source = static_cast<uint16_t>(source + 1);
-        memory.write8(seg, static_cast<uint16_t>(row + c),
-                      static_cast<uint8_t>((bg_bits & ~g) | (fg_bits & g)));
-      }
-    }
-  }
+  draw_planes(e, bitmap, width_bytes, rows, offset, bg, fg);
 }
 
 void fill_rect_bg(Engine& e, uint16_t offset, uint32_t width_bytes, uint32_t rows) {

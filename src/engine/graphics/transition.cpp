@@ -1,6 +1,7 @@
 #include "engine/graphics/transition.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "engine/graphics/pages.h"
@@ -95,26 +96,73 @@ int chord_half_width(int d, int r) {
   return 2 * v < k ? half : half - 1;
 }
 
-void reveal_pixel(Engine& e, const TransitionArea& a, int px, int py) {
-  const int sx = px - a.dx;
-  const int sy = py - a.dy;
-  const uint16_t source = pixel_offset(e, sx, sy);
-  const int source_shift = 7 - (sx & 7);
-  platform::Memory& memory = e.memory();
-  uint8_t colour = 0;
-  for (int k = 0; k < 4; ++k) {
-    const uint8_t b = memory.read8(plane_segment(e, a.source_page, k), source);
-    colour = static_cast<uint8_t>(colour | (((b >> source_shift) & 1) << k));
+namespace {
+
+// Copies pixels as reveal_pixel does, programming only the registers that would change: the
+// first pixel sets all five, and after it only the bit mask can differ. Nothing else writes
+// the graphics controller between two pixels, so the registers, the planes and the latches
+// end as the pixel-by-pixel writes leave them.
+class PixelCopier {
+ public:
+  // The page table lies in the data segment: its segments are read once unless the screen
+  // page's writes can reach that segment (a page table that a script pointed there).
+  PixelCopier(Engine& e, const TransitionArea& a) : e_(e), a_(a) {
+    load_segments();
+    const uint32_t screen = uint32_t{screen_} << 4;
+    const uint32_t data = uint32_t{layout::data_segment} << 4;
+    reload_ = screen < data + 0x10000 && data < screen + 0x10000;
   }
-  set_gc(e.pc, gc::set_reset, 0x0F);
-  set_gc(e.pc, gc::enable_set_reset, 0x0F);
-  set_gc(e.pc, gc::function, 0);
-  set_gc(e.pc, gc::mode, write_mode_2);
-  set_gc(e.pc, gc::bit_mask, pixel_bit(px));
-  const uint16_t screen = plane_segment(e, 0, 0);
-  const uint16_t at = pixel_offset(e, px, py);
-  memory.read8(screen, at);  // loads the latches: the other seven pixels stay
-  memory.write8(screen, at, colour);
+
+  void program_again() { programmed_ = false; }
+
+  void copy(int px, int py) {
+    if (reload_) load_segments();
+    const int sx = px - a_.dx;
+    const int sy = py - a_.dy;
+    const uint16_t source = pixel_offset(e_, sx, sy);
+    const int source_shift = 7 - (sx & 7);
+    platform::Memory& memory = e_.memory();
+    uint8_t colour = 0;
+    for (int k = 0; k < 4; ++k) {
+      const uint8_t b = memory.read8(source_[k], source);
+      colour = static_cast<uint8_t>(colour | (((b >> source_shift) & 1) << k));
+    }
+    const uint8_t mask = pixel_bit(px);
+    if (!programmed_) {
+      set_gc(e_.pc, gc::set_reset, 0x0F);
+      set_gc(e_.pc, gc::enable_set_reset, 0x0F);
+      set_gc(e_.pc, gc::function, 0);
+      set_gc(e_.pc, gc::mode, write_mode_2);
+      set_gc(e_.pc, gc::bit_mask, mask);
+      programmed_ = true;
+    } else if (mask != mask_) {
+      set_gc(e_.pc, gc::bit_mask, mask);
+    }
+    mask_ = mask;
+    const uint16_t at = pixel_offset(e_, px, py);
+    memory.read8(screen_, at);  // loads the latches: the other seven pixels stay
+    memory.write8(screen_, at, colour);
+  }
+
+ private:
+  void load_segments() {
+    for (int k = 0; k < 4; ++k) source_[k] = plane_segment(e_, a_.source_page, k);
+    screen_ = plane_segment(e_, 0, 0);
+  }
+
+  Engine& e_;
+  const TransitionArea& a_;
+  std::array<uint16_t, 4> source_{};
+  uint16_t screen_ = 0;
+  bool reload_ = false;
+  bool programmed_ = false;
+  uint8_t mask_ = 0;
+};
+
+}  // namespace
+
+void reveal_pixel(Engine& e, const TransitionArea& a, int px, int py) {
+  PixelCopier(e, a).copy(px, py);
 }
 
 int circle_reveal(Engine& e, const TransitionArea& a, int max_steps) {
@@ -137,6 +185,7 @@ int circle_reveal(Engine& e, const TransitionArea& a, int max_steps) {
   e.pc.out8(seq_data_port, 0x0F);
 
   InteriorMarks written(a);
+  PixelCopier pixels(e, a);
   for (int r = 0; r < std::min(steps, max_steps); ++r) {
     const int ox = (-5 * r) & 15;
     const int oy = ((123 * r) & 255) >> 4;
@@ -153,13 +202,15 @@ int circle_reveal(Engine& e, const TransitionArea& a, int max_steps) {
       for (int bx = first_column; bx <= last_column; bx += 16) {
         const int px = bx + ox;
         if (x < px && px < x + w - 1 && y < py && py < y + h - 1) {
-          reveal_pixel(e, a, px, py);
+          pixels.copy(px, py);
           written.mark(px, py);
         }
       }
     }
-    // So that a window shows the circle opening rather than a jump to the end.
+    // So that a window shows the circle opening rather than a jump to the end. The host may
+    // run between steps: each step programs the registers afresh.
     e.pc.drawing_progress(r + 1, steps);
+    pixels.program_again();
   }
   // The steps end after max (W, H) of them, which is too few for every block of a rectangle
   // smaller than the screen to have been visited at all 256 of its offsets.
@@ -167,7 +218,7 @@ int circle_reveal(Engine& e, const TransitionArea& a, int max_steps) {
   int missed = 0;
   written.for_each_unmarked([&](int px, int py) {
     e.spend(draw_cost::transition_pixel);
-    reveal_pixel(e, a, px, py);
+    pixels.copy(px, py);
     ++missed;
   });
   return missed;
