@@ -316,6 +316,43 @@ TEST(TextCheck, ReportsWhatATranslatorMustFix) {
   }
 }
 
+// A text drawn where another ends, its advance changed between them (a name in the narrow font
+// inside a two-byte line): extract says which text it follows, and check starts it where that
+// text's translation ends, so a longer first text makes the second overflow.
+TEST(TextCheck, ATextDrawnWhereAnotherEndsStartsWhereItsTranslationEnds) {
+  const Bytes script = assemble_script(
+      ".code\n"
+      "LET text_left = 3\n"
+      "LET text_right = 20\n"
+      "LET text_top = 0\n"
+      "LET text_bottom = 99\n"
+      "BYTE_STORE @[42] = 20, 2\n"
+      "CLEAR_WINDOW\n"
+      "\"あいう\"\n"
+      "BYTE_STORE @[43] = 1\n"
+      "\"velmo\"\n"
+      "CLEAR_WINDOW\n"
+      "\"alone\"\n"
+      "END\n");
+  std::vector<std::string> errors;
+  std::vector<tt::PoEntry> entries = tt::extract_entries({{"A.SCR", script}}, errors);
+  ASSERT_TRUE(errors.empty());
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].comments.find("; after "), std::string::npos);
+  EXPECT_NE(entries[1].comments.find("text_x=9"), std::string::npos) << entries[1].comments;
+  EXPECT_NE(entries[1].comments.find("; after " + entries[0].context), std::string::npos)
+      << entries[1].comments;
+  EXPECT_EQ(entries[2].comments.find("; after "), std::string::npos) << entries[2].comments;
+  EXPECT_TRUE(tt::check_entries(entries, "t.po", {}).empty());
+  // Four characters more before it: "velmo" now starts at column 17 and breaks after "velm".
+  entries[0].translation = "あいうえおかき";
+  entries[1].translation_line = 9;
+  const std::vector<std::string> want = {"t.po:9: " + entries[1].context +
+                                         ": the line overflows the window after \"velm\" "
+                                         "(text_right=20)"};
+  EXPECT_EQ(tt::check_entries(entries, "t.po", {}), want);
+}
+
 TEST(TextCheck, AnUntranslatedEntryIsCheckedAsItsOriginalAndUnknownSettingsOnlyForCharacters) {
   tt::PoEntry e = entry("");
   e.id = "あいうえおかき";

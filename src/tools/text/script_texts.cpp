@@ -85,6 +85,8 @@ std::optional<ScriptTexts> read_script_texts(std::span<const uint8_t> script, st
   const std::map<SourcePlace, SettingsChoice>& settings = walk.texts;
   r.handed_over = std::move(walk.handed_over);
   const std::vector<size_t> starts = line_starts(r.source);
+  std::map<SourcePlace, size_t> text_of;  // each literal's text, by its index
+  std::vector<SourcePlace> first_literals;
   for (const TextListing& l : assembled.texts) {
     const SourcePlace place{l.line, l.column};
     const auto literal = literals.find(place);
@@ -107,9 +109,19 @@ std::optional<ScriptTexts> read_script_texts(std::span<const uint8_t> script, st
       before.pieces.insert(before.pieces.end(), t.pieces.begin(), t.pieces.end());
       before.text = po_text(before.pieces);
       before.source_end = t.source_end;
+      text_of[place] = r.texts.size() - 1;
       continue;
     }
+    text_of[place] = r.texts.size();
+    first_literals.push_back(place);
     r.texts.push_back(std::move(t));
+  }
+  for (size_t i = 0; i < r.texts.size(); ++i) {
+    const auto from = walk.follows.find(first_literals[i]);
+    if (from == walk.follows.end()) continue;
+    const auto text = text_of.find(from->second);
+    if (text != text_of.end() && text->second != i)
+      r.texts[i].follows = r.texts[text->second].offset;
   }
   return r;
 }

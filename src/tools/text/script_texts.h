@@ -24,6 +24,9 @@ struct ScriptText {
   std::string text;       // as po_text.h writes it
   std::vector<assembly::TextPiece> pieces;
   SettingsChoice settings;  // empty when no path reaches it
+  // The offset of the text whose end this one starts at, on every path (the cursor not moved
+  // between them), so that its start moves with that text's translation.
+  std::optional<uint32_t> follows;
   size_t source_begin = 0;  // the literal in the disassembly, quotes included
   size_t source_end = 0;
 };

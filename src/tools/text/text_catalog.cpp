@@ -106,6 +106,7 @@ std::vector<PoEntry> extract_entries(const std::vector<NamedScript>& scripts,
         e.comments += place_name(s.name, t.offset) + ": " + what_it_is(t);
         const std::string settings = describe(way);
         if (!settings.empty()) e.comments += "; " + settings;
+        if (t.follows) e.comments += "; after " + place_name(s.name, *t.follows);
       }
     }
   }

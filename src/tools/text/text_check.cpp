@@ -1,7 +1,10 @@
 // check_entries: the engine's text flow over each translated text at each place it is drawn.
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <optional>
 #include <string_view>
+#include <utility>
 
 #include "tools/sjis/sjis.h"
 #include "tools/text/po_text.h"
@@ -23,6 +26,7 @@ struct Place {
   std::string name;        // "SCRIPT OFFSET"
   bool file_name = false;  // a file the game loads, never drawn
   WindowSettings settings;
+  std::string after;  // the place of the text whose end this one starts at, if any
 };
 
 // The places of an entry from its comment lines "SCRIPT OFFSET: what; settings".
@@ -38,9 +42,14 @@ std::vector<Place> places_of(const PoEntry& e) {
     Place p;
     p.name = std::string(line.substr(0, colon));
     p.file_name = line.substr(colon + 2).starts_with("file name of");
-    const size_t semicolon = line.find("; ", colon);
+    std::string_view described = line.substr(colon + 2);
+    if (const size_t after = described.find("; after "); after != std::string_view::npos) {
+      p.after = std::string(described.substr(after + 8));
+      described = described.substr(0, after);
+    }
+    const size_t semicolon = described.find("; ");
     if (semicolon != std::string_view::npos)
-      p.settings = parse_settings(line.substr(semicolon + 2));
+      p.settings = parse_settings(described.substr(semicolon + 2));
     places.push_back(std::move(p));
   }
   return places;
@@ -125,6 +134,78 @@ class EntryCheck {
   std::vector<std::string> reported_;
 };
 
+using Cursor = std::pair<uint16_t, uint16_t>;  // x, y
+
+// Where the cursor stands after `pieces` drawn from the settings' place, when that is known.
+std::optional<Cursor> end_of(const WindowSettings& s, const std::vector<TextPiece>& pieces) {
+  std::optional<format::TextWindow> w = flow_window(s);
+  if (!w || !s[Setting::x] || !s[Setting::y] || !s[Setting::line_height]) return std::nullopt;
+  for (const TextPiece& p : pieces) {
+    if (p.kind == TextPiece::Kind::new_line) {
+      format::new_line(*w);
+    } else {
+      format::advance_cursor(*w);
+    }
+  }
+  return Cursor{w->x, w->y};
+}
+
+// The texts of every place as the check draws them (translated where a translation is given),
+// so that a text drawn where another ends starts where that one's translation ends.
+class PlaceFlow {
+ public:
+  void add(const Place& p, const std::vector<TextPiece>& pieces) {
+    ways_[p.name].push_back({p, &pieces});
+  }
+
+  // `p`'s settings, its cursor put where the text before it ends when it follows one.
+  WindowSettings start_of(const Place& p) {
+    WindowSettings s = p.settings;
+    if (p.after.empty()) return s;
+    const std::optional<Cursor> c = end_of_place(p.after, 0);
+    s[Setting::x] = c ? std::optional<uint16_t>(c->first) : std::nullopt;
+    s[Setting::y] = c ? std::optional<uint16_t>(c->second) : std::nullopt;
+    return s;
+  }
+
+ private:
+  // Chains of texts longer than this are not followed (a loop of them never ends).
+  static constexpr int max_chain = 64;
+
+  struct Way {
+    Place place;
+    const std::vector<TextPiece>* pieces;
+  };
+
+  std::optional<Cursor> end_of_place(const std::string& name, int depth) {
+    if (const auto known = ends_.find(name); known != ends_.end()) return known->second;
+    const auto ways = ways_.find(name);
+    if (ways == ways_.end() || depth > max_chain) return std::nullopt;
+    std::optional<Cursor> end;
+    bool first = true;
+    for (const Way& w : ways->second) {
+      WindowSettings s = w.place.settings;
+      if (!w.place.after.empty()) {
+        const std::optional<Cursor> c = end_of_place(w.place.after, depth + 1);
+        s[Setting::x] = c ? std::optional<uint16_t>(c->first) : std::nullopt;
+        s[Setting::y] = c ? std::optional<uint16_t>(c->second) : std::nullopt;
+      }
+      const std::optional<Cursor> e = end_of(s, *w.pieces);
+      if (first) {
+        end = e;
+      } else if (end != e) {
+        end.reset();
+      }
+      first = false;
+    }
+    ends_[name] = end;
+    return end;
+  }
+
+  std::map<std::string, std::vector<Way>> ways_;
+  std::map<std::string, std::optional<Cursor>> ends_;
+};
+
 void check_characters(EntryCheck& check, const std::vector<TextPiece>& pieces,
                       const GlyphCheck& glyphs) {
   for (const TextPiece& p : pieces) {
@@ -154,20 +235,36 @@ void check_characters(EntryCheck& check, const std::vector<TextPiece>& pieces,
 std::vector<std::string> check_entries(const std::vector<PoEntry>& entries,
                                        std::string_view po_name, const GlyphCheck& glyphs) {
   std::vector<std::string> out;
+  struct Checked {
+    std::string at;
+    std::vector<TextPiece> pieces;
+    std::vector<Place> places;
+  };
+  std::vector<Checked> checked;
+  checked.reserve(entries.size());
   for (const PoEntry& e : entries) {
     const bool translated = !e.translation.empty() && !e.fuzzy;
     const std::string& text = translated ? e.translation : e.id;
     const std::string at = std::string(po_name) + ':' + std::to_string(e.translation_line) + ": ";
     std::string error;
-    const std::optional<std::vector<TextPiece>> pieces = text_pieces(text, error);
+    std::optional<std::vector<TextPiece>> pieces = text_pieces(text, error);
     if (!pieces) {
       out.push_back(at + error);
       continue;
     }
-    EntryCheck check(at, *pieces, out);
-    check_characters(check, *pieces, glyphs);
-    for (const Place& p : places_of(e)) {
-      if (!p.file_name) check.flow(p);
+    checked.push_back({at, std::move(*pieces), places_of(e)});
+  }
+  PlaceFlow flows;
+  for (const Checked& c : checked) {
+    for (const Place& p : c.places) flows.add(p, c.pieces);
+  }
+  for (const Checked& c : checked) {
+    EntryCheck check(c.at, c.pieces, out);
+    check_characters(check, c.pieces, glyphs);
+    for (Place p : c.places) {
+      if (p.file_name) continue;
+      p.settings = flows.start_of(p);
+      check.flow(p);
     }
   }
   return out;

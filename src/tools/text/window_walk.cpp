@@ -73,7 +73,11 @@ class Walker {
       pos_ = deferred_[i];
       walk_block({World{}});
     }
-    return {found_, handed_over_};
+    std::map<SourcePlace, SourcePlace> follows;
+    for (const auto& [place, from] : follows_) {
+      if (from) follows[place] = *from;
+    }
+    return {found_, handed_over_, follows};
   }
 
  private:
@@ -150,6 +154,9 @@ class Walker {
   void record(const Worlds& worlds, const Token& literal) {
     const SourcePlace place{literal.pos.line, literal.pos.column};
     for (const World& w : worlds) {
+      // Kept only while every way that reaches the literal agrees.
+      const auto [it, first] = follows_.emplace(place, w.after);
+      if (!first && it->second != w.after) it->second.reset();
       SettingsChoice& choice = found_[place];
       if (std::find(choice.begin(), choice.end(), w.settings) != choice.end()) continue;
       choice.push_back(w.settings);
@@ -164,6 +171,7 @@ class Walker {
   void text(Worlds& worlds, const Token& literal) {
     record(worlds, literal);
     for (World& w : worlds) {
+      w.after = SourcePlace{literal.pos.line, literal.pos.column};
       if (!move_cursor(w.settings, literal.pieces)) {
         w.settings[Setting::x].reset();
         w.settings[Setting::y].reset();
@@ -202,11 +210,15 @@ class Walker {
     for (World& w : worlds) {
       w.settings[Setting::x].reset();
       w.settings[Setting::y].reset();
+      w.after.reset();
     }
   }
 
   void set(Worlds& worlds, Setting s, std::optional<uint16_t> v) {
-    for (World& w : worlds) w.settings[s] = v;
+    for (World& w : worlds) {
+      w.settings[s] = v;
+      if (s == Setting::x || s == Setting::y) w.after.reset();
+    }
   }
 
   // A constant at the end of a statement, or nothing (then the statement is read on).
@@ -232,6 +244,7 @@ class Walker {
       for (World& w : worlds) {
         w.settings[Setting::x] = w.settings[Setting::left];
         w.settings[Setting::y] = w.settings[Setting::top];
+        w.after.reset();
       }
       step();
       return;
@@ -318,9 +331,8 @@ class Walker {
   // `byte(char_advance, 0)` or `byte(line_height, 0)` up to the end of the statement: the
   // setting read (so that a variable holds its value), else nothing, the statement read on.
   std::optional<Setting> setting_read_to_end() {
-    if (!ident("byte") || !punct("(", 1) || at(2).kind != TokenKind::identifier ||
-        !punct(",", 3) || at(4).kind != TokenKind::number || at(4).number != 0 ||
-        !punct(")", 5)) {
+    if (!ident("byte") || !punct("(", 1) || at(2).kind != TokenKind::identifier || !punct(",", 3) ||
+        at(4).kind != TokenKind::number || at(4).number != 0 || !punct(")", 5)) {
       return std::nullopt;
     }
     if (at(6).kind != TokenKind::newline && !punct("}", 6) &&
@@ -460,6 +472,7 @@ class Walker {
   std::vector<size_t> deferred_;
   std::set<size_t> reached_blocks_;
   std::map<SourcePlace, SettingsChoice> found_;
+  std::map<SourcePlace, std::optional<SourcePlace>> follows_;
   std::map<std::string, Worlds> handed_over_;
 };
 
@@ -470,6 +483,7 @@ namespace {
 // One world for two of the same settings: what either knows of the variables.
 World joined(World a, const World& b) {
   a.settings = join(a.settings, b.settings);
+  if (a.after != b.after) a.after.reset();
   std::erase_if(a.facts, [&](const auto& f) {
     const auto it = b.facts.find(f.first);
     return it == b.facts.end() || it->second != f.second;

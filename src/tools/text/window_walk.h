@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +27,9 @@ struct World {
   std::map<char, bool> facts;
   std::map<char, uint16_t> values;
   WindowSettings settings;
+  // The literal whose end the cursor stands at, while nothing has moved it since: a text drawn
+  // there goes on from where that one ends, which a translation may move.
+  std::optional<SourcePlace> after;
   bool operator==(const World&) const = default;
 };
 using Worlds = std::vector<World>;
@@ -38,6 +42,8 @@ struct WalkResult {
   std::map<SourcePlace, SettingsChoice> texts;
   // What the script hands to each script it chains to or calls, by the name it gives.
   std::map<std::string, Worlds> handed_over;
+  // For a literal drawn where another one ended, on every path that reaches it: that one.
+  std::map<SourcePlace, SourcePlace> follows;
 };
 
 // The settings of a fresh start of the engine, where the game's first script begins.
