@@ -116,7 +116,7 @@ CLI::App* add_run_command(CLI::App& app, RunOptions& o) {
   add_scale(*run, o);
   run->add_flag("--fullscreen", o.fullscreen,
                 "Window: start full screen (Alt+Enter or F11 toggles; Tab held: fast-forward; F12: "
-                 "screenshot; F5: snapshot; F9: load the newest; Ctrl+Q: quit; F1: the other keys)");
+                "screenshot; F5: snapshot; F9: load the newest; Ctrl+Q: quit; F1: the other keys)");
   add_number(*run, "--reveal-ms", o.reveal_ms, {.min = 0, .max = 60'000},
              "Window: how long a full-screen circle reveal takes, 0 to 60000 ms; 0 at once "
              "(default 1500)");

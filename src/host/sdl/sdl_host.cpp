@@ -2,8 +2,8 @@
 
 #include <SDL.h>
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -18,8 +18,8 @@
 #include "host/display_picture.h"
 #include "host/game_clock.h"
 #include "host/player/drawing_pacer.h"
-#include "host/player/gamepad_map.h"
 #include "host/player/frame_pacer.h"
+#include "host/player/gamepad_map.h"
 #include "host/player/player_controls.h"
 #include "host/player/scancodes.h"
 #include "host/sdl/letterbox.h"

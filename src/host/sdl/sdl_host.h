@@ -15,8 +15,8 @@
 #include "host/dump_writer.h"
 #include "host/headless/event_schedule.h"
 #include "host/host.h"
-#include "host/player/game_events.h"
 #include "host/input_history.h"
+#include "host/player/game_events.h"
 
 namespace velmo::host::sdl {
 
