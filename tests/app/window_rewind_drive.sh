@@ -43,12 +43,18 @@ ticks_past() {
 win=$(player_window game) || give_up "no window titled game (its folder)"
 press 1
 press 2
-# Two seconds of ticks (60 a second), so that a point stands between the start and now.
-ticks_past 120 || give_up "the clock never came to tick 120"
+# Two and a half seconds of ticks (60 a second) past the presses, however late they came, so
+# that the first step back lands after them and a later one before them.
+pressed=$(grep " key space up" rec.events | tail -n 1 | cut -d ' ' -f 1)
+ticks_past $((pressed + 150)) || give_up "the clock never came to tick $((pressed + 150))"
 for ((step = 0; step < 60; step++)); do
   before=$(point)
   xdotool key BackSpace
   eventually moved_from "$before" || give_up "Backspace went no step back from '$before'"
+  # The recording starts again at once and takes the input of the catch-up as it is played:
+  # a move of the pointer recorded past the point says the run has caught up.
+  at=$(point | grep -o '[0-9]*$')
+  ticks_past $((at + 1)) || give_up "the run never went on past the rewind point $at"
   grep -q " key space down" rec.events || break
 done
 grep -q " key space down" rec.events && give_up "Backspace never went back before the presses"
