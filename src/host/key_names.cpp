@@ -16,14 +16,23 @@ struct NamedKey {
 };
 
 constexpr std::array named_keys{
-    NamedKey{"up", {0xE0, 0x48}, 2},      NamedKey{"down", {0xE0, 0x50}, 2},
-    NamedKey{"left", {0xE0, 0x4B}, 2},    NamedKey{"right", {0xE0, 0x4D}, 2},
-    NamedKey{"enter", {0x1C}, 1},         NamedKey{"space", {0x39}, 1},
-    NamedKey{"esc", {0x01}, 1},           NamedKey{"insert", {0xE0, 0x52}, 2},
-    NamedKey{"ctrl", {0x1D}, 1},          NamedKey{"kp8", {0x48}, 1},
-    NamedKey{"kp2", {0x50}, 1},           NamedKey{"kp4", {0x4B}, 1},
-    NamedKey{"kp6", {0x4D}, 1},           NamedKey{"kp0", {0x52}, 1},
+    NamedKey{"up", {0xE0, 0x48}, 2},
+    NamedKey{"down", {0xE0, 0x50}, 2},
+    NamedKey{"left", {0xE0, 0x4B}, 2},
+    NamedKey{"right", {0xE0, 0x4D}, 2},
+    NamedKey{"enter", {0x1C}, 1},
+    NamedKey{"space", {0x39}, 1},
+    NamedKey{"esc", {0x01}, 1},
+    NamedKey{"insert", {0xE0, 0x52}, 2},
+    NamedKey{"ctrl", {0x1D}, 1},
+    NamedKey{"kp8", {0x48}, 1},
+    NamedKey{"kp2", {0x50}, 1},
+    NamedKey{"kp4", {0x4B}, 1},
+    NamedKey{"kp6", {0x4D}, 1},
+    NamedKey{"kp0", {0x52}, 1},
     NamedKey{"kpenter", {0xE0, 0x1C}, 2},
+    NamedKey{"pageup", {0xE0, 0x49}, 2},
+    NamedKey{"pagedown", {0xE0, 0x51}, 2},
 };
 
 // Letters go by their place on the keyboard: each row's make codes run left to right.

@@ -252,7 +252,7 @@ TEST(WindowPlayer, AGameControllerPlaysAsKeysHotPluggedAndRecorded) {
 
   const std::string recording = record.str();
   for (const char* event : {" key enter down\n", " key enter up\n", " key right down\n",
-                            " key right up\n", " key scan:E0,51 down\n", " key scan:E0,D1 up\n"}) {
+                            " key right up\n", " key pagedown down\n", " key pagedown up\n"}) {
     EXPECT_NE(recording.find(event), std::string::npos) << event << " in\n" << recording;
   }
 }
@@ -643,8 +643,8 @@ TEST(WindowPlayer, TextLogSkipAndAutoAsAPersonTriesThemAndTheirReplay) {
   EXPECT_EQ(read_text(dir / "status.txt"), "0\n") << log;
   const std::string recording = read_text(dir / "rec.events");
   for (const char* taken : {" key l ", " key s ", " key a ", " key up ", " key esc ",
-                            // Page Up and F1, which have no names
-                            " key scan:E0,49 ", " key scan:3B "}) {
+                            // F1, which has no name
+                            " key pageup ", " key scan:3B "}) {
     EXPECT_EQ(recording.find(taken), std::string::npos) << taken << " reached the game\n"
                                                         << recording;
   }
