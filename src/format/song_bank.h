@@ -13,7 +13,7 @@
 // one of
 //
 //   80h-EFh  a channel message with its one or two data bytes (each below 80h)
-//   F0h      tempo: microseconds per quarter note, 3 bytes, not 0
+//   F0h      tempo: microseconds per quarter note, 3 bytes, not 0 (until the first, 500000)
 //   F1h      loop point: the end goes back here (at most one)
 //   FFh      end of song: the last byte of the events
 //
@@ -40,6 +40,8 @@ inline constexpr size_t max_songs = 255;
 inline constexpr uint32_t max_delta = (1u << 28) - 1;
 inline constexpr uint16_t max_division = 0x7FFF;
 inline constexpr uint32_t max_tempo = 0xFFFFFF;
+// A song's tempo until its first tempo event: 120 quarter notes a minute.
+inline constexpr uint32_t start_tempo = 500000;
 
 inline constexpr uint8_t tempo_code = 0xF0;
 inline constexpr uint8_t loop_code = 0xF1;

@@ -43,7 +43,7 @@ void MusicSequencer::play(const sb::Song& song, const MidiOut& out) {
   std::copy_n(song.events.begin(), size, s_.song.begin());
   s_.song_size = static_cast<uint16_t>(size);
   s_.division = song.division;
-  s_.tempo = s_.loop_tempo = default_tempo;
+  s_.tempo = s_.loop_tempo = sb::start_tempo;
   s_.channel_volume.fill(default_channel_volume);
   s_.sent.fill(0xFF);
 
