@@ -29,7 +29,6 @@ constexpr uint8_t control_change = 0xB0;
 constexpr uint8_t channel_volume_controller = 7;
 constexpr uint8_t all_notes_off_controller = 123;
 constexpr uint8_t default_channel_volume = 100;  // what a General MIDI synthesizer starts at
-constexpr uint32_t default_tempo = 500000;       // 120 quarter notes a minute
 constexpr uint64_t microseconds = 1000000;
 
 }  // namespace

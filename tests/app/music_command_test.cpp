@@ -11,6 +11,8 @@
 
 #include "format/song_bank.h"
 #include "platform/music_sequencer.h"
+#include "support/assemble.h"
+#include "support/engine_harness.h"
 #include "support/run_velmo.h"
 #include "support/temp_dir.h"
 #include "tools/music/midi_file.h"
@@ -100,6 +102,47 @@ TEST(MusicCommand, PacksMidiFilesOfAnotherProgramIntoABankThatPlaysThem) {
         "song 1: 1946 ticks (480 a quarter note), 2.03 s, 11 events, channels 1,2, loops at tick "
         "0\n"})
     EXPECT_NE(listing.find(line), std::string::npos) << listing;
+}
+
+// A game loads the bank as docs/formats.md says and plays it through MUSIC; the same game with
+// the offsets left at their start plays nothing and says so once.
+TEST(MusicCommand, APackedBankPlaysInAGameThroughTheMusicCalls) {
+  TempDir dir;
+  const MusicOptions o{.songs = {abc_to_midi(dir, "duet", duet)}, .bank = dir / "MUSIC.DAT"};
+  std::ostringstream out;
+  std::ostringstream err;
+  ASSERT_EQ(run_music_pack(o, out, err), 0) << err.str();
+  const std::string load = R"(
+      LET bank_select = 2
+      LOAD_DATA "music.dat", 0x200
+  )";
+  const std::string offsets = R"(
+      LET music_data_offset = 0x200
+      LET song_table_offset = 0x208
+  )";
+  const std::string play = R"(
+      MUSIC 0, 0
+      MUSIC 3, 0
+      MUSIC 3, 0
+      WAIT 100)";
+  for (const bool pointed : {true, false}) {
+    SCOPED_TRACE(pointed ? "offsets set" : "offsets left at A000h");
+    test::EngineHarness h;
+    h.add_file("music.dat", dir.read("MUSIC.DAT"));
+    const test::ScriptRun r = h.run(
+        test::assemble_script(".code\n" + load + (pointed ? offsets : "") + play + "\nEND\n"));
+    ASSERT_EQ(r.status, engine::ExitStatus::ok) << r.diagnostics;
+    EXPECT_EQ(h.session().pc().music.sequencer().playing(), pointed);
+    if (pointed) {
+      EXPECT_EQ(r.diagnostics, "");
+    } else {
+      EXPECT_EQ(r.diagnostics,
+                "velmo: music: the music data at 2B00h:A000h lies outside the music bank; it "
+                "plays nothing\n"
+                "velmo: music: a song was asked for before a song bank was given; it plays "
+                "nothing\n");
+    }
+  }
 }
 
 TEST(MusicCommand, RefusesSongsThatDoNotFitTheMusicBankWithTheSizeTheyNeed) {
