@@ -24,9 +24,10 @@ constexpr size_t max_midi_file = size_t{16} << 20;
 std::string song_line(size_t number, const sb::Song& song) {
   const mu::SongInfo info = mu::describe(song);
   std::string channels;
-  for (int ch = 0; ch < 16; ++ch)
-    if ((info.channels & (1u << ch)) != 0)
-      channels += (channels.empty() ? "" : ",") + std::to_string(ch + 1);
+  for (int ch = 0; ch < 16; ++ch) {
+    if ((info.channels & (1u << ch)) == 0) continue;
+    channels += (channels.empty() ? "" : ",") + std::to_string(ch + 1);
+  }
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.2f", info.seconds);
   std::string line = "song " + std::to_string(number) + ": " + std::to_string(info.ticks) +

@@ -69,9 +69,11 @@ Event next_event(std::span<const uint8_t> events, size_t& pos) {
 
 void put_event(std::vector<uint8_t>& events, const Event& event) {
   const uint32_t delta = std::min(event.delta, max_delta);
-  for (int shift = 21; shift > 0; shift -= 7)
-    if (delta >= (1u << shift))
+  for (int shift = 21; shift > 0; shift -= 7) {
+    if (delta >= (1u << shift)) {
       events.push_back(static_cast<uint8_t>(0x80 | ((delta >> shift) & 0x7F)));
+    }
+  }
   events.push_back(static_cast<uint8_t>(delta & 0x7F));
   switch (event.kind) {
     case Event::Kind::channel:
@@ -110,14 +112,16 @@ std::vector<Song> read(std::span<const uint8_t> bytes) {
   if (bytes.size() < table_offset + 1 ||
       !std::equal(signature.begin(), signature.end(), bytes.begin()))
     throw SongBankError("no song bank signature");
-  if (bytes[4] != version)
+  if (bytes[4] != version) {
     throw SongBankError("song bank version " + std::to_string(bytes[4]) + ", not " +
                         std::to_string(version));
+  }
   const size_t count = bytes[5];
   const size_t length = word_at(bytes, 6);
-  if (length > bytes.size() || length > max_bank_size)
+  if (length > bytes.size() || length > max_bank_size) {
     throw SongBankError("the song bank's length " + std::to_string(length) +
                         " runs past the music bank");
+  }
   if (count == 0 || frame_size(count) > length)
     throw SongBankError("the song table does not fit the song bank");
   const std::span<const uint8_t> bank = bytes.first(length);
@@ -129,9 +133,10 @@ std::vector<Song> read(std::span<const uint8_t> bytes) {
     Song song;
     song.division = word_at(bank, at);
     const size_t size = word_at(bank, at + 2);
-    if (song.division == 0 || song.division > max_division)
+    if (song.division == 0 || song.division > max_division) {
       throw SongBankError("song " + std::to_string(i) + " has " + std::to_string(song.division) +
                           " ticks per quarter note");
+    }
     if (at + song_header_size + size > length)
       throw SongBankError("song " + std::to_string(i) + " runs past the song bank");
     const auto events = bank.subspan(at + song_header_size, size);
@@ -158,13 +163,15 @@ size_t bank_size(std::span<const Song> songs) {
 
 std::vector<uint8_t> write(std::span<const Song> songs) {
   if (songs.empty()) throw SongBankError("a song bank holds one song at least");
-  if (songs.size() > max_songs)
+  if (songs.size() > max_songs) {
     throw SongBankError(std::to_string(songs.size()) + " songs; a song bank holds at most " +
                         std::to_string(max_songs));
+  }
   const size_t size = bank_size(songs);
-  if (size > max_bank_size)
+  if (size > max_bank_size) {
     throw SongBankError("the song bank needs " + std::to_string(size) +
                         " bytes; the music bank has " + std::to_string(max_bank_size));
+  }
   std::vector<uint8_t> out(signature.begin(), signature.end());
   out.push_back(version);
   out.push_back(static_cast<uint8_t>(songs.size()));

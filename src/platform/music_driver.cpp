@@ -77,9 +77,10 @@ std::vector<uint8_t> bank_bytes(Memory& memory, uint16_t segment, uint16_t size,
 
 void MusicDriver::take_bank(uint16_t segment, uint16_t offset) {
   bank_taken_ = false;
-  if (memory_ == nullptr || segment != bank_segment_ || offset >= bank_size_)
+  if (memory_ == nullptr || segment != bank_segment_ || offset >= bank_size_) {
     return refuse(outside, "the music data at " + hex(segment) + ":" + hex(offset) +
                                " lies outside the music bank; it plays nothing");
+  }
   try {
     sb::read(bank_bytes(*memory_, segment, bank_size_, offset));
   } catch (const sb::SongBankError& e) {
@@ -94,9 +95,10 @@ void MusicDriver::take_bank(uint16_t segment, uint16_t offset) {
 void MusicDriver::play(uint16_t segment, uint16_t offset) {
   if (!bank_taken_)
     return refuse(no_bank, "a song was asked for before a song bank was given; it plays nothing");
-  if (segment != bank_segment_ || offset >= bank_size_)
+  if (segment != bank_segment_ || offset >= bank_size_) {
     return refuse(outside, "the song at " + hex(segment) + ":" + hex(offset) +
                                " lies outside the music bank; it plays nothing");
+  }
   // The bank is read again: a script may have loaded something else over it since.
   const std::vector<uint8_t> bytes = bank_bytes(*memory_, segment, bank_size_, bank_offset_);
   std::vector<sb::Song> songs;

@@ -129,8 +129,11 @@ TEST(MusicCommand, APackedBankPlaysInAGameThroughTheMusicCalls) {
     SCOPED_TRACE(pointed ? "offsets set" : "offsets left at A000h");
     test::EngineHarness h;
     h.add_file("music.dat", dir.read("MUSIC.DAT"));
-    const test::ScriptRun r = h.run(
-        test::assemble_script(".code\n" + load + (pointed ? offsets : "") + play + "\nEND\n"));
+    std::string source = ".code\n" + load;
+    if (pointed) source += offsets;
+    source += play;
+    source += "\nEND\n";
+    const test::ScriptRun r = h.run(test::assemble_script(source));
     ASSERT_EQ(r.status, engine::ExitStatus::ok) << r.diagnostics;
     EXPECT_EQ(h.session().pc().music.sequencer().playing(), pointed);
     if (pointed) {

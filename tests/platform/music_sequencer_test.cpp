@@ -22,7 +22,8 @@ struct Heard {
   bool operator==(const Heard&) const = default;
 };
 
-void PrintTo(const Heard& h, std::ostream* os) {
+// GoogleTest looks for this name.
+void PrintTo(const Heard& h, std::ostream* os) {  // NOLINT(readability-identifier-naming)
   *os << "{" << h.tick << ", " << std::hex << int{h.status} << ", " << std::dec << int{h.data1}
       << ", " << int{h.data2} << "}";
 }
@@ -45,6 +46,7 @@ sb::Song song(uint16_t division, std::initializer_list<sb::Event> events) {
 
 std::vector<Heard> all_notes_off(int tick) {
   std::vector<Heard> off;
+  off.reserve(16);
   for (int ch = 0; ch < 16; ++ch) off.push_back({tick, static_cast<uint8_t>(0xB0 | ch), 123, 0});
   return off;
 }
