@@ -10,7 +10,8 @@
 //   6  volume BX, 0 to 127 (more is 127)
 //
 // Data that is no song bank, or lies outside the music bank, or a song that is none of the
-// bank's plays nothing; each kind of fault is told once to the diagnostics. Every call is
+// bank's plays nothing (and stops what played); each kind of fault is told once to the
+// diagnostics. Every call is
 // also reported to an observer (the music log).
 
 #include <cstdint>

@@ -104,8 +104,9 @@ TEST(MusicCommand, PacksMidiFilesOfAnotherProgramIntoABankThatPlaysThem) {
     EXPECT_NE(listing.find(line), std::string::npos) << listing;
 }
 
-// A game loads the bank as docs/formats.md says and plays it through MUSIC; the same game with
-// the offsets left at their start plays nothing and says so once.
+// A game loads the bank as docs/formats.md says and plays it through MUSIC, and the song plays on
+// when the game loads something else over the bank; the same game with the offsets left at
+// their start plays nothing and says so once.
 TEST(MusicCommand, APackedBankPlaysInAGameThroughTheMusicCalls) {
   TempDir dir;
   const MusicOptions o{.songs = {abc_to_midi(dir, "duet", duet)}, .bank = dir / "MUSIC.DAT"};
@@ -124,11 +125,14 @@ TEST(MusicCommand, APackedBankPlaysInAGameThroughTheMusicCalls) {
       MUSIC 0, 0
       MUSIC 3, 0
       MUSIC 3, 0
+      WAIT 100
+      LOAD_DATA "junk.dat", 0x200
       WAIT 100)";
   for (const bool pointed : {true, false}) {
     SCOPED_TRACE(pointed ? "offsets set" : "offsets left at A000h");
     test::EngineHarness h;
     h.add_file("music.dat", dir.read("MUSIC.DAT"));
+    h.add_file("junk.dat", std::vector<uint8_t>(300, 0xA5));
     std::string source = ".code\n" + load;
     if (pointed) source += offsets;
     source += play;
