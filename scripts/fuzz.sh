@@ -4,7 +4,7 @@
 # SECONDS seconds in all (default 60): a fifth each for the script interpreter and the picture
 # decoder, three twentieths each for the assembler and the disassembler round trip, a tenth
 # each for save files loaded into a running script, the archive reader and the glyph file
-# reader. Each runs on a copy of its own seeds (fuzz/corpus/TARGET/), so that the inputs it
+# reader, and a twentieth more for the song bank played by the music driver. Each runs on a copy of its own seeds (fuzz/corpus/TARGET/), so that the inputs it
 # finds never land in fuzz/corpus. A finding is kept in build-asan/findings/ and fails the run.
 #   scripts/fuzz.sh [SECONDS] [extra libFuzzer options...]
 set -euo pipefail
@@ -17,7 +17,7 @@ build=build-asan
 
 cmake -S . -B "$build" -G Ninja -C cmake/sanitize.cmake >/dev/null
 cmake --build "$build" -j "$jobs" --target script_fuzzer save_fuzzer asm_fuzzer disasm_fuzzer \
-  image_fuzzer archive_fuzzer glyph_file_fuzzer
+  image_fuzzer archive_fuzzer glyph_file_fuzzer song_bank_fuzzer
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/velmo-corpus-XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -45,6 +45,7 @@ run disasm_fuzzer $((seconds * 3 / 20)) -dict=fuzz/script.dict
 run image_fuzzer $((seconds / 5))
 run archive_fuzzer $((seconds / 10))
 run glyph_file_fuzzer $((seconds / 10))
+run song_bank_fuzzer $((seconds / 20))
 
 if [ "$status" -ne 0 ]; then
   echo "A fuzzer found a fault (exit status $status); the input is in $build/findings/" >&2

@@ -1,6 +1,7 @@
 # Every include between the folders of src/ runs down the layers docs/architecture.md draws:
 # what each folder may include is listed here, one line a folder. The platform takes from the
-# hosts only their two interfaces, host.h and font_source.h; the tools and the engine never
+# hosts only their two interfaces, host.h and font_source.h, and from the formats only the
+# song bank that its music driver plays; the tools and the engine never
 # meet; the app, at the top, may include everything.
 #
 #   cmake -DSOURCE_DIR=src -P source_layers.cmake
@@ -15,7 +16,7 @@ get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
 set(allowed_common "common/")
 set(allowed_format "format/")
 set(allowed_host "host/;format/;common/")
-set(allowed_platform "platform/;host/host.h;host/font_source.h;common/")
+set(allowed_platform "platform/;host/host.h;host/font_source.h;format/song_bank.h;common/")
 set(allowed_engine "engine/;platform/;format/;common/")
 set(allowed_tools "tools/;format/;common/")
 set(folders common format host platform engine tools app)

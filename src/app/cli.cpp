@@ -10,6 +10,7 @@
 #include "app/archive_command.h"
 #include "app/font_command.h"
 #include "app/image_command.h"
+#include "app/music_command.h"
 #include "app/number_option.h"
 #include "app/run_command.h"
 #include "app/save_command.h"
@@ -323,6 +324,26 @@ TextCommands add_text_command(CLI::App& app, TextOptions& o) {
   return c;
 }
 
+struct MusicCommands {
+  CLI::App* pack = nullptr;
+  CLI::App* info = nullptr;
+};
+
+MusicCommands add_music_command(CLI::App& app, MusicOptions& o) {
+  CLI::App* cmd = app.add_subcommand("music", "Pack MIDI files into a song bank, and show one.");
+  cmd->require_subcommand(1);
+  MusicCommands c;
+  c.pack = cmd->add_subcommand("pack", "Make a song bank of Standard MIDI Files (format 0 or 1).");
+  c.pack->add_option("SONGS", o.songs, "The MIDI files, song 0 first (at most 255)")->required();
+  c.pack->add_option("-o,--output", o.bank, "The song bank to write")->required();
+  c.pack->footer(
+      "A marker \"loop\" or controller 111 marks the loop point. The bank must fit the 8 KiB "
+      "music bank; a script loads it with LOAD_DATA (docs/formats.md).");
+  c.info = cmd->add_subcommand("info", "Show a song bank's songs: length, events, channels, loop.");
+  c.info->add_option("FILE", o.bank, "The song bank")->required();
+  return c;
+}
+
 }  // namespace
 
 int main_entry(int argc, char** argv) {
@@ -347,6 +368,8 @@ int main_entry(int argc, char** argv) {
   const FontCommands font = add_font_command(app, font_options);
   TextOptions text_options;
   const TextCommands text = add_text_command(app, text_options);
+  MusicOptions music_options;
+  const MusicCommands music = add_music_command(app, music_options);
 
   try {
     app.parse(argc, argv);
@@ -377,6 +400,8 @@ int main_entry(int argc, char** argv) {
   if (text.extract->parsed()) return run_text_extract(text_options, std::cerr);
   if (text.insert->parsed()) return run_text_insert(text_options, std::cerr);
   if (text.check->parsed()) return run_text_check(text_options, std::cout, std::cerr);
+  if (music.pack->parsed()) return run_music_pack(music_options, std::cout, std::cerr);
+  if (music.info->parsed()) return run_music_info(music_options, std::cout, std::cerr);
   return run_game(run, std::cout, std::cerr);
 }
 

@@ -308,6 +308,7 @@ int run_game(const RunOptions& o, std::ostream& out, std::ostream& err) {
   s.dump_planes = o.dump_planes;
   s.dump_screen = o.dump_screen;
   s.music_log = o.music_log;
+  s.music_tick_hz = o.tick_hz;
   s.trace = o.trace;
   s.text_log = o.text_log;
   s.console = &out;

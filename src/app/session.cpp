@@ -102,6 +102,9 @@ void Session::start() {
     own_host_->attach_log(&history_);
   }
   pc_.dos.set_command_tail(options_.command_tail);
+  pc_.music.set_bank(engine::layout::music_bank_segment, engine::layout::music_bank_size);
+  pc_.music.set_tick_rate(options_.music_tick_hz);
+  pc_.music.set_diagnostics([this](const std::string& text) { engine_.message(text); });
   open_music_log();
   attach_player();
   trace_.open(options_.trace);

@@ -41,6 +41,8 @@ struct SessionOptions {
   uint8_t directory_key = 0x00;      // the archive directory key, see EngineOptions
   // A tick after this many turns without one (0: never), so that busy loops go on.
   uint64_t turns_per_tick = host::default_turns_per_tick;
+  // The ticks a second that the music driver's songs keep time by (--tick-hz).
+  uint32_t music_tick_hz = 60;
 
   std::optional<std::filesystem::path> dump_state;
   std::optional<std::filesystem::path> dump_segment;

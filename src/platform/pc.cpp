@@ -15,7 +15,7 @@ Pc::Pc(const PcConfig& config, host::Host& host)
   video_bios.set_font_source(config.fonts);
   if (config.mouse_driver) mouse.install(interrupts, memory);
   ems.install(memory, interrupts);
-  music.install(interrupts);
+  music.install(interrupts, memory);
   dos.install();
   dos.set_machine(this);
 }
