@@ -18,7 +18,8 @@ cd "$(dirname "$0")"
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev clang-format clang-tidy libgtest-dev
           libbenchmark-dev libcli11-dev libpng-dev libfreetype-dev
           zlib1g-dev xfonts-shinonome libgettextpo-dev gettext
-          libsdl2-dev xvfb xauth xdotool x11-utils x11-apps valgrind bc)
+          libsdl2-dev xvfb xauth xdotool x11-utils x11-apps valgrind bc
+          libfluidsynth-dev timgm6mb-soundfont sox abcmidi)
 
 # The web build: the compiler, node to run its tests, GoogleTest's sources to build them with,
 # and the browser that the page's test drives.

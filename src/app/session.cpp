@@ -88,6 +88,7 @@ void Session::start() {
   if (own_host_) own_host_->set_turns_per_tick(options_.turns_per_tick);
   pc_.dos.set_command_tail(options_.command_tail);
   open_music_log();
+  pc_.music.set_midi_out(options_.music_out);
   attach_player();
   trace_.open(options_.trace);
   text_log_.open(options_.text_log);

@@ -30,6 +30,7 @@ class HeadlessHost : public Host {
   HostRequest wait_for_key(Machine& machine) override;
   void console_write(std::string_view text) override;
   void attach_dumps(DumpWriter* dumps) override { clock_.attach_dumps(dumps); }
+  void attach_ticks(TickObserver* ticks) override { clock_.attach_ticks(ticks); }
 
   // Back to tick 0 with the whole schedule ahead, as a new host would be.
   void restart();

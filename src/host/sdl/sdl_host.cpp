@@ -16,12 +16,13 @@
 #include "host/display_picture.h"
 #include "host/game_clock.h"
 #include "host/player/drawing_pacer.h"
-#include "host/player/gamepad_map.h"
 #include "host/player/frame_pacer.h"
+#include "host/player/gamepad_map.h"
 #include "host/player/player_controls.h"
 #include "host/player/scancodes.h"
 #include "host/sdl/letterbox.h"
 #include "host/sdl/recorder.h"
+#include "host/sdl/sdl_audio.h"
 #include "host/text_console.h"
 
 namespace velmo::host::sdl {
@@ -100,6 +101,7 @@ class WindowHost final : public SdlHost {
   void show_error(std::string_view message) override;
   uint64_t clock() const override;
   bool quit_requested() const override;
+  void music(const sound::SynthMessage& message) override;
 
  private:
   struct Impl;
@@ -161,6 +163,7 @@ struct WindowHost::Impl {
   std::ostream& diagnostics;
   std::optional<Recorder> recorder;
   DumpWriter* dumps = nullptr;
+  std::unique_ptr<SdlAudio> audio;  // the music, when the window was asked for sound
 
   bool video_started = false;
   SDL_Window* window = nullptr;
@@ -388,7 +391,8 @@ void WindowHost::Impl::handle_key(const SDL_KeyboardEvent& key) {
   if (down) {
     const bool hotkey = (code == SDL_SCANCODE_Q && (mod & KMOD_CTRL) != 0) ||
                         (code == SDL_SCANCODE_RETURN && (mod & KMOD_ALT) != 0) ||
-                        code == SDL_SCANCODE_F11 || code == SDL_SCANCODE_F12;
+                        code == SDL_SCANCODE_F11 || code == SDL_SCANCODE_F12 ||
+                        (code == SDL_SCANCODE_M && (mod & (KMOD_CTRL | KMOD_ALT)) == 0);
     if (hotkey) {
       swallowed.insert(code);
       if (key.repeat != 0) return;
@@ -396,6 +400,8 @@ void WindowHost::Impl::handle_key(const SDL_KeyboardEvent& key) {
         quit_requested = true;
       } else if (code == SDL_SCANCODE_F12) {
         take_screenshot();
+      } else if (code == SDL_SCANCODE_M) {
+        if (audio) audio->toggle_mute();
       } else {
         toggle_fullscreen();
       }
@@ -528,6 +534,10 @@ HostRequest WindowHost::Impl::advance(Machine& machine, PollGate& gate) {
 
 WindowHost::WindowHost(SdlOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {
   impl_->open_window();
+  if (impl_->options.sound) {
+    impl_->audio = std::make_unique<SdlAudio>(*impl_->options.sound, impl_->diagnostics);
+    impl_->clock.attach_ticks(impl_->audio.get());
+  }
   if (impl_->options.record != nullptr) {
     impl_->recorder.emplace(*impl_->options.record, impl_->options.title);
     impl_->clock.attach_log(&*impl_->recorder);
@@ -621,6 +631,10 @@ player::GameEvents& WindowHost::game_events() {
 void WindowHost::show_error(std::string_view message) {
   const std::string text(message);
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "velmo", text.c_str(), impl_->window);
+}
+
+void WindowHost::music(const sound::SynthMessage& message) {
+  if (impl_->audio) impl_->audio->post(message);
 }
 
 uint64_t WindowHost::clock() const {

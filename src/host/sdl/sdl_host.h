@@ -15,6 +15,8 @@
 #include "host/headless/event_schedule.h"
 #include "host/host.h"
 #include "host/player/game_events.h"
+#include "host/sound/sound_options.h"
+#include "host/sound/synthesizer.h"
 
 namespace velmo::host::sdl {
 
@@ -34,6 +36,8 @@ struct SdlOptions {
   std::ostream* record = nullptr;        // the events file of --record, if any
   std::ostream* console = nullptr;       // what DOS writes to the console
   std::ostream* diagnostics = nullptr;   // where screenshots are announced
+  // The music through the desktop's audio (none: the window is silent).
+  std::optional<sound::SoundOptions> sound;
 };
 
 // The window's host. Its code and SDL live in a module of their own (libvelmo_window.so),
@@ -55,6 +59,8 @@ class SdlHost : public Host {
   virtual uint64_t clock() const = 0;
   // The player asked to quit (window closed, Ctrl+Q).
   virtual bool quit_requested() const = 0;
+  // A message of the music driver, played at the tick of the game's clock it came in.
+  virtual void music(const sound::SynthMessage& message) = 0;
 };
 
 // Loads the window module (once a process) and opens the window; throws std::runtime_error
