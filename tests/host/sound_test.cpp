@@ -2,6 +2,7 @@
 // tick, each tick renders its share of the sample rate, the gain glides, and the WAV file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
