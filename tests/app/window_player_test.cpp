@@ -255,6 +255,20 @@ TEST(WindowPlayer, AGameControllerPlaysAsKeysHotPluggedAndRecorded) {
   }
 }
 
+// A window with music on SDL's window-less video driver; what it says goes to `said`, the
+// console nowhere.
+std::unique_ptr<host::sdl::SdlHost> open_music_window(const host::sound::SoundOptions& sound,
+                                                      std::ostream& said) {
+  static std::ostringstream console;
+  host::sdl::SdlOptions w;
+  w.title = "MUSIC.SCR";
+  w.scale = 1;
+  w.console = &console;
+  w.diagnostics = &said;
+  w.sound = sound;
+  return host::sdl::open_sdl_host(w);
+}
+
 // The music through the audio device (SDL's disk driver, which writes what it plays to a file,
 // at the pace of a device): it fades in from silence, a note sounds, M mutes it and the game
 // never sees the key, and the window's end leaves silence.
@@ -267,13 +281,8 @@ TEST(WindowPlayer, MusicPlaysThroughTheAudioDeviceAndMMutesIt) {
   std::ostringstream quiet;
   host::Log log;
   host::RecordingMachine machine(log);
-  host::sdl::SdlOptions w;
-  w.title = "MUSIC.SCR";
-  w.scale = 1;
-  w.console = &quiet;
-  w.diagnostics = &quiet;
-  w.sound = host::sound::SoundOptions{};
-  std::unique_ptr<host::sdl::SdlHost> window = host::sdl::open_sdl_host(w);
+  std::unique_ptr<host::sdl::SdlHost> window =
+      open_music_window(host::sound::SoundOptions{}, quiet);
   const auto ticks = [&](int n) {
     for (int i = 0; i < n; ++i) window->wait(machine);
   };
@@ -315,6 +324,41 @@ TEST(WindowPlayer, MusicPlaysThroughTheAudioDeviceAndMMutesIt) {
   const size_t total_ticks = samples.size() / 2 / frames_a_tick;
   EXPECT_LT(rms(total_ticks - 20, total_ticks), 1.0) << "muted to the end";
   EXPECT_EQ(std::count(log.begin(), log.end(), "key 32"), 0) << "M is the player's";
+}
+
+// Without a SoundFont or an audio device the window plays on, silent, and says so once.
+TEST(WindowPlayer, WithoutSoundFontOrAudioDeviceTheGamePlaysSilent) {
+  struct Case {
+    const char* what;
+    const char* driver;
+    const char* soundfont;
+    const char* says;
+  };
+  const std::vector<Case> cases = {
+      {"no SoundFont", "disk", "/nonexistent/gm.sf2", "/nonexistent/gm.sf2"},
+      {"no audio device", "no-such-driver", nullptr, "audio"},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ScopedEnv video("SDL_VIDEODRIVER", "dummy");
+    const ScopedEnv audio("SDL_AUDIODRIVER", c.driver);
+    const ScopedEnv file("SDL_DISKAUDIOFILE", (dir / "played.raw").c_str());
+    std::ostringstream said;
+    host::Log log;
+    host::RecordingMachine machine(log);
+    host::sound::SoundOptions sound;
+    if (c.soundfont != nullptr) sound.soundfont = c.soundfont;
+    std::unique_ptr<host::sdl::SdlHost> window = open_music_window(sound, said);
+    window->music({0x90, 60, 100});
+    for (int i = 0; i < 3; ++i) window->wait(machine);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "tick"), 3);
+    window.reset();
+    const std::string text = said.str();
+    EXPECT_NE(text.find(c.says), std::string::npos) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    EXPECT_NE(text.find("plays silent"), std::string::npos) << text;
+  }
 }
 
 // Ctrl+Q ends the run in order wherever the game is: a loop that never waits (with the
