@@ -18,7 +18,8 @@ cd "$(dirname "$0")"
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev clang-format clang-tidy libgtest-dev
           libbenchmark-dev libcli11-dev libpng-dev libfreetype-dev
           zlib1g-dev xfonts-shinonome libgettextpo-dev gettext
-          libsdl2-dev xvfb xauth xdotool x11-utils x11-apps valgrind bc abcmidi)
+          libsdl2-dev xvfb xauth xdotool x11-utils x11-apps valgrind bc
+          libfluidsynth-dev timgm6mb-soundfont sox abcmidi)
 
 # The web build: the compiler, node to run its tests, GoogleTest's sources to build them with,
 # and the browser that the page's test drives.
@@ -114,6 +115,8 @@ web() {
   # demo's archives and the two default fonts baked into a glyph file from the native build.
   cmake -S . -B build-ci -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMO_WERROR=ON >/dev/null
   cmake --build build-ci -j "$jobs" --target src/sjis_table.cpp velmo velmo_demo
+  # The page's synthesizer, js-synthesizer, from the npm registry as web/package-lock.json pins it.
+  npm ci --prefix web --no-audit --no-fund
   build-ci/src/velmo font bake -o build-ci/velmo-glyphs.vgf
   emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMO_WERROR=ON \
     -DVELMO_SJIS_TABLE="$PWD/build-ci/src/sjis_table.cpp" >/dev/null
@@ -135,6 +138,8 @@ web() {
   node tests/web/device_check.mjs build-web
   echo "The player's own keys in the page: skip to the title's menu, the text log, the wheel, F1"
   node tests/web/player_check.mjs build-web
+  echo "The page's music: no audio before a gesture, then the synthesizer plays what it is fed"
+  node tests/web/sound_check.mjs build-web
   echo "The page that plays the demo: build-web/index.html. Serve it and open it:"
   echo "  python3 -m http.server -b 127.0.0.1 -d build-web 8000   # then http://127.0.0.1:8000/"
 }

@@ -64,6 +64,12 @@ endif()
 set(VELMO_PAGE_DIR ${CMAKE_BINARY_DIR} CACHE PATH "Where the page is written")
 set(VELMO_PAGE_GAME "" CACHE PATH "The demo's game folder of a native build (its velm0.dat, velm1.dat)")
 set(VELMO_PAGE_GLYPHS "" CACHE FILEPATH "A glyph file baked by a native build (velmo font bake)")
+# The music: js-synthesizer from the npm registry (web/package.json, installed by ./build.sh web)
+# and the General MIDI SoundFont of the window, served beside the page.
+set(VELMO_PAGE_NPM ${PROJECT_SOURCE_DIR}/web/node_modules CACHE PATH
+    "Where npm installed the page's packages (npm ci --prefix web)")
+set(VELMO_PAGE_SOUNDFONT /usr/share/sounds/sf2/TimGM6mb.sf2 CACHE FILEPATH
+    "The SoundFont the page's music plays with")
 function(velmo_web_page target)
   if(NOT VELMO_WEB_EXCEPTIONS STREQUAL "-fexceptions")
     message(FATAL_ERROR "The page sleeps with ASYNCIFY, which needs -DVELMO_WEB_EXCEPTIONS=-fexceptions")
@@ -74,6 +80,20 @@ function(velmo_web_page target)
                           "(./build.sh web does)")
     endif()
   endforeach()
+  set(synthesizer ${VELMO_PAGE_NPM}/js-synthesizer)
+  set(sound_files ${PROJECT_SOURCE_DIR}/web/sound.js ${synthesizer}/dist/js-synthesizer.min.js
+      ${synthesizer}/dist/js-synthesizer.worklet.min.js ${VELMO_PAGE_SOUNDFONT})
+  foreach(file ${sound_files} ${synthesizer}/externals/libfluidsynth-2.4.6.js)
+    if(NOT EXISTS ${file})
+      message(FATAL_ERROR "The page's music needs ${file}: npm ci --prefix web installs "
+                          "js-synthesizer, Debian's timgm6mb-soundfont the SoundFont")
+    endif()
+  endforeach()
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${sound_files} ${VELMO_PAGE_DIR}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different
+            ${synthesizer}/externals/libfluidsynth-2.4.6.js ${VELMO_PAGE_DIR}/libfluidsynth.js
+    VERBATIM)
   set(shell ${PROJECT_SOURCE_DIR}/web/shell.html)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME index SUFFIX .html
     RUNTIME_OUTPUT_DIRECTORY ${VELMO_PAGE_DIR} LINK_DEPENDS

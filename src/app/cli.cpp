@@ -17,6 +17,7 @@
 #include "app/script_commands.h"
 #include "app/text_command.h"
 #include "common/message_text.h"
+#include "host/sound/fluid_synthesizer.h"
 
 namespace velmo::app {
 
@@ -149,6 +150,15 @@ CLI::App* add_run_command(CLI::App& app, RunOptions& o) {
                   "At the end, write pages 0-3, planes 0-3 (512,000 bytes)");
   run->add_option("--dump-screen", o.dump_screen, "At the end, write the 640x480 screen as PNG");
   run->add_option("--music-log", o.music_log, "Write one line per music driver call");
+  run->add_option("--audio-dump", o.audio_dump,
+                  "Headless: write the music as a WAV file, in step with the virtual clock "
+                  "(--tick-hz ticks a second)");
+  run->add_option("--soundfont", o.soundfont,
+                  std::string("The General MIDI SoundFont the music plays with (default ") +
+                      host::sound::default_soundfont + ")");
+  add_number(*run, "--volume", o.volume, {.min = 0, .max = 100},
+             "The music's volume, 0 to 100 (default 100)");
+  run->add_flag("--mute", o.mute, "Start with the music muted (M toggles it in the window)");
   run->add_option("--trace", o.trace,
                   "Write each statement as it runs: script, offset, mnemonic, arguments");
   run->add_option("--text-log", o.text_log,

@@ -14,6 +14,8 @@
 #include "host/fonts/jis_font_source.h"
 #include "host/headless/headless_host.h"
 #include "host/sdl/sdl_host.h"
+#include "host/sound/fluid_synthesizer.h"
+#include "host/sound/music_dump.h"
 #include "platform/dos_path.h"
 
 namespace velmo::app {
@@ -128,11 +130,34 @@ bool check_mode(const RunOptions& o, std::ostream& err) {
     }
     return true;
   }
+  if (o.audio_dump) return refuse("--audio-dump", "renders a --headless run's music");
   if (o.events) return refuse("--events", "schedules input for a --headless run");
   if (o.max_ticks) return refuse("--max-ticks", "limits a --headless run");
   if (o.max_turns) return refuse("--max-steps", "limits a --headless run");
   if (o.max_work) return refuse("--max-work", "limits a --headless run");
   return true;
+}
+
+host::sound::SoundOptions sound_options(const RunOptions& o) {
+  host::sound::SoundOptions s;
+  if (o.soundfont) s.soundfont = *o.soundfont;
+  s.volume = o.volume;
+  s.mute = o.mute;
+  return s;
+}
+
+// The music of a headless run, rendered on its clock; silent, once said, without a SoundFont.
+std::unique_ptr<host::sound::MusicDump> open_music_dump(const RunOptions& o, std::ostream& err) {
+  const host::sound::SoundOptions s = sound_options(o);
+  std::string error;
+  std::unique_ptr<host::sound::Synthesizer> synth =
+      host::sound::open_fluid_synthesizer({.soundfont = s.soundfont, .threads = false}, error);
+  if (!synth) {
+    err << "velmo: no music: " << printable(error) << "; " << quoted(*o.audio_dump)
+        << " holds silence\n";
+    synth = std::make_unique<host::sound::SilentSynthesizer>();
+  }
+  return std::make_unique<host::sound::MusicDump>(std::move(synth), o.tick_hz, s.gain());
 }
 
 // The window player's host, or nothing (and why, on `err`) when no window can be opened.
@@ -161,6 +186,7 @@ std::unique_ptr<host::sdl::SdlHost> open_window(
       return std::string(e.what());
     }
   };
+  w.sound = sound_options(o);
   try {
     return host::sdl::open_sdl_host(std::move(w));
   } catch (const std::exception& e) {
@@ -271,10 +297,15 @@ int run_game(const RunOptions& o, std::ostream& out, std::ostream& err) {
   host::HeadlessHost* headless_host = nullptr;
   host::sdl::SdlHost* window = nullptr;
   std::ofstream record;
+  std::unique_ptr<host::sound::MusicDump> music_dump;
   if (o.headless) {
     auto headless = std::make_unique<host::HeadlessHost>(std::move(events), o.max_ticks, out);
     headless->set_turns_per_tick(o.turns_per_tick);
     headless_host = headless.get();
+    if (o.audio_dump) {
+      music_dump = open_music_dump(o, err);
+      headless->attach_ticks(music_dump.get());
+    }
     host = std::move(headless);
   } else {
     if (o.record) {
@@ -309,6 +340,16 @@ int run_game(const RunOptions& o, std::ostream& out, std::ostream& err) {
   s.dump_screen = o.dump_screen;
   s.music_log = o.music_log;
   s.music_tick_hz = o.tick_hz;
+  if (music_dump) {
+    s.music_out = [dump = music_dump.get()](const platform::MidiMessage& m) {
+      dump->post({m.status, m.data1, m.data2});
+    };
+  }
+  if (window != nullptr) {
+    s.music_out = [window](const platform::MidiMessage& m) {
+      window->music({m.status, m.data1, m.data2});
+    };
+  }
   s.trace = o.trace;
   s.text_log = o.text_log;
   s.console = &out;
@@ -327,6 +368,14 @@ int run_game(const RunOptions& o, std::ostream& out, std::ostream& err) {
   int status = static_cast<int>(session->run());
   if (window != nullptr)
     status = run_again_on_request(*session, *window, o, record, diagnostics, status);
+  int status = static_cast<int>(session->run());
+  if (music_dump) {
+    const std::string problem = host::write_dump_file(*o.audio_dump, music_dump->wav());
+    if (!problem.empty()) {
+      diagnostics << "velmo: cannot write " << quoted(*o.audio_dump) << ": " << problem << '\n';
+      if (status == 0) status = static_cast<int>(engine::ExitStatus::file_error);
+    }
+  }
   // The engine names the file as the game asked for it; say where it was looked for.
   const std::optional<std::filesystem::path> script =
       platform::resolve_dos_name(p->script, p->game_dir, save_dir.value_or(""));

@@ -47,6 +47,11 @@ struct RunOptions {
   std::optional<std::filesystem::path> dump_planes;
   std::optional<std::filesystem::path> dump_screen;
   std::optional<std::filesystem::path> music_log;
+  // The music: headless into a WAV file, in the window through the desktop's audio.
+  std::optional<std::filesystem::path> audio_dump;
+  std::optional<std::filesystem::path> soundfont;  // default: the General MIDI SoundFont
+  uint32_t volume = 100;                           // 0 to 100
+  bool mute = false;
   std::optional<std::filesystem::path> trace;
   std::optional<std::filesystem::path> text_log;
 };

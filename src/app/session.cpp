@@ -106,6 +106,7 @@ void Session::start() {
   pc_.music.set_tick_rate(options_.music_tick_hz);
   pc_.music.set_diagnostics([this](const std::string& text) { engine_.message(text); });
   open_music_log();
+  pc_.music.set_midi_out(options_.music_out);
   attach_player();
   trace_.open(options_.trace);
   text_log_.open(options_.text_log);

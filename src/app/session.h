@@ -8,6 +8,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -49,6 +50,8 @@ struct SessionOptions {
   std::optional<std::filesystem::path> dump_planes;
   std::optional<std::filesystem::path> dump_screen;
   std::optional<std::filesystem::path> music_log;
+  // Where the music driver's messages go (the sound of the host); none: nowhere.
+  std::function<void(const platform::MidiMessage&)> music_out;
   std::optional<std::filesystem::path> trace;     // the statement trace
   std::optional<std::filesystem::path> text_log;  // every text shown
   // Keep a copy of the data segment and the planes as they were at the end (for tests).

@@ -1,7 +1,8 @@
 // The page's program: the page calls velmo_play with a game folder of its virtual file system
 // (the demo's preloaded archives, or a folder the player opened) and a save folder in IndexedDB,
 // and velmo_stop to end the run before it starts another; velmo_replay plays an events file
-// through the page's own host.
+// through the page's own host. The music driver's messages go to the page's synthesizer;
+// velmo_feed_music hands it one as the driver would (the browser test's hook).
 
 #include <emscripten.h>
 
@@ -21,8 +22,12 @@ namespace {
 velmo::host::web::WebHost* running = nullptr;
 
 velmo::app::SessionOptions session_options(const char* game_dir, const char* tail,
-                                           const char* save_dir, velmo::host::FontSource& fonts) {
+                                           const char* save_dir, velmo::host::FontSource& fonts,
+                                           velmo::host::web::WebHost& host) {
   velmo::app::SessionOptions s;
+  s.music_out = [&host](const velmo::platform::MidiMessage& m) {
+    host.music({m.status, m.data1, m.data2});
+  };
   s.pc.dos.game_dir = game_dir;
   s.pc.dos.save_dir = save_dir;
   s.pc.mouse_driver = true;
@@ -42,7 +47,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int velmo_play(const char* game_dir, const char*
     velmo::host::fonts::GlyphFontSource fonts(velmo::host::fonts::read_glyph_file(glyphs));
     velmo::host::web::WebHost host(velmo::host::web::WebOptions{});
     running = &host;
-    velmo::app::SessionOptions s = session_options(game_dir, tail, save_dir, fonts);
+    velmo::app::SessionOptions s = session_options(game_dir, tail, save_dir, fonts, host);
     s.player = &host.game_events();
     const auto session = std::make_unique<velmo::app::Session>(std::move(s), host);
     const int status = static_cast<int>(session->run());
@@ -67,7 +72,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int velmo_replay(const char* game_dir, const cha
     velmo::host::web::WebHost host(velmo::host::web::WebOptions{
         .tick_hz = std::nullopt, .max_ticks = static_cast<uint64_t>(max_ticks), .reveal_ms = 0});
     host.play(velmo::host::load_events(events));
-    velmo::app::SessionOptions s = session_options(game_dir, tail, save_dir, fonts);
+    velmo::app::SessionOptions s = session_options(game_dir, tail, save_dir, fonts, host);
     s.dump_state = state_out;
     s.dump_planes = planes_out;
     const auto session = std::make_unique<velmo::app::Session>(std::move(s), host);
@@ -80,6 +85,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE int velmo_replay(const char* game_dir, const cha
 
 extern "C" EMSCRIPTEN_KEEPALIVE void velmo_stop() {
   if (running != nullptr) running->request_quit();
+}
+
+// A message for the running game's music, taken at its next tick as the driver's are.
+extern "C" EMSCRIPTEN_KEEPALIVE void velmo_feed_music(int status, int data1, int data2) {
+  if (running != nullptr) {
+    running->music(
+        {static_cast<uint8_t>(status), static_cast<uint8_t>(data1), static_cast<uint8_t>(data2)});
+  }
 }
 
 // The page starts the runs itself, once its files are in place.

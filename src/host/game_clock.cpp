@@ -70,6 +70,7 @@ HostRequest GameClock::tick(Machine& machine, PollGate& gate) {
   last_look_turn_ = gate.turns;
   set_gate(gate);
   machine.tick();
+  if (ticks_observer_ != nullptr) ticks_observer_->ticked();
   // A quick click's release goes out after the tick that follows its press, before that tick's
   // input.
   buttons_.ticked(machine);

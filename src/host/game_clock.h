@@ -48,6 +48,7 @@ class GameClock {
   void set_turns_per_tick(uint64_t turns);
   void attach_dumps(DumpWriter* dumps) { dumps_ = dumps; }
   void attach_log(InputLog* log) { log_ = log; }
+  void attach_ticks(TickObserver* ticks) { ticks_observer_ = ticks; }
 
   // An event of a schedule, in order of ticks: delivered after the tick it names (those of tick
   // 0 at the first poll).
@@ -106,6 +107,7 @@ class GameClock {
   ButtonHold buttons_;
   DumpWriter* dumps_ = nullptr;
   InputLog* log_ = nullptr;
+  TickObserver* ticks_observer_ = nullptr;
 };
 
 }  // namespace velmo::host

@@ -44,6 +44,14 @@ class Machine {
 
 class DumpWriter;
 
+// Told of each tick of the game's clock once the machine has had it (the music's sound, which
+// applies what the driver sent during the tick and renders the tick's samples).
+class TickObserver {
+ public:
+  virtual ~TickObserver() = default;
+  virtual void ticked() = 0;
+};
+
 // Headless runs: after this many interpreter turns without a tick, the next poll brings one, so
 // that a script polling the tick counters in a loop goes on (--turns-per-tick).
 inline constexpr uint64_t default_turns_per_tick = 100'000;
@@ -82,6 +90,8 @@ class Host {
   // Where the dumps the host asks for during the run go (nullptr: nowhere). The session
   // attaches itself while it lives; a host that never asks for dumps ignores it.
   virtual void attach_dumps(DumpWriter* /*dumps*/) {}
+  // Who hears of the clock's ticks (nullptr: nobody); a host without a clock ignores it.
+  virtual void attach_ticks(TickObserver* /*ticks*/) {}
 };
 
 }  // namespace velmo::host

@@ -207,6 +207,41 @@ TEST_F(RunCommand, AHeadlessRunLoadsNoLibraryOfTheWindow) {
   EXPECT_EQ(r.err.find("libvelmo_window"), std::string::npos) << r.err;
 }
 
+// The music of a headless run: one tick's share of the sample rate at each tick of the virtual
+// clock (--tick-hz ticks a second), the same bytes every run. The driver plays nothing here, so
+// it is silence of the run's length.
+TEST_F(RunCommand, AudioDumpFollowsTheVirtualClock) {
+  script(waiting_forever());
+  struct Case {
+    const char* hz;
+    size_t frames;  // in 30 ticks
+  };
+  for (const Case& c : {Case{"60", 30 * 735}, Case{"70", 18900}, Case{"1000", 1323}}) {
+    SCOPED_TRACE(c.hz);
+    const Outcome r = run({"--max-ticks", "30", "--tick-hz", c.hz, "--audio-dump", file("a.wav")});
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_EQ(r.err.find("music"), std::string::npos) << r.err;
+    const Bytes first = read_bytes(file("a.wav"));
+    ASSERT_EQ(first.size(), 44 + 4 * c.frames);
+    EXPECT_TRUE(std::all_of(first.begin() + 44, first.end(), [](uint8_t b) { return b == 0; }));
+    run({"--max-ticks", "30", "--tick-hz", c.hz, "--audio-dump", file("b.wav")});
+    EXPECT_EQ(read_bytes(file("b.wav")), first);
+  }
+}
+
+// Without its SoundFont the game plays on, silent, and says so once.
+TEST_F(RunCommand, AMissingSoundFontLeavesTheRunSilent) {
+  script(waiting_forever());
+  const Outcome r = run(
+      {"--max-ticks", "10", "--soundfont", file("none.sf2"), "--audio-dump", file("music.wav")});
+  EXPECT_EQ(r.status, 3) << r.err;
+  const size_t said = r.err.find("none.sf2");
+  ASSERT_NE(said, std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("none.sf2", said + 1), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("silence"), std::string::npos) << r.err;
+  EXPECT_EQ(read_bytes(file("music.wav")).size(), 44u + 4 * 10 * 735);
+}
+
 TEST_F(RunCommand, ScriptFaultNamesTheOffsetOfTheBadByte) {
   // LET takes four bytes, so the bad byte is the fifth byte of code.
   script(cat({let('A', 1), {0x05}}));
@@ -311,6 +346,7 @@ TEST_F(RunCommand, UsageErrorsExitWithTwoAndSayWhatIsWrong) {
        {"--auto-ms-per-char", "10001", "start.scr"},
        "--auto-ms-per-char"},
       {"no ticks a second", {"--tick-hz", "0", "start.scr"}, "--tick-hz"},
+      {"a volume past 100", {"--volume", "101", "start.scr"}, "--volume"},
       {"a scale of 0", {"--scale", "0", "start.scr"}, "--scale"},
       {"a scale past 16", {"--scale", "17", "start.scr"}, "--scale"},
       {"negative turns a tick", {"--turns-per-tick", "-1", "start.scr"}, "--turns-per-tick"},
@@ -331,6 +367,7 @@ TEST_F(RunCommand, UsageErrorsExitWithTwoAndSayWhatIsWrong) {
       {"an events file", {"--events", file("bad.events")}, "--headless"},
       {"a tick limit", {"--max-ticks", "5"}, "--headless"},
       {"a turn limit", {"--max-steps", "5"}, "--headless"},
+      {"an audio dump", {"--audio-dump", file("music.wav")}, "--headless"},
   };
   for (const Case& c : window_cases) {
     SCOPED_TRACE(c.what);

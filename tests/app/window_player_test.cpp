@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -30,6 +32,7 @@
 #include "host/sdl/letterbox.h"
 #include "host/sdl/notice.h"
 #include "host/sdl/sdl_host.h"
+#include "host/sound/sound_options.h"
 #include "host/text_console.h"
 #include "support/assemble.h"
 #include "support/run_velmo.h"
@@ -309,6 +312,112 @@ TEST(WindowPlayer, BackspaceRewindsAStepAtATime) {
                              "--dump-state replay.state boxes.scr";
   ASSERT_EQ(std::system(replay.c_str()), 0);
   EXPECT_EQ(read_bytes(dir / "replay.state"), live);
+}
+
+// A window with music on SDL's window-less video driver; what it says goes to `said`, the
+// console nowhere.
+std::unique_ptr<host::sdl::SdlHost> open_music_window(const host::sound::SoundOptions& sound,
+                                                      std::ostream& said) {
+  static std::ostringstream console;
+  host::sdl::SdlOptions w;
+  w.title = "MUSIC.SCR";
+  w.scale = 1;
+  w.console = &console;
+  w.diagnostics = &said;
+  w.sound = sound;
+  return host::sdl::open_sdl_host(w);
+}
+
+// The music through the audio device (SDL's disk driver, which writes what it plays to a file,
+// at the pace of a device): it fades in from silence, a note sounds, M mutes it and the game
+// never sees the key, and the window's end leaves silence.
+TEST(WindowPlayer, MusicPlaysThroughTheAudioDeviceAndMMutesIt) {
+  TempDir dir;
+  const std::string played = (dir / "played.raw").string();
+  const ScopedEnv video("SDL_VIDEODRIVER", "dummy");
+  const ScopedEnv audio("SDL_AUDIODRIVER", "disk");
+  const ScopedEnv file("SDL_DISKAUDIOFILE", played.c_str());
+  std::ostringstream quiet;
+  host::Log log;
+  host::RecordingMachine machine(log);
+  std::unique_ptr<host::sdl::SdlHost> window =
+      open_music_window(host::sound::SoundOptions{}, quiet);
+  const auto ticks = [&](int n) {
+    for (int i = 0; i < n; ++i) window->wait(machine);
+  };
+  const auto key_m = [](uint32_t type) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.type = type;
+    e.key.keysym.scancode = SDL_SCANCODE_M;
+    SDL_PushEvent(&e);
+  };
+  window->music({0xC0, 0, 0});
+  window->music({0x90, 60, 100});
+  ticks(45);
+  key_m(SDL_KEYDOWN);
+  key_m(SDL_KEYUP);
+  ticks(45);
+  window.reset();
+  EXPECT_EQ(quiet.str(), "");
+
+  const Bytes bytes = read_bytes(played);
+  std::vector<int16_t> samples(bytes.size() / 2);
+  std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+  const size_t frames_a_tick = 735;
+  // The root mean square of the frames of ticks [from, to).
+  const auto rms = [&](size_t from, size_t to) {
+    double sum = 0;
+    const size_t end = std::min(samples.size(), 2 * to * frames_a_tick);
+    for (size_t i = 2 * from * frames_a_tick; i < end; ++i) {
+      sum += static_cast<double>(samples[i]) * samples[i];
+    }
+    return std::sqrt(sum /
+                     static_cast<double>(std::max<size_t>(end - 2 * from * frames_a_tick, 1)));
+  };
+  ASSERT_GT(samples.size(), 2 * 80 * frames_a_tick) << "the device played too little";
+  EXPECT_LT(std::abs(samples[0]), 50) << "the start fades in";
+  double loudest = 0;
+  for (size_t t = 0; t < 45; t += 5) loudest = std::max(loudest, rms(t, t + 5));
+  EXPECT_GT(loudest, 100.0) << "the note sounds before M";
+  const size_t total_ticks = samples.size() / 2 / frames_a_tick;
+  EXPECT_LT(rms(total_ticks - 20, total_ticks), 1.0) << "muted to the end";
+  EXPECT_EQ(std::count(log.begin(), log.end(), "key 32"), 0) << "M is the player's";
+}
+
+// Without a SoundFont or an audio device the window plays on, silent, and says so once.
+TEST(WindowPlayer, WithoutSoundFontOrAudioDeviceTheGamePlaysSilent) {
+  struct Case {
+    const char* what;
+    const char* driver;
+    const char* soundfont;
+    const char* says;
+  };
+  const std::vector<Case> cases = {
+      {"no SoundFont", "disk", "/nonexistent/gm.sf2", "/nonexistent/gm.sf2"},
+      {"no audio device", "no-such-driver", nullptr, "audio"},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ScopedEnv video("SDL_VIDEODRIVER", "dummy");
+    const ScopedEnv audio("SDL_AUDIODRIVER", c.driver);
+    const ScopedEnv file("SDL_DISKAUDIOFILE", (dir / "played.raw").c_str());
+    std::ostringstream said;
+    host::Log log;
+    host::RecordingMachine machine(log);
+    host::sound::SoundOptions sound;
+    if (c.soundfont != nullptr) sound.soundfont = c.soundfont;
+    std::unique_ptr<host::sdl::SdlHost> window = open_music_window(sound, said);
+    window->music({0x90, 60, 100});
+    for (int i = 0; i < 3; ++i) window->wait(machine);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "tick"), 3);
+    window.reset();
+    const std::string text = said.str();
+    EXPECT_NE(text.find(c.says), std::string::npos) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    EXPECT_NE(text.find("plays silent"), std::string::npos) << text;
+  }
 }
 
 // Ctrl+Q ends the run in order wherever the game is: a loop that never waits (with the

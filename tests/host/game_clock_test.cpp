@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iostream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -193,6 +194,34 @@ TEST(GameClock, APauseDeliversTheInputBehindWhatWaitsForItsTick) {
   clock.poll(machine, gate);
   clock.tick(machine, gate);
   EXPECT_EQ(log, (Log{"point 0", "tick", "s.snap at 1"}));
+}
+
+// The music's sound hears of each tick once the machine has had it (the driver has sent the
+// tick's messages) and before the tick's input, on the headless host as on a live one.
+TEST(GameClock, TellsItsTickObserverAfterTheMachinesTick) {
+  struct Observer final : TickObserver {
+    explicit Observer(Log& l) : log(l) {}
+    void ticked() override { log.push_back("observed"); }
+    Log& log;
+  };
+  Log log;
+  RecordingMachine machine(log);
+  Observer observer(log);
+  LiveHost live;
+  live.clock.attach_ticks(&observer);
+  run(live, machine, {{{KeyBytes{{0x1E}}}, 0}, {{}, 0}}, &live.clock);
+  const Log expected = {"tick", "observed", "key 1E", "tick", "observed"};
+  EXPECT_EQ(log, expected);
+
+  Log headless_log;
+  RecordingMachine headless_machine(headless_log);
+  Observer headless_observer(headless_log);
+  HeadlessHost headless({}, std::nullopt, std::cout);
+  headless.attach_ticks(&headless_observer);
+  headless.wait(headless_machine);
+  headless.attach_ticks(nullptr);
+  headless.wait(headless_machine);
+  EXPECT_EQ(headless_log, (Log{"tick", "observed", "tick"}));
 }
 
 }  // namespace

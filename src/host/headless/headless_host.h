@@ -32,6 +32,7 @@ class HeadlessHost : public Host {
   void attach_dumps(DumpWriter* dumps) override { clock_.attach_dumps(dumps); }
   // Told of each input as it reaches the machine.
   void attach_log(InputLog* log) { clock_.attach_log(log); }
+  void attach_ticks(TickObserver* ticks) override { clock_.attach_ticks(ticks); }
 
   // Back to tick 0 with the whole schedule ahead, as a new host would be.
   void restart();

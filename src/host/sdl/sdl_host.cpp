@@ -26,6 +26,7 @@
 #include "host/sdl/notice.h"
 #include "host/sdl/quick_saves.h"
 #include "host/sdl/recorder.h"
+#include "host/sdl/sdl_audio.h"
 #include "host/text_console.h"
 
 namespace velmo::host::sdl {
@@ -109,6 +110,7 @@ class WindowHost final : public SdlHost {
   void show_error(std::string_view message) override;
   uint64_t clock() const override;
   bool quit_requested() const override;
+  void music(const sound::SynthMessage& message) override;
 
  private:
   struct Impl;
@@ -173,6 +175,7 @@ struct WindowHost::Impl {
   std::ostream& diagnostics;
   std::optional<Recorder> recorder;
   DumpWriter* dumps = nullptr;
+  std::unique_ptr<SdlAudio> audio;  // the music, when the window was asked for sound
 
   bool video_started = false;
   SDL_Window* window = nullptr;
@@ -425,7 +428,8 @@ void WindowHost::Impl::handle_key(const SDL_KeyboardEvent& key) {
     const bool hotkey = (code == SDL_SCANCODE_Q && (mod & KMOD_CTRL) != 0) ||
                         (code == SDL_SCANCODE_RETURN && (mod & KMOD_ALT) != 0) ||
                         code == SDL_SCANCODE_F11 || code == SDL_SCANCODE_F12 ||
-                        code == SDL_SCANCODE_F5 || code == SDL_SCANCODE_F9;
+                        code == SDL_SCANCODE_F5 || code == SDL_SCANCODE_F9 ||
+                        (code == SDL_SCANCODE_M && (mod & (KMOD_CTRL | KMOD_ALT)) == 0);
     if (hotkey) {
       swallowed.insert(code);
       if (key.repeat != 0) return;
@@ -437,6 +441,8 @@ void WindowHost::Impl::handle_key(const SDL_KeyboardEvent& key) {
         quick_save();
       } else if (code == SDL_SCANCODE_F9) {
         quick_load();
+      } else if (code == SDL_SCANCODE_M) {
+        if (audio) audio->toggle_mute();
       } else {
         toggle_fullscreen();
       }
@@ -613,6 +619,10 @@ WindowHost::WindowHost(SdlOptions options) : impl_(std::make_unique<Impl>(std::m
   impl_->open_window();
   // The start is the first rewind point.
   impl_->clock.schedule({0, RewindPoint{}});
+  if (impl_->options.sound) {
+    impl_->audio = std::make_unique<SdlAudio>(*impl_->options.sound, impl_->diagnostics);
+    impl_->clock.attach_ticks(impl_->audio.get());
+  }
   if (impl_->options.record != nullptr) {
     impl_->recorder.emplace(*impl_->options.record, impl_->options.title);
     impl_->clock.attach_log(&*impl_->recorder);
@@ -740,6 +750,10 @@ void WindowHost::start_again(std::string_view note) {
 void WindowHost::show_error(std::string_view message) {
   const std::string text(message);
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "velmo", text.c_str(), impl_->window);
+}
+
+void WindowHost::music(const sound::SynthMessage& message) {
+  if (impl_->audio) impl_->audio->post(message);
 }
 
 uint64_t WindowHost::clock() const {

@@ -17,6 +17,8 @@
 #include "host/host.h"
 #include "host/input_history.h"
 #include "host/player/game_events.h"
+#include "host/sound/sound_options.h"
+#include "host/sound/synthesizer.h"
 
 namespace velmo::host::sdl {
 
@@ -40,6 +42,8 @@ struct SdlOptions {
   std::ostream* diagnostics = nullptr;   // where screenshots are announced
   // Why a snapshot file cannot be loaded (F9), or empty when it can.
   std::function<std::string(const std::filesystem::path&)> snapshot_problem;
+  // The music through the desktop's audio (none: the window is silent).
+  std::optional<sound::SoundOptions> sound;
 };
 
 // The window's host. Its code and SDL live in a module of their own (libvelmo_window.so),
@@ -74,6 +78,8 @@ class SdlHost : public Host {
   virtual uint64_t clock() const = 0;
   // The player asked to quit (window closed, Ctrl+Q).
   virtual bool quit_requested() const = 0;
+  // A message of the music driver, played at the tick of the game's clock it came in.
+  virtual void music(const sound::SynthMessage& message) = 0;
 };
 
 // Loads the window module (once a process) and opens the window; throws std::runtime_error

@@ -20,6 +20,7 @@
 #include "host/text_console.h"
 #include "host/web/dom_input.h"
 #include "host/web/touch_gestures.h"
+#include "host/web/web_sound.h"
 
 // The picture into a canvas of its own, 640 x 480, as RGBA bytes straight out of the module's
 // memory (its 2D context is kept on the module, so each frame costs one putImageData); the
@@ -117,7 +118,9 @@ struct WebHost::Impl {
         controls(player::ControlsOptions{.tick_hz = options.tick_hz.value_or(60),
                                          .auto_base_ms = player::ControlsOptions{}.auto_base_ms,
                                          .auto_ms_per_char = options.auto_ms_per_char},
-                 clock) {}
+                 clock) {
+    clock.attach_ticks(&sound);
+  }
 
   void present(Machine& machine);
   void wheel(const EmscriptenWheelEvent& e);
@@ -143,6 +146,7 @@ struct WebHost::Impl {
   std::optional<uint64_t> shown_overlay;
   TextConsole text;  // shown while a text mode is set
 
+  WebSound sound;
   GameClock clock;
   player::PlayerControls controls;
   player::FramePacer frames;
@@ -449,6 +453,10 @@ player::GameEvents& WebHost::game_events() {
 
 void WebHost::request_quit() {
   impl_->quit_requested = true;
+}
+
+void WebHost::music(const sound::SynthMessage& message) {
+  impl_->sound.post(message);
 }
 
 }  // namespace velmo::host::web

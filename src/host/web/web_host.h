@@ -15,6 +15,7 @@
 #include "host/headless/event_schedule.h"
 #include "host/host.h"
 #include "host/player/game_events.h"
+#include "host/sound/synthesizer.h"
 
 namespace velmo::host::web {
 
@@ -58,6 +59,9 @@ class WebHost final : public Host {
   // The page wants the run to end (it is about to start another game): taken at the next
   // tick.
   void request_quit();
+
+  // A message of the music driver, for the page's synthesizer at the coming tick.
+  void music(const sound::SynthMessage& message);
 
   // Public only so that the page's event callbacks can reach it; it stays opaque.
   struct Impl;
