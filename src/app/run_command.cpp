@@ -368,7 +368,6 @@ int run_game(const RunOptions& o, std::ostream& out, std::ostream& err) {
   int status = static_cast<int>(session->run());
   if (window != nullptr)
     status = run_again_on_request(*session, *window, o, record, diagnostics, status);
-  int status = static_cast<int>(session->run());
   if (music_dump) {
     const std::string problem = host::write_dump_file(*o.audio_dump, music_dump->wav());
     if (!problem.empty()) {
