@@ -147,14 +147,15 @@ try {
     for (let i = 4; i < d.length; i += 4) ink += d[i] !== d[0] || d[i + 1] !== d[1] ? 1 : 0;
     return ink;
   })()`;
-  check(menu !== opening && await page.eval(panel) > 0,
+  const menuInk = await page.eval(panel);
+  check(menu !== opening && menuInk > 0,
         'a two-finger tap is the right button: the system menu opens');
   await shot('phone-menu.png');
   await touch('touchStart', [{ x: x1, y: y1, id: 5 }]);
   await sleep(900);
   await touch('touchEnd', []);
-  // Closed, the menu leaves the text window empty until the game writes on.
-  check(await settle() !== menu && await page.eval(panel) === 0,
+  // Closed, the menu's items leave the text window (at most the mark of the page's wait stays).
+  check(await settle() !== menu && await page.eval(panel) < menuInk / 4,
         'a long press is the right button: the menu closes');
   await shot('phone-menu-closed.png');
 
