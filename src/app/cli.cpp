@@ -337,10 +337,12 @@ TextCommands add_text_command(CLI::App& app, TextOptions& o) {
 struct MusicCommands {
   CLI::App* pack = nullptr;
   CLI::App* info = nullptr;
+  CLI::App* render = nullptr;
 };
 
 MusicCommands add_music_command(CLI::App& app, MusicOptions& o) {
-  CLI::App* cmd = app.add_subcommand("music", "Pack MIDI files into a song bank, and show one.");
+  CLI::App* cmd =
+      app.add_subcommand("music", "Pack MIDI files into a song bank, show one, play a song of it.");
   cmd->require_subcommand(1);
   MusicCommands c;
   c.pack = cmd->add_subcommand("pack", "Make a song bank of Standard MIDI Files (format 0 or 1).");
@@ -351,6 +353,17 @@ MusicCommands add_music_command(CLI::App& app, MusicOptions& o) {
       "music bank; a script loads it with LOAD_DATA (docs/formats.md).");
   c.info = cmd->add_subcommand("info", "Show a song bank's songs: length, events, channels, loop.");
   c.info->add_option("FILE", o.bank, "The song bank")->required();
+  c.render = cmd->add_subcommand("render", "Play one song of a song bank into a WAV file.");
+  c.render->add_option("FILE", o.bank, "The song bank")->required();
+  c.render->add_option("SONG", o.song, "The song's number, from 0")->required();
+  c.render->add_option("-o,--output", o.wav, "The WAV file to write (44100 Hz, 16-bit stereo)")
+      ->required();
+  c.render->add_option("--seconds", o.seconds,
+                       "How long, up to 3600 (default: the song once, and 2 s for its last "
+                       "notes; a loop plays round until then)");
+  c.render->add_option(
+      "--soundfont", o.soundfont,
+      std::string("The General MIDI SoundFont (default ") + host::sound::default_soundfont + ")");
   return c;
 }
 
@@ -412,6 +425,7 @@ int main_entry(int argc, char** argv) {
   if (text.check->parsed()) return run_text_check(text_options, std::cout, std::cerr);
   if (music.pack->parsed()) return run_music_pack(music_options, std::cout, std::cerr);
   if (music.info->parsed()) return run_music_info(music_options, std::cout, std::cerr);
+  if (music.render->parsed()) return run_music_render(music_options, std::cout, std::cerr);
   return run_game(run, std::cout, std::cerr);
 }
 

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -107,6 +110,45 @@ TEST(MusicCommand, PacksMidiFilesOfAnotherProgramIntoABankThatPlaysThem) {
 // A game loads the bank as docs/formats.md says and plays it through MUSIC, and the song plays on
 // when the game loads something else over the bank; the same game with the offsets left at
 // their start plays nothing and says so once.
+// The loudness of the WAV's samples from second `from` to second `to` (44100 stereo frames a
+// second after the 44-byte header).
+double wav_rms(const std::vector<uint8_t>& wav, double from, double to) {
+  const auto first = static_cast<size_t>(from * 44100) * 2;
+  const auto last = std::min(static_cast<size_t>(to * 44100) * 2, (wav.size() - 44) / 2);
+  double sum = 0;
+  for (size_t i = first; i < last; ++i) {
+    int16_t v = 0;
+    std::memcpy(&v, wav.data() + 44 + 2 * i, 2);
+    sum += static_cast<double>(v) * v;
+  }
+  return last > first ? std::sqrt(sum / static_cast<double>(last - first)) : 0;
+}
+
+// render plays a song as the driver would: the scale's five notes from 0 to 6 s, then silence
+// once their release has passed; a song the bank does not hold writes nothing.
+TEST(MusicCommand, RenderPlaysOneSongIntoAWavFile) {
+  TempDir dir;
+  MusicOptions o{.songs = {abc_to_midi(dir, "scale", scale)}, .bank = dir / "MUSIC.DAT"};
+  std::ostringstream out;
+  std::ostringstream err;
+  ASSERT_EQ(run_music_pack(o, out, err), 0) << err.str();
+  o.wav = dir / "scale.wav";
+  o.seconds = 10;
+  ASSERT_EQ(run_music_render(o, out, err), 0) << err.str();
+  const std::vector<uint8_t> wav = dir.read("scale.wav");
+  ASSERT_EQ(wav.size(), 44u + 600u * 735u * 4u);  // 600 ticks of 735 stereo frames
+  for (const double at : {0.5, 2.5, 4.5}) EXPECT_GT(wav_rms(wav, at, at + 0.5), 30) << at;
+  EXPECT_LT(wav_rms(wav, 9.0, 10.0), 1);
+
+  o.song = 1;
+  o.wav = dir / "none.wav";
+  std::ostringstream refused;
+  EXPECT_EQ(run_music_render(o, out, refused), 1);
+  EXPECT_NE(refused.str().find("holds 1 song (0 to 0), not song 1"), std::string::npos)
+      << refused.str();
+  EXPECT_FALSE(std::filesystem::exists(o.wav));
+}
+
 TEST(MusicCommand, APackedBankPlaysInAGameThroughTheMusicCalls) {
   TempDir dir;
   const MusicOptions o{.songs = {abc_to_midi(dir, "duet", duet)}, .bank = dir / "MUSIC.DAT"};
