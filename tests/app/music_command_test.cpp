@@ -4,10 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +16,7 @@
 #include "support/engine_harness.h"
 #include "support/run_velmo.h"
 #include "support/temp_dir.h"
+#include "support/wav_rms.h"
 #include "tools/music/midi_file.h"
 
 namespace velmo::app {
@@ -25,6 +24,7 @@ namespace {
 
 namespace sb = format::song_bank;
 using test::TempDir;
+using test::wav_rms;
 
 // A MIDI file from ABC text, as abc2midi writes it.
 std::filesystem::path abc_to_midi(const TempDir& dir, const std::string& name,
@@ -107,23 +107,6 @@ TEST(MusicCommand, PacksMidiFilesOfAnotherProgramIntoABankThatPlaysThem) {
     EXPECT_NE(listing.find(line), std::string::npos) << listing;
 }
 
-// A game loads the bank as docs/formats.md says and plays it through MUSIC, and the song plays on
-// when the game loads something else over the bank; the same game with the offsets left at
-// their start plays nothing and says so once.
-// The loudness of the WAV's samples from second `from` to second `to` (44100 stereo frames a
-// second after the 44-byte header).
-double wav_rms(const std::vector<uint8_t>& wav, double from, double to) {
-  const auto first = static_cast<size_t>(from * 44100) * 2;
-  const auto last = std::min(static_cast<size_t>(to * 44100) * 2, (wav.size() - 44) / 2);
-  double sum = 0;
-  for (size_t i = first; i < last; ++i) {
-    int16_t v = 0;
-    std::memcpy(&v, wav.data() + 44 + 2 * i, 2);
-    sum += static_cast<double>(v) * v;
-  }
-  return last > first ? std::sqrt(sum / static_cast<double>(last - first)) : 0;
-}
-
 // render plays a song as the driver would: the scale's five notes from 0 to 6 s, then silence
 // once their release has passed; a song the bank does not hold writes nothing.
 TEST(MusicCommand, RenderPlaysOneSongIntoAWavFile) {
@@ -149,6 +132,9 @@ TEST(MusicCommand, RenderPlaysOneSongIntoAWavFile) {
   EXPECT_FALSE(std::filesystem::exists(o.wav));
 }
 
+// A game loads the bank as docs/formats.md says and plays it through MUSIC, and the song plays on
+// when the game loads something else over the bank; the same game with the offsets left at
+// their start plays nothing and says so once.
 TEST(MusicCommand, APackedBankPlaysInAGameThroughTheMusicCalls) {
   TempDir dir;
   const MusicOptions o{.songs = {abc_to_midi(dir, "duet", duet)}, .bank = dir / "MUSIC.DAT"};
