@@ -42,6 +42,7 @@
           "遊んでくれて、ありがとう。"
         }
         CALLPROC 13
+        MUSIC 4, 60
         PALETTE 3, 0x0000
         CHAIN "START.SCR"
 }

@@ -44,6 +44,7 @@ spots:
         ; The lantern on the path, its key colour letting the hill show round it.
         KEYED_RECT 24, 336, 26, 367, 1, 43, 266, 0
         CALLPROC 10
+        MUSIC 3, 2
         PALETTE 3
         LET anim_base = sparkle
         ANIM 0, 0, 0
@@ -78,6 +79,7 @@ spots:
             }
             CALLPROC 13
           } ELSE {
+            MUSIC 4, 40
             PALETTE 3, 0x0000
             CHAIN "VILLAGE.SCR"
           }

@@ -27,6 +27,15 @@ twinkle:
         ; Pictures are read behind the scripts, below the state block: the scripts keep bank 0
         ; for their own tables (menus, flags), and no picture is larger than 8 KiB.
         LET image_load_offset = 0xC000
+        ; The songs go to the start of the music bank once; every scene after plays from there.
+        ; 0 the title, 1 the village, 2 the hill and the ending.
+        LET bank_select = 2
+        LOAD_DATA "MUSIC.DAT", 0
+        LET bank_select = 0
+        LET music_data_offset = 0
+        LET song_table_offset = 8
+        MUSIC 0
+        MUSIC 3, 0
         LET H = 0x07  ; the moon's yellow, brighter than the items: the twinkling colours dim
         LET T = 0
         PALETTE 2, 0x0000
@@ -74,6 +83,7 @@ twinkle:
           "ある夜、村の空でいちばん明るい星が消えてしまった。\n猫のタマは言う。「星は天文台の丘に落ちたのさ」"
         }
         CALLPROC 13
+        MUSIC 4, 40
         PALETTE 3, 0x0000
         CHAIN "VILLAGE.SCR"
 END

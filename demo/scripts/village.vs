@@ -62,6 +62,7 @@ places:
           COPY_RECT 0, 0, 79, 299, 2, 0, 0, 1
           COPY_RECT 0, 0, 79, 399, 2, 0, 0, 0
           CALLPROC 10
+          MUSIC 3, 1
           PALETTE 3
           LET anim_base = life
           ANIM 0, 0, 0
@@ -129,6 +130,7 @@ places:
             CALLPROC 13
           }
         }
+        MUSIC 4, 40
         PALETTE 3, 0x0000
         CHAIN "HILL.SCR"
 END

@@ -6,15 +6,18 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <filesystem>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "host/png_writer.h"
 #include "support/run_velmo.h"
 #include "support/temp_dir.h"
+#include "support/wav_rms.h"
 
 namespace velmo::test {
 namespace {
@@ -225,6 +228,34 @@ TEST(DemoWalkthrough, NoLineBrokenByTheWindowStartsBadlyOrCutsAWord) {
     }
   }
   EXPECT_GT(wraps, 0) << "no route shows a text long enough to break";
+}
+
+// The English route with its music dumped: two runs give the same bytes, and the themes sound in
+// the title, the village and on the hill, while the shop, which stops the music for its bell,
+// is silent.
+TEST(DemoWalkthrough, TheEnglishRouteMusicIsTheSameEveryRunAndSoundsWhereItShould) {
+  const TempDir dir;
+  play_english(dir.path(), "first", {"--audio-dump", (dir / "first.wav").string()});
+  play_english(dir.path(), "second", {"--audio-dump", (dir / "second.wav").string()});
+  const std::vector<uint8_t> wav = read_bytes(dir / "first.wav");
+  ASSERT_GT(wav.size(), 44u);
+  EXPECT_TRUE(read_bytes(dir / "second.wav") == wav) << "the two runs' music differs";
+
+  // Seconds of the route (60 ticks a second), each well inside its scene.
+  struct Window {
+    const char* scene;
+    double from, to;
+    bool sounds;
+  };
+  for (const Window w : {Window{"title", 1.0, 6.5, true}, Window{"village", 12.5, 23.0, true},
+                         Window{"shop", 30.0, 41.0, false}, Window{"hill", 81.0, 88.0, true}}) {
+    const double rms = wav_rms(wav, w.from, w.to);
+    if (w.sounds) {
+      EXPECT_GT(rms, 100) << w.scene;
+    } else {
+      EXPECT_LT(rms, 1) << w.scene;
+    }
+  }
 }
 
 }  // namespace
