@@ -1,6 +1,6 @@
 // The page's music (Chromium headless): no audio before the player's first gesture, as browsers
-// require; a click starts the AudioContext and loads the SoundFont into the synthesizer, and
-// messages handed to the game's music as the driver hands them reach the synthesizer at the
+// require; a click starts the AudioContext and loads the SoundFont into the synthesizer, the
+// demo's title theme plays, and messages handed to the game's music as the driver hands them reach the synthesizer at the
 // game's next tick and sound.
 //   node tests/web/sound_check.mjs PAGE_DIR
 import { Browser, serve, sleep } from './cdp.mjs';
@@ -49,6 +49,16 @@ try {
   check(await page.eval('velmoSound.state.ready'),
     `the synthesizer has the SoundFont (${await page.eval('velmoSound.state.error')})`);
   check(await page.eval("velmoSound.state.context.state === 'running'"), 'the audio runs');
+
+  // The demo's own title theme, which its first script starts, plays once the audio runs.
+  const started = await page.eval('velmoSound.state.received');
+  let theme = 0;
+  for (let i = 0; i < 80 && theme < 0.01; i++) {
+    await sleep(100);
+    theme = Math.max(theme, await page.eval('velmoSound.level()'));
+  }
+  check(theme >= 0.01 && await page.eval(`velmoSound.state.received > ${started}`),
+    `the demo's title theme plays (level ${theme.toFixed(3)})`);
 
   const before = await page.eval('velmoSound.state.received');
   await page.eval(`[[0xC0, 0, 0], [0xB0, 7, 127], [0x90, 60, 110]]
