@@ -3,7 +3,7 @@
 // and velmo_stop to end the run before it starts another; velmo_replay plays an events file
 // through the page's own host. The music driver's messages go to the page's synthesizer;
 // velmo_feed_music hands it one as the driver would (the browser test's hook). F5 and F9 take
-// and load snapshots in the save folder, as the window's keys do.
+// and load snapshots in the save folder, and Backspace steps back, as the window's keys do.
 
 #include <emscripten.h>
 
@@ -51,17 +51,33 @@ std::string snapshot_problem(const std::filesystem::path& file) {
   }
 }
 
-// The run ended for a load (F9): it starts again from the snapshot, as often as the player
-// asks. Returns the status of the last run.
-int run_again_on_load(velmo::app::Session& session, velmo::host::web::WebHost& host, int status) {
-  while (status == 0) {
+// Where a step back (Backspace) goes: the point before the last half second, so that a repeat
+// soon after a step goes a second further; at the oldest point kept, that one again.
+std::shared_ptr<const velmo::app::Snapshot> step_back(velmo::app::Session& session, uint64_t now) {
+  constexpr uint64_t half_second = 30;
+  auto target = session.rewind_before(now > half_second ? now - half_second : 0);
+  return target ? target : session.rewind_before(now + 1);
+}
+
+// The run ended for a load (F9) or a step back (Backspace): it starts again from there, as
+// often as the player asks. Returns the status of the last run.
+int run_again_on_request(velmo::app::Session& session, velmo::host::web::WebHost& host,
+                         int status) {
+  // The page's own end (another game) goes before any request.
+  while (status == 0 && !host.quit_requested()) {
     const std::optional<std::filesystem::path> load = host.take_load_request();
-    if (!load) return status;
-    // Checked when F9 asked for it; refused now, it was changed since.
-    auto snapshot =
-        std::make_shared<const velmo::app::Snapshot>(velmo::app::read_snapshot_file(*load));
+    std::shared_ptr<const velmo::app::Snapshot> snapshot;
+    if (load) {
+      // Checked when F9 asked for it; refused now, it was changed since.
+      snapshot =
+          std::make_shared<const velmo::app::Snapshot>(velmo::app::read_snapshot_file(*load));
+    } else if (host.take_rewind_request()) {
+      snapshot = step_back(session, host.clock());
+      if (snapshot) std::cerr << "velmo: back to tick " << snapshot->tick << " (Backspace)\n";
+    }
+    if (!snapshot) return status;
     session.reset();
-    session.start_from(snapshot);
+    session.start_from(snapshot, !load);
     host.start_again();
     host.catch_up(velmo::app::resume_schedule(*snapshot, {}), snapshot->tick);
     status = static_cast<int>(session.run());
@@ -86,7 +102,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int velmo_play(const char* game_dir, const char*
     s.reusable = true;
     const auto session = std::make_unique<velmo::app::Session>(std::move(s), host);
     host.log_inputs(session->input_history());
-    const int status = run_again_on_load(*session, host, static_cast<int>(session->run()));
+    const int status = run_again_on_request(*session, host, static_cast<int>(session->run()));
     running = nullptr;
     return status;
   } catch (const std::exception& e) {

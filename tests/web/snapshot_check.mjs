@@ -1,9 +1,9 @@
 // Snapshots in the page (Chromium headless): F5 at the demo's title menu writes one into the
 // save folder, the game goes on past the menu, and F9 brings the picture back to the one the
 // snapshot was taken at; after a reload, F9 again brings it back from the browser's storage.
-// F9 with no snapshot says so and the game goes on. The page is served from 127.0.0.1.
+// F9 with no snapshot says so and the game goes on. Backspace steps back to the menu. The page is served from 127.0.0.1.
 //   node tests/web/snapshot_check.mjs PAGE_DIR
-import { Browser, serve } from './cdp.mjs';
+import { Browser, serve, sleep } from './cdp.mjs';
 
 const [pageDir] = process.argv.slice(2);
 if (!pageDir) {
@@ -72,6 +72,19 @@ try {
   await page.until(`${status}.includes('loading the snapshot velmo-0001.snap')`, 5000);
   await page.until(`${picture} === ${JSON.stringify(taken)}`, 20000);
   check(true, 'after a reload, F9 loads the snapshot kept in the browser');
+
+  // Backspace steps back a second at a time: from past the menu, a step or two (each press
+  // goes a second further) bring back the menu the game stood at before Enter.
+  await sleep(3000);
+  await pastMenu();
+  let back = false;
+  for (let press = 0; press < 3 && !back; ++press) {
+    await page.key('Backspace');
+    await page.until(`${status}.includes('(Backspace)')`, 5000);
+    back = await page.until(`${picture} === ${JSON.stringify(taken)}`, 3000).then(() => true,
+      () => false);
+  }
+  check(back, 'Backspace goes back to the menu from past it');
 } catch (e) {
   check(false, e.message);
 } finally {

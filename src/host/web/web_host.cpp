@@ -3,6 +3,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <iostream>
@@ -142,6 +143,7 @@ struct WebHost::Impl {
   void sleep_to_tick(Machine& machine);
   HostRequest advance(Machine& machine, PollGate& gate);
   bool catching_up() const { return clock.ticks() < catch_up_until; }
+  bool snapshots() const { return !options.snapshot_dir.empty(); }
   void quick_save();
   void quick_load();
 
@@ -171,6 +173,8 @@ struct WebHost::Impl {
   std::optional<std::pair<uint64_t, std::filesystem::path>> snapshot_due;
   std::optional<std::filesystem::path> load_request;
   uint64_t catch_up_until = 0;
+  // Backspace: a rewind point as each second begins, a step back per press or repeat.
+  bool rewind_request = false;
 };
 
 namespace {
@@ -216,8 +220,14 @@ void WebHost::Impl::present(Machine& machine) {
 void WebHost::Impl::key(int type, const EmscriptenKeyboardEvent& e) {
   const std::string code = e.code;
   const bool down = type == EMSCRIPTEN_EVENT_KEYDOWN;
+  // So is Backspace: each press and each repeat while it is held goes back a step (those that
+  // came while the page caught up count once it has).
+  if (code == "Backspace" && snapshots()) {
+    if (down) rewind_request = true;
+    return;
+  }
   // The snapshot keys are the page's alone, as in the window.
-  if ((code == "F5" || code == "F9") && !options.snapshot_dir.empty()) {
+  if ((code == "F5" || code == "F9") && snapshots()) {
     if (!down || e.repeat != 0 || e.ctrlKey != 0 || e.altKey != 0) return;
     if (code == "F5") {
       quick_save();
@@ -397,16 +407,20 @@ HostRequest WebHost::Impl::advance(Machine& machine, PollGate& gate) {
               << " (F9 loads it)\n";
     snapshot_due.reset();
   }
-  // The run ends for the load: the page starts it again from the snapshot.
-  return quit_requested || load_request ? HostRequest::quit : r;
+  // A rewind point as the next second begins, also while catching up.
+  const uint64_t second = std::max<uint32_t>(options.tick_hz.value_or(60), 1);
+  if (snapshots() && (clock.ticks() + 1) % second == 0)
+    clock.schedule_first({clock.ticks() + 1, RewindPoint{}});
+  // The run ends for the load or the step back: the page starts it again from there.
+  const bool again = load_request || (rewind_request && !catching_up());
+  return quit_requested || again ? HostRequest::quit : r;
 }
 
 namespace {
 
 EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* e, void* impl) {
   auto* w = static_cast<WebHost::Impl*>(impl);
-  if (browsers_key(*e, !w->options.snapshot_dir.empty()) || velmo_web_typing() != 0)
-    return EM_FALSE;
+  if (browsers_key(*e, w->snapshots()) || velmo_web_typing() != 0) return EM_FALSE;
   w->key(type, *e);
   return EM_TRUE;  // the page does not scroll on Space or the arrows
 }
@@ -442,6 +456,8 @@ WebHost::WebHost(WebOptions options) : impl_(std::make_unique<Impl>(std::move(op
   emscripten_set_touchend_callback(canvas, impl_.get(), EM_TRUE, on_touch);
   emscripten_set_touchcancel_callback(canvas, impl_.get(), EM_TRUE, on_touch);
   emscripten_set_wheel_callback(canvas, impl_.get(), EM_TRUE, on_wheel);
+  // The start is the first rewind point.
+  if (impl_->snapshots()) impl_->clock.schedule({0, RewindPoint{}});
   impl_->clock.set_gate(gate);
 }
 
@@ -526,6 +542,14 @@ std::optional<std::filesystem::path> WebHost::take_load_request() {
   return std::exchange(impl_->load_request, std::nullopt);
 }
 
+bool WebHost::take_rewind_request() {
+  return std::exchange(impl_->rewind_request, false);
+}
+
+uint64_t WebHost::clock() const {
+  return impl_->clock.ticks();
+}
+
 void WebHost::start_again() {
   Impl& w = *impl_;
   w.clock.restart(gate);
@@ -533,11 +557,17 @@ void WebHost::start_again() {
   w.shown_changes.reset();
   w.snapshot_due.reset();
   w.catch_up_until = 0;
+  w.rewind_request = false;
+  w.clock.schedule_first({0, RewindPoint{}});
 }
 
 void WebHost::catch_up(const EventSchedule& events, uint64_t until) {
   impl_->catch_up_until = until;
   play(events);
+}
+
+bool WebHost::quit_requested() const {
+  return impl_->quit_requested;
 }
 
 void WebHost::music(const sound::SynthMessage& message) {

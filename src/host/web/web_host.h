@@ -35,7 +35,8 @@ struct WebOptions {
   // Auto-advance's pause for each character of the text, as in the window.
   uint32_t auto_ms_per_char = 50;
   // Where F5 writes its snapshots and F9 takes the newest from (the game's save folder, kept
-  // in the browser's storage as its saves are); empty: neither key does anything.
+  // in the browser's storage as its saves are); empty: no snapshots, nor Backspace's steps
+  // back (a replay), and those keys go where they would without them.
   std::filesystem::path snapshot_dir;
   // Why a snapshot cannot be loaded, or empty when it can: F9 refuses it and the game goes on.
   std::function<std::string(const std::filesystem::path&)> snapshot_problem;
@@ -67,11 +68,16 @@ class WebHost final : public Host {
   // The page wants the run to end (it is about to start another game): taken at the next
   // tick.
   void request_quit();
+  bool quit_requested() const;
 
   // Every input the run delivers goes to `history`, which the snapshots take theirs from.
   void log_inputs(InputHistory& history);
   // The snapshot F9 ended the run for, taken once.
   std::optional<std::filesystem::path> take_load_request();
+  // Backspace was pressed since the last look: the run ended to go back a step.
+  bool take_rewind_request();
+  // Ticks since the start of the run.
+  uint64_t clock() const;
   // Back to tick 0 for a run that starts again from a snapshot.
   void start_again();
   // Plays `events` unseen and unpaced up to tick `until` (a snapshot's input), then goes on at
