@@ -7,6 +7,7 @@
 
 #include <emscripten.h>
 
+#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <iostream>
