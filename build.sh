@@ -138,6 +138,8 @@ web() {
   node tests/web/device_check.mjs build-web
   echo "The player's own keys in the page: skip to the title's menu, the text log, the wheel, F1"
   node tests/web/player_check.mjs build-web
+  echo "Snapshots in the page: F5, F9 back to its picture, again after a reload"
+  node tests/web/snapshot_check.mjs build-web
   echo "The page's music: no audio before a gesture, then the synthesizer plays what it is fed"
   node tests/web/sound_check.mjs build-web
   echo "The page that plays the demo: build-web/index.html. Serve it and open it:"

@@ -2,17 +2,22 @@
 // (the demo's preloaded archives, or a folder the player opened) and a save folder in IndexedDB,
 // and velmo_stop to end the run before it starts another; velmo_replay plays an events file
 // through the page's own host. The music driver's messages go to the page's synthesizer;
-// velmo_feed_music hands it one as the driver would (the browser test's hook).
+// velmo_feed_music hands it one as the driver would (the browser test's hook). F5 and F9 take
+// and load snapshots in the save folder, and Backspace steps back, as the window's keys do.
 
 #include <emscripten.h>
 
+#include <cstdint>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "app/session.h"
+#include "app/snapshot_file.h"
+#include "app/snapshot_run.h"
 #include "host/fonts/glyph_font_source.h"
 #include "host/headless/event_schedule.h"
 #include "host/web/web_host.h"
@@ -38,6 +43,49 @@ velmo::app::SessionOptions session_options(const char* game_dir, const char* tai
   return s;
 }
 
+std::string snapshot_problem(const std::filesystem::path& file) {
+  try {
+    velmo::app::read_snapshot_file(file);
+    return {};
+  } catch (const velmo::app::SnapshotRefused& e) {
+    return e.what();
+  }
+}
+
+// Where a step back (Backspace) goes: the point before the last half second, so that a repeat
+// soon after a step goes a second further; at the oldest point kept, that one again.
+std::shared_ptr<const velmo::app::Snapshot> step_back(velmo::app::Session& session, uint64_t now) {
+  constexpr uint64_t half_second = 30;
+  auto target = session.rewind_before(now > half_second ? now - half_second : 0);
+  return target ? target : session.rewind_before(now + 1);
+}
+
+// The run ended for a load (F9) or a step back (Backspace): it starts again from there, as
+// often as the player asks. Returns the status of the last run.
+int run_again_on_request(velmo::app::Session& session, velmo::host::web::WebHost& host,
+                         int status) {
+  // The page's own end (another game) goes before any request.
+  while (status == 0 && !host.quit_requested()) {
+    const std::optional<std::filesystem::path> load = host.take_load_request();
+    std::shared_ptr<const velmo::app::Snapshot> snapshot;
+    if (load) {
+      // Checked when F9 asked for it; refused now, it was changed since.
+      snapshot =
+          std::make_shared<const velmo::app::Snapshot>(velmo::app::read_snapshot_file(*load));
+    } else if (host.take_rewind_request()) {
+      snapshot = step_back(session, host.clock());
+      if (snapshot) std::cerr << "velmo: back to tick " << snapshot->tick << " (Backspace)\n";
+    }
+    if (!snapshot) return status;
+    session.reset();
+    session.start_from(snapshot, !load);
+    host.start_again();
+    host.catch_up(velmo::app::resume_schedule(*snapshot, {}), snapshot->tick);
+    status = static_cast<int>(session.run());
+  }
+  return status;
+}
+
 }  // namespace
 
 // Returns the run's exit status; the page calls it asynchronously (each wait sleeps).
@@ -45,12 +93,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE int velmo_play(const char* game_dir, const char*
                                                const char* save_dir, const char* glyphs) {
   try {
     velmo::host::fonts::GlyphFontSource fonts(velmo::host::fonts::read_glyph_file(glyphs));
-    velmo::host::web::WebHost host(velmo::host::web::WebOptions{});
+    velmo::host::web::WebHost host(velmo::host::web::WebOptions{
+        .snapshot_dir = save_dir, .snapshot_problem = snapshot_problem});
     running = &host;
     velmo::app::SessionOptions s = session_options(game_dir, tail, save_dir, fonts, host);
     s.player = &host.game_events();
+    s.velmo_version = "page";
+    // Each load starts the run again in the same session.
+    s.reusable = true;
     const auto session = std::make_unique<velmo::app::Session>(std::move(s), host);
-    const int status = static_cast<int>(session->run());
+    host.log_inputs(session->input_history());
+    const int status = run_again_on_request(*session, host, static_cast<int>(session->run()));
     running = nullptr;
     return status;
   } catch (const std::exception& e) {

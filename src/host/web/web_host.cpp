@@ -3,6 +3,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <iostream>
@@ -10,6 +11,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/display_picture.h"
@@ -17,6 +19,7 @@
 #include "host/player/drawing_pacer.h"
 #include "host/player/frame_pacer.h"
 #include "host/player/player_controls.h"
+#include "host/sdl/quick_saves.h"
 #include "host/text_console.h"
 #include "host/web/dom_input.h"
 #include "host/web/touch_gestures.h"
@@ -98,10 +101,12 @@ player::PlayerKey player_key(std::string_view code) {
   return player::PlayerKey::other;
 }
 
-// Keys the browser keeps: reload, full screen, its tools, and what the system key does.
-bool browsers_key(const EmscriptenKeyboardEvent& e) {
+// Keys the browser keeps: reload, full screen, its tools, and what the system key does. F5
+// reloads only where the page has no snapshots for it to take.
+bool browsers_key(const EmscriptenKeyboardEvent& e, bool snapshots) {
   const std::string_view code = e.code;
-  if (e.metaKey != 0 || code == "F5" || code == "F11" || code == "F12") return true;
+  if (e.metaKey != 0 || code == "F11" || code == "F12") return true;
+  if (code == "F5" && (!snapshots || e.ctrlKey != 0 || e.shiftKey != 0)) return true;
   return e.ctrlKey != 0 && (code == "KeyR" || code == "KeyW" || code == "KeyT" || code == "KeyN" ||
                             code == "KeyL" || code == "Tab");
 }
@@ -137,6 +142,10 @@ struct WebHost::Impl {
   void sleep_until(Machine& machine, Clock::time_point moment, bool follow_fast);
   void sleep_to_tick(Machine& machine);
   HostRequest advance(Machine& machine, PollGate& gate);
+  bool catching_up() const { return clock.ticks() < catch_up_until; }
+  bool snapshots() const { return !options.snapshot_dir.empty(); }
+  void quick_save();
+  void quick_load();
 
   WebOptions options;
   std::unique_ptr<Frame> frame = std::make_unique<Frame>();
@@ -157,6 +166,15 @@ struct WebHost::Impl {
   uint64_t unpaced_waits = 0;
   player::DrawingPacer drawing{options.reveal_ms};
   TouchGestures gestures;
+  DumpWriter* dumps = nullptr;
+  // Snapshots: F5 writes one as the next tick begins (said once it is written), F9 ends the run
+  // to start again from the newest; a run from a snapshot catches up unseen to its tick.
+  sdl::QuickSaves quick_saves{options.snapshot_dir};
+  std::optional<std::pair<uint64_t, std::filesystem::path>> snapshot_due;
+  std::optional<std::filesystem::path> load_request;
+  uint64_t catch_up_until = 0;
+  // Backspace: a rewind point as each second begins, a step back per press or repeat.
+  bool rewind_request = false;
 };
 
 namespace {
@@ -171,6 +189,7 @@ double now_ms() {
 // screen costs nothing. The overlay goes over a copy: the game's picture stays as it is. While
 // the clock runs fast, once a display refresh at most.
 void WebHost::Impl::present(Machine& machine) {
+  if (catching_up()) return;
   const uint64_t changes = display_changes(machine, text);
   const uint64_t overlay = controls.changes();
   if (shown_changes == changes && shown_overlay == overlay) return;
@@ -201,6 +220,22 @@ void WebHost::Impl::present(Machine& machine) {
 void WebHost::Impl::key(int type, const EmscriptenKeyboardEvent& e) {
   const std::string code = e.code;
   const bool down = type == EMSCRIPTEN_EVENT_KEYDOWN;
+  // So is Backspace: each press and each repeat while it is held goes back a step (those that
+  // came while the page caught up count once it has).
+  if (code == "Backspace" && snapshots()) {
+    if (down) rewind_request = true;
+    return;
+  }
+  // The snapshot keys are the page's alone, as in the window.
+  if ((code == "F5" || code == "F9") && snapshots()) {
+    if (!down || e.repeat != 0 || e.ctrlKey != 0 || e.altKey != 0) return;
+    if (code == "F5") {
+      quick_save();
+    } else {
+      quick_load();
+    }
+    return;
+  }
   // Tab belongs to the player, as in the window: held, it runs the clock fast.
   if (code == "Tab" && e.ctrlKey == 0) {
     clock.set_fast(down);
@@ -321,10 +356,39 @@ void WebHost::Impl::sleep_until(Machine& machine, Clock::time_point moment, bool
   }
 }
 
+// As the next tick begins, before its input, as the window takes it.
+void WebHost::Impl::quick_save() {
+  if (dumps == nullptr || catching_up() || snapshot_due) return;
+  const uint64_t tick = clock.ticks() + 1;
+  const std::filesystem::path file = quick_saves.next_file();
+  clock.schedule_first({tick, TakeSnapshot{file}});
+  snapshot_due.emplace(tick, file);
+}
+
+// The page shows what goes to the error stream on its status line.
+void WebHost::Impl::quick_load() {
+  if (catching_up() || load_request) return;
+  load_request = quick_saves.newest();
+  if (!load_request) {
+    std::cerr << "velmo: no snapshot to load yet (F5 takes one)\n";
+    return;
+  }
+  const std::string problem =
+      options.snapshot_problem ? options.snapshot_problem(*load_request) : std::string();
+  if (!problem.empty()) {
+    std::cerr << "velmo: " << problem << "; the game goes on\n";
+    load_request.reset();
+    return;
+  }
+  std::cerr << "velmo: loading the snapshot " << load_request->filename().string() << '\n';
+}
+
 // Until the next tick's moment; unpaced, a visit to the browser now and then so that the tab
 // goes on answering.
 void WebHost::Impl::sleep_to_tick(Machine& machine) {
-  if (options.tick_hz && !controls.skipping()) {
+  if (catching_up()) {
+    if (++unpaced_waits % yield_ticks == 0) emscripten_sleep(0);
+  } else if (options.tick_hz && !controls.skipping()) {
     sleep_until(machine, clock.next_moment(), true);
   } else if (++unpaced_waits % yield_ticks == 0) {
     present(machine);
@@ -338,14 +402,26 @@ HostRequest WebHost::Impl::advance(Machine& machine, PollGate& gate) {
   const HostRequest r = clock.tick(machine, gate);
   controls.ticked();
   clock.set_gate(gate);
-  return quit_requested ? HostRequest::quit : r;
+  if (snapshot_due && clock.ticks() >= snapshot_due->first) {
+    std::cerr << "velmo: snapshot written to " << snapshot_due->second.filename().string()
+              << " (F9 loads it)\n";
+    snapshot_due.reset();
+  }
+  // A rewind point as the next second begins, also while catching up.
+  const uint64_t second = std::max<uint32_t>(options.tick_hz.value_or(60), 1);
+  if (snapshots() && (clock.ticks() + 1) % second == 0)
+    clock.schedule_first({clock.ticks() + 1, RewindPoint{}});
+  // The run ends for the load or the step back: the page starts it again from there.
+  const bool again = load_request || (rewind_request && !catching_up());
+  return quit_requested || again ? HostRequest::quit : r;
 }
 
 namespace {
 
 EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* e, void* impl) {
-  if (browsers_key(*e) || velmo_web_typing() != 0) return EM_FALSE;
-  static_cast<WebHost::Impl*>(impl)->key(type, *e);
+  auto* w = static_cast<WebHost::Impl*>(impl);
+  if (browsers_key(*e, w->snapshots()) || velmo_web_typing() != 0) return EM_FALSE;
+  w->key(type, *e);
   return EM_TRUE;  // the page does not scroll on Space or the arrows
 }
 
@@ -380,6 +456,8 @@ WebHost::WebHost(WebOptions options) : impl_(std::make_unique<Impl>(std::move(op
   emscripten_set_touchend_callback(canvas, impl_.get(), EM_TRUE, on_touch);
   emscripten_set_touchcancel_callback(canvas, impl_.get(), EM_TRUE, on_touch);
   emscripten_set_wheel_callback(canvas, impl_.get(), EM_TRUE, on_wheel);
+  // The start is the first rewind point.
+  if (impl_->snapshots()) impl_->clock.schedule({0, RewindPoint{}});
   impl_->clock.set_gate(gate);
 }
 
@@ -427,7 +505,7 @@ HostRequest WebHost::wait_for_key(Machine& machine) {
 // Paced as the window paces it (DrawingPacer).
 void WebHost::drawing_progress(Machine& machine, int done, int total) {
   Impl& w = *impl_;
-  if (!w.options.tick_hz || w.rushing() || w.quit_requested) return;
+  if (!w.options.tick_hz || w.rushing() || w.quit_requested || w.catching_up()) return;
   const std::optional<Clock::time_point> moment = w.drawing.frame_moment(done, total, Clock::now());
   if (moment) w.sleep_until(machine, *moment, false);
 }
@@ -439,6 +517,7 @@ void WebHost::console_write(std::string_view text) {
 }
 
 void WebHost::attach_dumps(DumpWriter* dumps) {
+  impl_->dumps = dumps;
   impl_->clock.attach_dumps(dumps);
 }
 
@@ -453,6 +532,42 @@ player::GameEvents& WebHost::game_events() {
 
 void WebHost::request_quit() {
   impl_->quit_requested = true;
+}
+
+void WebHost::log_inputs(InputHistory& history) {
+  impl_->clock.attach_log(&history);
+}
+
+std::optional<std::filesystem::path> WebHost::take_load_request() {
+  return std::exchange(impl_->load_request, std::nullopt);
+}
+
+bool WebHost::take_rewind_request() {
+  return std::exchange(impl_->rewind_request, false);
+}
+
+uint64_t WebHost::clock() const {
+  return impl_->clock.ticks();
+}
+
+void WebHost::start_again() {
+  Impl& w = *impl_;
+  w.clock.restart(gate);
+  w.text = TextConsole{};
+  w.shown_changes.reset();
+  w.snapshot_due.reset();
+  w.catch_up_until = 0;
+  w.rewind_request = false;
+  w.clock.schedule_first({0, RewindPoint{}});
+}
+
+void WebHost::catch_up(const EventSchedule& events, uint64_t until) {
+  impl_->catch_up_until = until;
+  play(events);
+}
+
+bool WebHost::quit_requested() const {
+  return impl_->quit_requested;
 }
 
 void WebHost::music(const sound::SynthMessage& message) {

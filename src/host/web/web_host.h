@@ -6,6 +6,8 @@
 // file can be played into the same clock, unpaced, for the page's replay test.
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +16,7 @@
 #include "host/dump_writer.h"
 #include "host/headless/event_schedule.h"
 #include "host/host.h"
+#include "host/input_history.h"
 #include "host/player/game_events.h"
 #include "host/sound/synthesizer.h"
 
@@ -31,6 +34,12 @@ struct WebOptions {
   uint32_t reveal_ms = 1500;
   // Auto-advance's pause for each character of the text, as in the window.
   uint32_t auto_ms_per_char = 50;
+  // Where F5 writes its snapshots and F9 takes the newest from (the game's save folder, kept
+  // in the browser's storage as its saves are); empty: no snapshots, nor Backspace's steps
+  // back (a replay), and those keys go where they would without them.
+  std::filesystem::path snapshot_dir;
+  // Why a snapshot cannot be loaded, or empty when it can: F9 refuses it and the game goes on.
+  std::function<std::string(const std::filesystem::path&)> snapshot_problem;
 };
 
 class WebHost final : public Host {
@@ -59,6 +68,21 @@ class WebHost final : public Host {
   // The page wants the run to end (it is about to start another game): taken at the next
   // tick.
   void request_quit();
+  bool quit_requested() const;
+
+  // Every input the run delivers goes to `history`, which the snapshots take theirs from.
+  void log_inputs(InputHistory& history);
+  // The snapshot F9 ended the run for, taken once.
+  std::optional<std::filesystem::path> take_load_request();
+  // Backspace was pressed since the last look: the run ended to go back a step.
+  bool take_rewind_request();
+  // Ticks since the start of the run.
+  uint64_t clock() const;
+  // Back to tick 0 for a run that starts again from a snapshot.
+  void start_again();
+  // Plays `events` unseen and unpaced up to tick `until` (a snapshot's input), then goes on at
+  // the page's pace.
+  void catch_up(const EventSchedule& events, uint64_t until);
 
   // A message of the music driver, for the page's synthesizer at the coming tick.
   void music(const sound::SynthMessage& message);
