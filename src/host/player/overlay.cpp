@@ -56,7 +56,7 @@ struct ControlLine {
   std::string_view keys;
   std::string_view effect;
 };
-constexpr std::array<ControlLine, 14> control_lines{{
+constexpr std::array<ControlLine, 17> control_lines{{
     {"Enter, Space, left click", "go on, choose"},
     {"Esc, right click", "cancel, the game's menu"},
     {"Arrows, mouse", "move"},
@@ -67,6 +67,9 @@ constexpr std::array<ControlLine, 14> control_lines{{
     {"L, Page Up, wheel up", "the text log"},
     {"  arrows, PgUp/PgDn, wheel", "scroll the log"},
     {"  Esc, L, right click", "close the log"},
+    {"F5, F9", "snapshot; back to the newest"},
+    {"Backspace (held)", "rewind"},
+    {"M", "music off and on"},
     {"F1", "this list"},
     {"F11, Alt+Enter", "full screen"},
     {"F12", "screenshot"},
