@@ -317,50 +317,52 @@ void Vga::restart() {
   clear_planes();
 }
 
+namespace {
+
+// The registers as a state holds them, in its order, the display apart (read back checked):
+// `bytes` takes each array, `value` each number. One list for writing and reading.
+template <class Regs, class Bytes, class Value>
+void each_register(Regs& r, Bytes&& bytes, Value&& value) {
+  bytes(r.latch);
+  bytes(r.seq);
+  value(r.seq_index);
+  bytes(r.gc);
+  value(r.gc_index);
+  bytes(r.attr);
+  value(r.attr_index);
+  value(r.attr_flip_flop);
+  for (auto& entry : r.dac) bytes(entry);
+  value(r.dac_write_index);
+  value(r.dac_read_index);
+  value(r.dac_component);
+  value(r.dac_state);
+  value(r.pel_mask);
+  value(r.crtc_index);
+  bytes(r.crtc);
+  value(r.retrace);
+}
+
+}  // namespace
+
 void Vga::write_state(StateWriter& out) const {
   for (const auto& p : planes_) out.put_bytes(p);
-  const Registers& r = regs_;
-  out.put_bytes(r.latch);
-  out.put_bytes(r.seq);
-  out.put(r.seq_index);
-  out.put_bytes(r.gc);
-  out.put(r.gc_index);
-  out.put_bytes(r.attr);
-  out.put(r.attr_index);
-  out.put(r.attr_flip_flop);
-  for (const auto& entry : r.dac) out.put_bytes(entry);
-  for (uint8_t b : {r.dac_write_index, r.dac_read_index, r.dac_component, r.dac_state, r.pel_mask,
-                    r.crtc_index})
-    out.put(b);
-  out.put_bytes(r.crtc);
-  out.put(r.retrace);
-  out.put(static_cast<uint8_t>(r.display));
+  each_register(
+      regs_, [&](const auto& array) { out.put_bytes(array); },
+      [&](const auto& number) { out.put(number); });
+  out.put(static_cast<uint8_t>(regs_.display));
 }
 
 void Vga::read_state(StateReader& in) {
   for (auto& p : planes_) in.get_bytes(p);
   planes_written_ = true;
   ++picture_changes_;
-  Registers& r = regs_;
-  in.get_bytes(r.latch);
-  in.get_bytes(r.seq);
-  in.get(r.seq_index);
-  in.get_bytes(r.gc);
-  in.get(r.gc_index);
-  in.get_bytes(r.attr);
-  in.get(r.attr_index);
-  in.get(r.attr_flip_flop);
-  for (auto& entry : r.dac) in.get_bytes(entry);
-  for (uint8_t* b : {&r.dac_write_index, &r.dac_read_index, &r.dac_component, &r.dac_state,
-                     &r.pel_mask, &r.crtc_index})
-    in.get(*b);
-  in.get_bytes(r.crtc);
-  in.get(r.retrace);
+  each_register(
+      regs_, [&](auto& array) { in.get_bytes(array); }, [&](auto& number) { in.get(number); });
   const auto display = in.get<uint8_t>();
   if (display > static_cast<uint8_t>(Display::planar_640x480)) {
     throw StateDamaged("no such display");
   }
-  r.display = static_cast<Display>(display);
+  regs_.display = static_cast<Display>(display);
 }
 
 void Vga::clear_planes() {
