@@ -22,6 +22,7 @@
 #include "host/player/gamepad_map.h"
 #include "host/player/player_controls.h"
 #include "host/player/scancodes.h"
+#include "host/player/snapshot_keys.h"
 #include "host/sdl/letterbox.h"
 #include "host/sdl/notice.h"
 #include "host/sdl/quick_saves.h"
@@ -167,7 +168,7 @@ struct WindowHost::Impl {
   void take_screenshot();
   void quick_save();
   void quick_load();
-  bool catching_up() const { return clock.ticks() < catch_up_until; }
+  bool catching_up() const { return snaps.catching_up(clock.ticks()); }
   void sleep_until(Machine& machine, Clock::time_point moment);
 
   SdlOptions options;
@@ -212,11 +213,8 @@ struct WindowHost::Impl {
   // Snapshots: F5 writes one as the next tick begins (said once it is written), F9 ends the run
   // to start again from the newest; a run from a snapshot catches up unseen to its tick.
   QuickSaves quick_saves{options.screenshot_dir};
-  std::optional<std::pair<uint64_t, std::filesystem::path>> snapshot_due;
-  std::optional<std::filesystem::path> load_request;
-  uint64_t catch_up_until = 0;
   // Backspace: a rewind point as each second begins, a step back per press or repeat.
-  bool rewind_request = false;
+  player::SnapshotKeys snaps;
 };
 
 static_assert(SDL_CONTROLLER_BUTTON_A == static_cast<int>(player::PadButton::a) &&
@@ -421,7 +419,7 @@ void WindowHost::Impl::handle_key(const SDL_KeyboardEvent& key) {
   // So does Backspace: each press and each repeat while it is held goes back a step (those
   // that came while the window caught up count once it has).
   if (code == SDL_SCANCODE_BACKSPACE) {
-    if (down) rewind_request = true;
+    if (down) snaps.rewind_request = true;
     return;
   }
   if (down) {
@@ -539,26 +537,26 @@ void WindowHost::Impl::quick_save() {
   const uint64_t tick = clock.ticks() + 1;
   const std::filesystem::path file = quick_saves.next_file();
   clock.schedule_first({tick, TakeSnapshot{file}});
-  snapshot_due.emplace(tick, file);
+  snaps.due.emplace(tick, file);
   if (recorder) recorder->snapshot(tick, file);
 }
 
 void WindowHost::Impl::quick_load() {
   if (catching_up()) return;
-  load_request = quick_saves.newest();
-  if (!load_request) {
+  snaps.load_request = quick_saves.newest();
+  if (!snaps.load_request) {
     diagnostics << "velmo: no snapshot to load in " << printable(options.screenshot_dir.string())
                 << " (F5 takes one)\n";
     return;
   }
   const std::string problem =
-      options.snapshot_problem ? options.snapshot_problem(*load_request) : std::string();
+      options.snapshot_problem ? options.snapshot_problem(*snaps.load_request) : std::string();
   if (!problem.empty()) {
     diagnostics << "velmo: " << problem << "; the game goes on\n";
-    load_request.reset();
+    snaps.load_request.reset();
     return;
   }
-  diagnostics << "velmo: loading the snapshot " << printable(load_request->string()) << '\n';
+  diagnostics << "velmo: loading the snapshot " << printable(snaps.load_request->string()) << '\n';
 }
 
 // Sleeps until the next tick's moment, taking the desktop's events as they come; a quit
@@ -599,17 +597,11 @@ HostRequest WindowHost::Impl::advance(Machine& machine, PollGate& gate) {
   const HostRequest played = clock.tick(machine, gate);
   controls.ticked();
   clock.set_gate(gate);
-  if (snapshot_due && clock.ticks() >= snapshot_due->first) {
-    diagnostics << "velmo: snapshot written to " << printable(snapshot_due->second.string())
-                << '\n';
-    snapshot_due.reset();
-  }
-  // A rewind point as the next second begins, also while catching up.
-  const uint64_t second = std::max<uint32_t>(options.tick_hz, 1);
-  if ((clock.ticks() + 1) % second == 0) clock.schedule_first({clock.ticks() + 1, RewindPoint{}});
+  if (const auto written = snaps.ticked(clock, options.tick_hz, true))
+    diagnostics << "velmo: snapshot written to " << printable(written->string()) << '\n';
   if (played != HostRequest::none) return played;
   // The run ends for the load, unrecorded: the recording starts again with the new run.
-  if (load_request || rewind_request) return HostRequest::quit;
+  if (snaps.load_request || snaps.rewind_request) return HostRequest::quit;
   if (!quit_requested) return HostRequest::none;
   if (recorder) recorder->quit(clock.ticks());
   return HostRequest::quit;
@@ -720,16 +712,16 @@ void WindowHost::log_inputs(InputHistory& history) {
 }
 
 void WindowHost::catch_up(const EventSchedule& events, uint64_t until) {
-  impl_->catch_up_until = until;
+  impl_->snaps.catch_up_until = until;
   play(events);
 }
 
 std::optional<std::filesystem::path> WindowHost::take_load_request() {
-  return std::exchange(impl_->load_request, std::nullopt);
+  return std::exchange(impl_->snaps.load_request, std::nullopt);
 }
 
 bool WindowHost::take_rewind_request() {
-  return std::exchange(impl_->rewind_request, false);
+  return std::exchange(impl_->snaps.rewind_request, false);
 }
 
 void WindowHost::start_again(std::string_view note) {
@@ -737,10 +729,7 @@ void WindowHost::start_again(std::string_view note) {
   w.clock.restart(gate);
   w.text = TextConsole{};
   w.shown_changes.reset();
-  w.snapshot_due.reset();
-  w.catch_up_until = 0;
-  w.rewind_request = false;
-  w.clock.schedule_first({0, RewindPoint{}});
+  w.snaps.start_again(w.clock);
   if (w.recorder) {
     w.recorder.emplace(*w.options.record, w.options.title);
     w.recorder->note(0, note);

@@ -19,6 +19,7 @@
 #include "host/player/drawing_pacer.h"
 #include "host/player/frame_pacer.h"
 #include "host/player/player_controls.h"
+#include "host/player/snapshot_keys.h"
 #include "host/sdl/quick_saves.h"
 #include "host/text_console.h"
 #include "host/web/dom_input.h"
@@ -142,7 +143,7 @@ struct WebHost::Impl {
   void sleep_until(Machine& machine, Clock::time_point moment, bool follow_fast);
   void sleep_to_tick(Machine& machine);
   HostRequest advance(Machine& machine, PollGate& gate);
-  bool catching_up() const { return clock.ticks() < catch_up_until; }
+  bool catching_up() const { return snaps.catching_up(clock.ticks()); }
   bool snapshots() const { return !options.snapshot_dir.empty(); }
   void quick_save();
   void quick_load();
@@ -170,11 +171,8 @@ struct WebHost::Impl {
   // Snapshots: F5 writes one as the next tick begins (said once it is written), F9 ends the run
   // to start again from the newest; a run from a snapshot catches up unseen to its tick.
   sdl::QuickSaves quick_saves{options.snapshot_dir};
-  std::optional<std::pair<uint64_t, std::filesystem::path>> snapshot_due;
-  std::optional<std::filesystem::path> load_request;
-  uint64_t catch_up_until = 0;
   // Backspace: a rewind point as each second begins, a step back per press or repeat.
-  bool rewind_request = false;
+  player::SnapshotKeys snaps;
 };
 
 namespace {
@@ -223,7 +221,7 @@ void WebHost::Impl::key(int type, const EmscriptenKeyboardEvent& e) {
   // So is Backspace: each press and each repeat while it is held goes back a step (those that
   // came while the page caught up count once it has).
   if (code == "Backspace" && snapshots()) {
-    if (down) rewind_request = true;
+    if (down) snaps.rewind_request = true;
     return;
   }
   // The snapshot keys are the page's alone, as in the window.
@@ -358,29 +356,29 @@ void WebHost::Impl::sleep_until(Machine& machine, Clock::time_point moment, bool
 
 // As the next tick begins, before its input, as the window takes it.
 void WebHost::Impl::quick_save() {
-  if (dumps == nullptr || catching_up() || snapshot_due) return;
+  if (dumps == nullptr || catching_up() || snaps.due) return;
   const uint64_t tick = clock.ticks() + 1;
   const std::filesystem::path file = quick_saves.next_file();
   clock.schedule_first({tick, TakeSnapshot{file}});
-  snapshot_due.emplace(tick, file);
+  snaps.due.emplace(tick, file);
 }
 
 // The page shows what goes to the error stream on its status line.
 void WebHost::Impl::quick_load() {
-  if (catching_up() || load_request) return;
-  load_request = quick_saves.newest();
-  if (!load_request) {
+  if (catching_up() || snaps.load_request) return;
+  snaps.load_request = quick_saves.newest();
+  if (!snaps.load_request) {
     std::cerr << "velmo: no snapshot to load yet (F5 takes one)\n";
     return;
   }
   const std::string problem =
-      options.snapshot_problem ? options.snapshot_problem(*load_request) : std::string();
+      options.snapshot_problem ? options.snapshot_problem(*snaps.load_request) : std::string();
   if (!problem.empty()) {
     std::cerr << "velmo: " << problem << "; the game goes on\n";
-    load_request.reset();
+    snaps.load_request.reset();
     return;
   }
-  std::cerr << "velmo: loading the snapshot " << load_request->filename().string() << '\n';
+  std::cerr << "velmo: loading the snapshot " << snaps.load_request->filename().string() << '\n';
 }
 
 // Until the next tick's moment; unpaced, a visit to the browser now and then so that the tab
@@ -402,17 +400,11 @@ HostRequest WebHost::Impl::advance(Machine& machine, PollGate& gate) {
   const HostRequest r = clock.tick(machine, gate);
   controls.ticked();
   clock.set_gate(gate);
-  if (snapshot_due && clock.ticks() >= snapshot_due->first) {
-    std::cerr << "velmo: snapshot written to " << snapshot_due->second.filename().string()
+  if (const auto written = snaps.ticked(clock, options.tick_hz.value_or(60), snapshots()))
+    std::cerr << "velmo: snapshot written to " << written->filename().string()
               << " (F9 loads it)\n";
-    snapshot_due.reset();
-  }
-  // A rewind point as the next second begins, also while catching up.
-  const uint64_t second = std::max<uint32_t>(options.tick_hz.value_or(60), 1);
-  if (snapshots() && (clock.ticks() + 1) % second == 0)
-    clock.schedule_first({clock.ticks() + 1, RewindPoint{}});
   // The run ends for the load or the step back: the page starts it again from there.
-  const bool again = load_request || (rewind_request && !catching_up());
+  const bool again = snaps.load_request || (snaps.rewind_request && !catching_up());
   return quit_requested || again ? HostRequest::quit : r;
 }
 
@@ -539,11 +531,11 @@ void WebHost::log_inputs(InputHistory& history) {
 }
 
 std::optional<std::filesystem::path> WebHost::take_load_request() {
-  return std::exchange(impl_->load_request, std::nullopt);
+  return std::exchange(impl_->snaps.load_request, std::nullopt);
 }
 
 bool WebHost::take_rewind_request() {
-  return std::exchange(impl_->rewind_request, false);
+  return std::exchange(impl_->snaps.rewind_request, false);
 }
 
 uint64_t WebHost::clock() const {
@@ -555,14 +547,11 @@ void WebHost::start_again() {
   w.clock.restart(gate);
   w.text = TextConsole{};
   w.shown_changes.reset();
-  w.snapshot_due.reset();
-  w.catch_up_until = 0;
-  w.rewind_request = false;
-  w.clock.schedule_first({0, RewindPoint{}});
+  w.snaps.start_again(w.clock);
 }
 
 void WebHost::catch_up(const EventSchedule& events, uint64_t until) {
-  impl_->catch_up_until = until;
+  impl_->snaps.catch_up_until = until;
   play(events);
 }
 
