@@ -233,6 +233,22 @@ export class Page {
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// The checks of a browser test: each said as it is made; `finish` ends the process with status
+// 1 when any failed, saying how many.
+export function checks() {
+  const failures = [];
+  const check = (ok, what) => {
+    console.log(`${ok ? 'ok' : 'FAILED'}: ${what}`);
+    if (!ok) failures.push(what);
+  };
+  const finish = () => {
+    if (failures.length === 0) return;
+    console.error(`${failures.length} failed`);
+    process.exit(1);
+  };
+  return { check, finish };
+}
+
 // Serves the page's folder from 127.0.0.1 on a free port, and `extra` (URL path to a file)
 // beside it; resolves to the server, whose address gives the port.
 export async function serve(pageDir, extra = {}) {

@@ -10,7 +10,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-import { Browser, serve, sleep } from './cdp.mjs';
+import { Browser, checks, serve, sleep } from './cdp.mjs';
 
 const [pageDir, shotsArg] = process.argv.slice(2);
 if (!pageDir) {
@@ -21,11 +21,7 @@ const work = fs.mkdtempSync(path.join(os.tmpdir(), 'velmo-device-'));
 const shots = shotsArg || work;
 fs.mkdirSync(shots, { recursive: true });
 const gap = Number(process.env.VELMO_KEY_GAP_MS || 4500);
-const failures = [];
-const check = (ok, what) => {
-  console.log(`${ok ? 'ok' : 'FAILED'}: ${what}`);
-  if (!ok) failures.push(what);
-};
+const { check, finish } = checks();
 
 const server = await serve(pageDir);
 const url = `http://127.0.0.1:${server.address().port}/`;
@@ -235,7 +231,4 @@ try {
   server.close();
   if (!shotsArg) fs.rmSync(work, { recursive: true, force: true });
 }
-if (failures.length) {
-  console.log(`${failures.length} failed`);
-  process.exit(1);
-}
+finish();

@@ -6,16 +6,12 @@
 //   node tests/web/page_check.mjs http://127.0.0.1:8000/ [GAME_FOLDER]
 import path from 'node:path';
 
-import { Browser, sleep } from './cdp.mjs';
+import { Browser, checks, sleep } from './cdp.mjs';
 
 const url = process.argv[2] || 'http://127.0.0.1:8000/';
 const folder = process.argv[3];
 const playing = "document.getElementById('status').textContent.startsWith('Playing')";
-const failures = [];
-const check = (ok, what) => {
-  console.log(`${ok ? 'ok' : 'FAILED'}: ${what}`);
-  if (!ok) failures.push(what);
-};
+const { check, finish } = checks();
 
 const browser = await Browser.start();
 try {
@@ -152,7 +148,4 @@ try {
 } finally {
   await browser.stop();
 }
-if (failures.length) {
-  console.log(`${failures.length} failed`);
-  process.exit(1);
-}
+finish();

@@ -4,34 +4,16 @@
 // and F1 shows the keys. The page is
 // served from 127.0.0.1 by this script.
 //   node tests/web/player_check.mjs PAGE_DIR
-import fs from 'node:fs';
-import http from 'node:http';
-import path from 'node:path';
-
-import { Browser } from './cdp.mjs';
+import { Browser, checks, serve } from './cdp.mjs';
 
 const [pageDir] = process.argv.slice(2);
 if (!pageDir) {
   console.error('usage: node player_check.mjs PAGE_DIR');
   process.exit(2);
 }
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
-const server = http.createServer((req, res) => {
-  const name = new URL(req.url, 'http://x').pathname;
-  const file = path.join(pageDir, name === '/' ? 'index.html' : path.normalize(name));
-  fs.readFile(file, (err, data) => {
-    if (err) { res.writeHead(404); res.end(); return; }
-    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-    res.end(data);
-  });
-});
-await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+const server = await serve(pageDir);
 
-const failures = [];
-const check = (ok, what) => {
-  console.log(`${ok ? 'ok' : 'FAILED'}: ${what}`);
-  if (!ok) failures.push(what);
-};
+const { check, finish } = checks();
 const player = (field) => `(Module.velmoPlayer || {}).${field}`;
 const picture = "document.getElementById('screen').toDataURL()";
 
@@ -90,7 +72,4 @@ try {
   await browser.stop();
   server.close();
 }
-if (failures.length > 0) {
-  console.error(`${failures.length} failed`);
-  process.exit(1);
-}
+finish();

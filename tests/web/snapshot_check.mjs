@@ -3,7 +3,7 @@
 // snapshot was taken at; after a reload, F9 again brings it back from the browser's storage.
 // F9 with no snapshot says so and the game goes on. Backspace steps back to the menu. The page is served from 127.0.0.1.
 //   node tests/web/snapshot_check.mjs PAGE_DIR
-import { Browser, serve, sleep } from './cdp.mjs';
+import { Browser, checks, serve, sleep } from './cdp.mjs';
 
 const [pageDir] = process.argv.slice(2);
 if (!pageDir) {
@@ -12,11 +12,7 @@ if (!pageDir) {
 }
 const server = await serve(pageDir);
 
-const failures = [];
-const check = (ok, what) => {
-  console.log(`${ok ? 'ok' : 'FAILED'}: ${what}`);
-  if (!ok) failures.push(what);
-};
+const { check, finish } = checks();
 const status = "document.getElementById('status').textContent";
 const picture = "document.getElementById('screen').toDataURL()";
 const menu = '(Module.velmoPlayer || {}).menu';
@@ -91,7 +87,4 @@ try {
   await browser.stop();
   server.close();
 }
-if (failures.length > 0) {
-  console.error(`${failures.length} failed`);
-  process.exit(1);
-}
+finish();

@@ -3,7 +3,7 @@
 // demo's title theme plays, and messages handed to the game's music as the driver hands them reach the synthesizer at the
 // game's next tick and sound.
 //   node tests/web/sound_check.mjs PAGE_DIR
-import { Browser, serve, sleep } from './cdp.mjs';
+import { Browser, checks, serve, sleep } from './cdp.mjs';
 
 const [pageDir] = process.argv.slice(2);
 if (!pageDir) {
@@ -12,11 +12,7 @@ if (!pageDir) {
 }
 const server = await serve(pageDir);
 
-const failures = [];
-const check = (ok, what) => {
-  console.log(`${ok ? 'ok' : 'FAILED'}: ${what}`);
-  if (!ok) failures.push(what);
-};
+const { check, finish } = checks();
 
 // Whether `expression` comes true within `ms`.
 const within = async (page, expression, ms) => {
@@ -77,7 +73,4 @@ try {
   await browser.stop();
   server.close();
 }
-if (failures.length > 0) {
-  console.error(`${failures.length} failed`);
-  process.exit(1);
-}
+finish();
