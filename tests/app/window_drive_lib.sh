@@ -132,3 +132,12 @@ top_dark() {
   top_lit "$@"
   [ $? -eq 1 ]
 }
+
+# Space pressed as a person presses it, its release at a later tick than the press: waits for
+# the recording to hold the press and the release for the $1-th time.
+press_space() {
+  xdotool keydown space
+  recorded " key space down" "$1" || give_up "space $1 never went down"
+  xdotool keyup space
+  recorded " key space up" "$1" || give_up "space $1 never came up"
+}

@@ -17,15 +17,8 @@ pid=$!
 win=$(player_window game 1280x960) || give_up "no window titled game (its folder) at 1280x960"
 xdotool getwindowgeometry "$win" >geometry.txt
 
-# A press whose release comes at a later tick than its press, as a person's does.
-press() {
-  xdotool keydown space
-  recorded " key space down" "$1" || give_up "space $1 never went down"
-  xdotool keyup space
-  recorded " key space up" "$1" || give_up "space $1 never came up"
-}
-press 1
-press 2
+press_space 1
+press_space 2
 # At scale 2, window point (200, 300) is screen pixel (100, 150).
 xdotool mousemove --window "$win" 200 300
 recorded " mouse 100 150" 1 || give_up "the pointer never reached (100, 150)"

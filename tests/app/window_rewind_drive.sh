@@ -13,12 +13,6 @@ cd "$2" || exit 1
   >out.txt 2>err.txt &
 pid=$!
 
-press() {
-  xdotool keydown space
-  recorded " key space down" "$1" || give_up "space $1 never went down"
-  xdotool keyup space
-  recorded " key space up" "$1" || give_up "space $1 never came up"
-}
 # The rewind point the recording starts again from, once a step back has been taken.
 point() {
   grep -o "rewind point at tick [0-9]*" rec.events 2>/dev/null
@@ -41,8 +35,8 @@ ticks_past() {
 }
 
 win=$(player_window game) || give_up "no window titled game (its folder)"
-press 1
-press 2
+press_space 1
+press_space 2
 # Two and a half seconds of ticks (60 a second) past the presses, however late they came, so
 # that the first step back lands after them and a later one before them.
 pressed=$(grep " key space up" rec.events | tail -n 1 | cut -d ' ' -f 1)
@@ -60,8 +54,8 @@ done
 grep -q " key space down" rec.events && give_up "Backspace never went back before the presses"
 echo "$step" >steps.txt
 screenshot 1
-press 1
-press 2
-press 3
+press_space 1
+press_space 2
+press_space 3
 xdotool key ctrl+q
 keep_status

@@ -17,27 +17,21 @@ pid=$!
 said() {
   grep -q -e "$1" err.txt
 }
-press() {
-  xdotool keydown space
-  recorded " key space down" "$1" || give_up "space $1 never went down"
-  xdotool keyup space
-  recorded " key space up" "$1" || give_up "space $1 never came up"
-}
 
 player_window game >/dev/null || give_up "no window titled game (its folder)"
-press 1
+press_space 1
 xdotool key F5
 eventually said "snapshot written to .*velmo-0001.snap" || give_up "F5 wrote no snapshot"
-press 2
+press_space 2
 xdotool key F9
 eventually said "loading the snapshot" || give_up "F9 loaded nothing"
 # The recording starts again with the new run, the snapshot's input first.
 eventually has_lines "started again from the snapshot velmo-0001.snap" 1 ||
   give_up "the recording did not start again"
 screenshot 1
-press 2
+press_space 2
 screenshot 2
-press 3
+press_space 3
 xdotool key ctrl+q
 keep_status
 
