@@ -159,14 +159,7 @@ class PlaceFlow {
   }
 
   // `p`'s settings, its cursor put where the text before it ends when it follows one.
-  WindowSettings start_of(const Place& p) {
-    WindowSettings s = p.settings;
-    if (p.after.empty()) return s;
-    const std::optional<Cursor> c = end_of_place(p.after, 0);
-    s[Setting::x] = c ? std::optional<uint16_t>(c->first) : std::nullopt;
-    s[Setting::y] = c ? std::optional<uint16_t>(c->second) : std::nullopt;
-    return s;
-  }
+  WindowSettings start_of(const Place& p) { return start_at(p, 0); }
 
  private:
   // Chains of texts longer than this are not followed (a loop of them never ends).
@@ -177,6 +170,16 @@ class PlaceFlow {
     const std::vector<TextPiece>* pieces;
   };
 
+  // The place's settings, its cursor where the text it follows ends (unknown when that is).
+  WindowSettings start_at(const Place& p, int depth) {
+    WindowSettings s = p.settings;
+    if (p.after.empty()) return s;
+    const std::optional<Cursor> c = end_of_place(p.after, depth);
+    s[Setting::x] = c ? std::optional<uint16_t>(c->first) : std::nullopt;
+    s[Setting::y] = c ? std::optional<uint16_t>(c->second) : std::nullopt;
+    return s;
+  }
+
   std::optional<Cursor> end_of_place(const std::string& name, int depth) {
     if (const auto known = ends_.find(name); known != ends_.end()) return known->second;
     const auto ways = ways_.find(name);
@@ -184,13 +187,7 @@ class PlaceFlow {
     std::optional<Cursor> end;
     bool first = true;
     for (const Way& w : ways->second) {
-      WindowSettings s = w.place.settings;
-      if (!w.place.after.empty()) {
-        const std::optional<Cursor> c = end_of_place(w.place.after, depth + 1);
-        s[Setting::x] = c ? std::optional<uint16_t>(c->first) : std::nullopt;
-        s[Setting::y] = c ? std::optional<uint16_t>(c->second) : std::nullopt;
-      }
-      const std::optional<Cursor> e = end_of(s, *w.pieces);
+      const std::optional<Cursor> e = end_of(start_at(w.place, depth + 1), *w.pieces);
       if (first) {
         end = e;
       } else if (end != e) {
