@@ -18,7 +18,8 @@ void ButtonHold::change(Machine& machine, MouseButton button, bool down) {
   machine.mouse_button(button, down);
 }
 
-void ButtonHold::ticked(Machine& machine) {
+// A release is held only in the tick of its press, so a tick after none has nothing to do.
+void ButtonHold::ticked_after_press(Machine& machine) {
   for (size_t i = 0; i < buttons_.size(); ++i) {
     Button& b = buttons_.at(i);
     b.pressed_this_tick = false;

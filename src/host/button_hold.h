@@ -16,8 +16,11 @@ class ButtonHold {
   // A change of `button` as the person gave it; delivered now, or, for a release in the tick
   // of its press, right after the next tick.
   void change(Machine& machine, MouseButton button, bool down);
-  // The machine has just been given a tick (before the input of that tick).
-  void ticked(Machine& machine);
+  // The machine has just been given a tick (before the input of that tick). Inline, since most
+  // ticks find no button pressed in the last one.
+  void ticked(Machine& machine) {
+    if (buttons_[0].pressed_this_tick || buttons_[1].pressed_this_tick) ticked_after_press(machine);
+  }
   // As at the start of a run.
   void reset() { buttons_ = {}; }
 
@@ -26,6 +29,8 @@ class ButtonHold {
     bool pressed_this_tick = false;
     bool release_held = false;
   };
+  void ticked_after_press(Machine& machine);
+
   std::array<Button, 2> buttons_{};
 };
 

@@ -5,11 +5,6 @@
 namespace velmo::host {
 namespace {
 
-// `from` + `turns`, or never when that would not fit.
-uint64_t turns_after(uint64_t from, uint64_t turns) {
-  return from > UINT64_MAX - turns ? UINT64_MAX : from + turns;
-}
-
 bool is_input(const EventAction& action) {
   return std::holds_alternative<KeyBytes>(action) || std::holds_alternative<MouseMove>(action) ||
          std::holds_alternative<ButtonChange>(action);
@@ -17,7 +12,8 @@ bool is_input(const EventAction& action) {
 
 }  // namespace
 
-GameClock::GameClock(ClockOptions options) : options_(options) {
+GameClock::GameClock(ClockOptions options)
+    : options_(options), tick_limit_(options.max_ticks.value_or(UINT64_MAX)) {
   if (options_.tick_hz) pacer_.emplace(*options_.tick_hz, RealClock::now());
 }
 
@@ -27,12 +23,14 @@ void GameClock::set_turns_per_tick(uint64_t turns) {
 
 void GameClock::schedule(const ScheduledEvent& event) {
   queue_.push_back(event);
+  note_next();
 }
 
 void GameClock::schedule_first(const ScheduledEvent& event) {
   auto at = queue_.begin() + static_cast<std::ptrdiff_t>(next_);
   while (at != queue_.end() && at->tick < event.tick) ++at;
   queue_.insert(at, event);
+  note_next();
 }
 
 void GameClock::arrived(const LiveInput& input) {
@@ -44,6 +42,7 @@ void GameClock::arrived(const LiveInput& input) {
     return;
   }
   std::visit([&](const auto& what) { queue_.push_back({at, what}); }, input);
+  note_next();
 }
 
 GameClock::PollDue GameClock::take_poll(PollGate& gate) {
@@ -63,7 +62,7 @@ HostRequest GameClock::poll(Machine& machine, PollGate& gate) {
 }
 
 HostRequest GameClock::tick(Machine& machine, PollGate& gate) {
-  if (options_.max_ticks && ticks_ >= *options_.max_ticks) return HostRequest::limit;
+  if (ticks_ >= tick_limit_) return HostRequest::limit;
   if (pacer_) pacer_->ticked(RealClock::now(), fast_);
   ++ticks_;
   last_tick_turn_ = gate.turns;
@@ -74,7 +73,8 @@ HostRequest GameClock::tick(Machine& machine, PollGate& gate) {
   // A quick click's release goes out after the tick that follows its press, before that tick's
   // input.
   buttons_.ticked(machine);
-  return deliver_due(machine, gate);
+  // The gate was set above: with nothing due, nothing the tick did has changed it.
+  return due() ? deliver_due(machine, gate) : HostRequest::none;
 }
 
 HostRequest GameClock::deliver_due(Machine& machine, PollGate& gate) {
@@ -82,6 +82,7 @@ HostRequest GameClock::deliver_due(Machine& machine, PollGate& gate) {
   while (r == HostRequest::none && due()) {
     // Step past the event first, so that a dump that throws is not written again.
     const ScheduledEvent& event = queue_[next_++];
+    note_next();
     set_gate(gate);
     if (const auto* shot = std::get_if<Screenshot>(&event.action)) {
       if (dumps_ != nullptr) dumps_->screenshot(shot->file);
@@ -103,6 +104,7 @@ HostRequest GameClock::deliver_due(Machine& machine, PollGate& gate) {
   if (next_ == queue_.size()) {
     queue_.clear();
     next_ = 0;
+    note_next();
   }
   set_gate(gate);
   return r;
@@ -117,12 +119,14 @@ bool GameClock::deliver_untimed(Machine& machine) {
   while (at < queue_.size() && queue_[at].tick <= ticks_ + 1 && is_input(queue_[at].action)) {
     const EventAction action = std::move(queue_[at].action);
     queue_.erase(queue_.begin() + static_cast<std::ptrdiff_t>(at));
+    note_next();
     key = key || std::holds_alternative<KeyBytes>(action);
     deliver(machine, action, false);
   }
   if (next_ == queue_.size()) {
     queue_.clear();
     next_ = 0;
+    note_next();
   }
   return key;
 }
@@ -153,18 +157,6 @@ GameClock::RealClock::time_point GameClock::next_moment() const {
   return pacer_ ? pacer_->next_moment(fast_) : RealClock::now();
 }
 
-void GameClock::set_gate(PollGate& gate) const {
-  if (due()) {
-    gate.poll_from = 0;
-  } else if (options_.turns_per_tick != 0) {
-    gate.poll_from = turns_after(last_tick_turn_, options_.turns_per_tick);
-  } else if (options_.look_turns != 0) {
-    gate.poll_from = turns_after(last_look_turn_, options_.look_turns);
-  } else {
-    gate.poll_from = UINT64_MAX;
-  }
-}
-
 void GameClock::restart(PollGate& gate) {
   ticks_ = 0;
   gate.turns = 0;
@@ -172,6 +164,7 @@ void GameClock::restart(PollGate& gate) {
   last_look_turn_ = 0;
   queue_.clear();
   next_ = 0;
+  note_next();
   // A run that starts again takes its first move as a move, whatever the pointer did before.
   live_ = false;
   last_live_move_.reset();

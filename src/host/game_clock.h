@@ -68,7 +68,18 @@ class GameClock {
   HostRequest poll(Machine& machine, PollGate& gate);
   // Tells the machine from which turn on the next poll has something to do: at once when input
   // is due, else at the floor's next tick or the next look. Called after every change.
-  void set_gate(PollGate& gate) const;
+  // Inline, as every tick sets it.
+  void set_gate(PollGate& gate) const {
+    if (due()) {
+      gate.poll_from = 0;
+    } else if (options_.turns_per_tick != 0) {
+      gate.poll_from = turns_after(last_tick_turn_, options_.turns_per_tick);
+    } else if (options_.look_turns != 0) {
+      gate.poll_from = turns_after(last_look_turn_, options_.look_turns);
+    } else {
+      gate.poll_from = UINT64_MAX;
+    }
+  }
 
   // One tick (unless the run is out of ticks), then the input due at it.
   HostRequest tick(Machine& machine, PollGate& gate);
@@ -90,19 +101,28 @@ class GameClock {
   uint64_t ticks() const { return ticks_; }
 
  private:
-  bool due() const { return next_ < queue_.size() && queue_[next_].tick <= ticks_; }
+  // One compare, as every tick asks it: the tick of the first event not delivered is kept.
+  // `from` + `turns`, or never when that would not fit.
+  static uint64_t turns_after(uint64_t from, uint64_t turns) {
+    return from > UINT64_MAX - turns ? UINT64_MAX : from + turns;
+  }
+  bool due() const { return next_tick_ <= ticks_; }
+  // Called after every change of queue_ or next_.
+  void note_next() { next_tick_ = next_ < queue_.size() ? queue_[next_].tick : UINT64_MAX; }
   HostRequest deliver_due(Machine& machine, PollGate& gate);
   void deliver(Machine& machine, const EventAction& action, bool logged);
 
   ClockOptions options_;
+  uint64_t tick_limit_;  // max_ticks, or never
   std::optional<player::TickPacer> pacer_;
   bool fast_ = false;
   uint64_t ticks_ = 0;
   uint64_t last_tick_turn_ = 0;  // gate.turns at the last tick
   uint64_t last_look_turn_ = 0;  // gate.turns at the last tick or look
   std::vector<ScheduledEvent> queue_;
-  size_t next_ = 0;    // the first of queue_ not yet delivered
-  bool live_ = false;  // input arrives as a person gives it, not from a schedule
+  size_t next_ = 0;                  // the first of queue_ not yet delivered
+  uint64_t next_tick_ = UINT64_MAX;  // its tick; never when there is none
+  bool live_ = false;                // input arrives as a person gives it, not from a schedule
   std::optional<MouseMove> last_live_move_;  // the last such move delivered
   ButtonHold buttons_;
   DumpWriter* dumps_ = nullptr;

@@ -167,6 +167,22 @@ TEST(GameClock, APauseDeliversWhatArrivedWithoutATickOrTheRecording) {
   EXPECT_EQ(log, (Log{"tick"}));
 }
 
+// Whether an event is due is one compare with the tick of the first one waiting, which every
+// change of the queue keeps: an input taken out early, one put in front.
+TEST(GameClock, DeliversEachEventAfterItsTickWhicheverWayItWasQueued) {
+  Log log;
+  RecordingMachine machine(log);
+  GameClock clock(live_options());
+  PollGate gate;
+  clock.schedule({1, KeyBytes{{0x01}}});
+  clock.schedule({5, KeyBytes{{0x05}}});
+  EXPECT_TRUE(clock.deliver_untimed(machine));
+  clock.tick(machine, gate);
+  clock.schedule_first({3, KeyBytes{{0x03}}});
+  for (int i = 0; i < 4; ++i) clock.tick(machine, gate);
+  EXPECT_EQ(log, (Log{"key 01", "tick", "tick", "tick", "key 03", "tick", "tick", "key 05"}));
+}
+
 // A snapshot or rewind point waits for its tick to begin; the key behind it ends the pause now.
 TEST(GameClock, APauseDeliversTheInputBehindWhatWaitsForItsTick) {
   Log log;
