@@ -33,12 +33,6 @@ void MusicDriver::install(Interrupts& interrupts, Memory& memory) {
   interrupts.set_vector(0xD0, entry);
 }
 
-void MusicDriver::timer_tick(Interrupts& interrupts) {
-  sequencer_.tick(out());
-  Regs r;
-  interrupts.raise(0xD1, r);
-}
-
 void MusicDriver::service(void* self, Regs& r) {
   MusicDriver& driver = *static_cast<MusicDriver*>(self);
   ++driver.calls_;

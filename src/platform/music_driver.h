@@ -61,7 +61,12 @@ class MusicDriver {
   // Where the music goes: every MIDI message the driver plays, at the moment it plays it.
   void set_midi_out(std::function<void(const MidiMessage&)> out) { midi_out_ = std::move(out); }
   // One tick of the driver's timer: the music's next step, then INT D1h.
-  void timer_tick(Interrupts& interrupts);
+  void timer_tick(Interrupts& interrupts) {
+    // Most ticks play no music: the sequencer is called only while a song plays.
+    if (sequencer_.playing()) sequencer_.tick(out());
+    Regs r;
+    interrupts.raise(0xD1, r);
+  }
   uint64_t calls() const { return calls_; }
   const MusicSequencer& sequencer() const { return sequencer_; }
 

@@ -93,17 +93,29 @@ void Pc::mouse_button(host::MouseButton button, bool down) {
   mouse.set_button(static_cast<int>(button), down);
 }
 
+// Most ticks come with nothing else waiting: the timer's routine runs at once, and the round
+// goes on only if something came in meanwhile.
 void Pc::tick() {
-  ++pending_ticks_;
-  deliver_pending();
+  if (pending_ticks_ != 0 || !interrupts.enabled() || delivering_) {
+    ++pending_ticks_;
+    deliver_pending();
+    return;
+  }
+  delivering_ = true;
+  music.timer_tick(interrupts);
+  if (pending_ticks_ != 0 || keyboard.has_pending()) deliver_waiting();
+  delivering_ = false;
 }
 
 // Hardware requests reach their handlers only while the CPU takes interrupts; those that come
 // in meanwhile wait, in order per device, as the interrupt controller holds them.
-void Pc::deliver_pending() {
-  // A handler that enables interrupts itself must not start a nested round of deliveries.
-  if (!interrupts.enabled() || delivering_) return;
+void Pc::deliver_round() {
   delivering_ = true;
+  deliver_waiting();
+  delivering_ = false;
+}
+
+void Pc::deliver_waiting() {
   while (pending_ticks_ > 0) {
     --pending_ticks_;
     music.timer_tick(interrupts);
@@ -113,7 +125,6 @@ void Pc::deliver_pending() {
     Regs r;
     interrupts.raise(0x09, r);
   }
-  delivering_ = false;
 }
 
 }  // namespace velmo::platform

@@ -103,7 +103,14 @@ class Pc final : public host::Machine {
   }
 
  private:
-  void deliver_pending();
+  // A handler that enables interrupts itself must not start a nested round of deliveries. The
+  // test is inline: the tick's own handler enables them on every tick.
+  void deliver_pending() {
+    if (interrupts.enabled() && !delivering_) deliver_round();
+  }
+  void deliver_round();
+  // The requests waiting, in order, while delivering_ is set.
+  void deliver_waiting();
   struct Parts;
   struct OwnFields;
 
