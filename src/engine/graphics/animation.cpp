@@ -1,5 +1,8 @@
 #include "engine/graphics/animation.h"
 
+#include <cstddef>
+#include <utility>
+
 #include "engine/graphics/cels.h"
 #include "engine/graphics/palette.h"
 #include "engine/services/ticks.h"
@@ -42,6 +45,20 @@ AnimSlot load_slot(const Engine& e, int slot) {
   s.offset0 = e.ds.word(field(slot, anim_field::offset0));
   s.offset1 = e.ds.word(field(slot, anim_field::offset1));
   return s;
+}
+
+// The state bytes of every slot ORed together: idle is 0, so 0 means no slot runs. Written out
+// slot by slot whatever the optimiser does, as most waits run no slot and ask on every tick.
+template <std::size_t... slot>
+uint8_t any_state(const Engine& e, std::index_sequence<slot...>) {
+  static_assert(layout::anim_slots + sizeof...(slot) * layout::anim_slot_size <= 0x10000);
+  const uint8_t* slots = e.ds.data() + layout::anim_slots + anim_field::state;
+  return static_cast<uint8_t>((slots[slot * layout::anim_slot_size] | ...));
+}
+
+// Out of line, so that the service's test of the slots needs no frame of its own.
+[[gnu::noinline]] void step_every_slot(Engine& e) {
+  for (int slot = 0; slot < layout::anim_slot_count; ++slot) anim_step(e, slot);
 }
 
 void store_slot(Engine& e, int slot, const AnimSlot& s) {
@@ -219,14 +236,8 @@ void wait_ticks(Engine& e, uint16_t n) {
 bool anim_service(Engine& e) {
   if (!anim_due(e)) return false;
   // Most waits run no slot: the state bytes, idle being 0, are looked at together first.
-  uint8_t running = 0;
-  for (int slot = 0; slot < layout::anim_slot_count; ++slot) {
-    running |= e.ds.byte(field(slot, anim_field::state));
-  }
   static_assert(anim_state::idle == 0);
-  if (running != 0) {
-    for (int slot = 0; slot < layout::anim_slot_count; ++slot) anim_step(e, slot);
-  }
+  if (any_state(e, std::make_index_sequence<layout::anim_slot_count>()) != 0) step_every_slot(e);
   reset_tick_b(e);
   return true;
 }

@@ -10,7 +10,7 @@ namespace {
 
 // Counters are two words; the low word is written first, so a tick between the two writes of a
 // reset leaves 1, which is right.
-void increment(Engine& e, uint16_t counter) {
+inline void increment(Engine& e, uint16_t counter) {
   const uint16_t low = static_cast<uint16_t>(e.ds.word(counter) + 1);
   e.ds.set_word(counter, low);
   if (low == 0) {
@@ -50,16 +50,6 @@ void restore_vector(Engine& e, uint8_t n, uint16_t saved_at) {
 
 void install_tick_routine(Engine& e) {
   e.pc.interrupts.install_routine(tick_handler_entry, tick_handler, &e);
-}
-
-void reset_tick_a(Engine& e) {
-  e.ds.set_word(layout::tick_a, 0);
-  e.ds.set_word(layout::tick_a + 2, 0);
-}
-
-void reset_tick_b(Engine& e) {
-  e.ds.set_word(layout::tick_b, 0);
-  e.ds.set_word(layout::tick_b + 2, 0);
 }
 
 uint32_t read_tick_a(const Engine& e) {
