@@ -80,12 +80,10 @@ while read -r line; do
   row "interpreter turn, $name" "$count instructions" "-" "<= $goal" "$(verdict "$count" "$goal" le)"
 done < <("$root/bench/turn_instructions.sh" "$velmo" || true)
 
-# --- The headless tick while a script waits: the difference of 10,000 and 20,000 ticks
-printf '.code\n  WHILE (1) {\n    WAIT 60000\n  }\nEND\n' >"$work/wait.vs"
-"$velmo" asm "$work/wait.vs" -o "$work/wait.scr"
-a=$(instructions "$velmo" run --headless --max-ticks 10000 wait.scr)
-b=$(instructions "$velmo" run --headless --max-ticks 20000 wait.scr)
-tick=$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.1f", (b - a) / 10000 }')
+# --- The headless tick while a script waits: bench/tick_instructions.sh (10,000 and 20,000
+# ticks, the difference)
+tick=$("$root/bench/tick_instructions.sh" "$velmo" |
+  sed -n 's/.*: \([0-9.]*\) instructions a tick.*/\1/p' || true)
 row "headless tick while a script waits" "$tick instructions" "-" "<= 150" \
   "$(verdict "$tick" 150 le)"
 cd "$root"
