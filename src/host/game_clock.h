@@ -101,11 +101,11 @@ class GameClock {
   uint64_t ticks() const { return ticks_; }
 
  private:
-  // One compare, as every tick asks it: the tick of the first event not delivered is kept.
   // `from` + `turns`, or never when that would not fit.
   static uint64_t turns_after(uint64_t from, uint64_t turns) {
     return from > UINT64_MAX - turns ? UINT64_MAX : from + turns;
   }
+  // One compare, as every tick asks it: the tick of the first event not delivered is kept.
   bool due() const { return next_tick_ <= ticks_; }
   // Called after every change of queue_ or next_.
   void note_next() { next_tick_ = next_ < queue_.size() ? queue_[next_].tick : UINT64_MAX; }
