@@ -2,6 +2,7 @@
 // The engine's shared state: the PC it runs on, its data segment, its options, and the few
 // things about a run that live outside the PC's memory (nesting depth; the PC counts the turns).
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -70,6 +71,14 @@ struct QuietInput {
   bool mouse_fallback = false;
 };
 
+// Where an expression's short forms find the value of each operand byte: a variable's word in
+// the data segment, a one-byte constant's in a table of constants; null for every other byte
+// (engine/script/expression.cpp). One load then gives any operand without testing its kind.
+struct OperandPlaces {
+  explicit OperandPlaces(const DataSegment& ds);
+  std::array<const uint8_t*, 256> at;
+};
+
 struct Engine {
   Engine(platform::Pc& pc, EngineOptions options);
   // The PC's interrupt routines hold the engine's address.
@@ -90,6 +99,7 @@ struct Engine {
   // Told of the choice menus, or null; attached again by its owner after a restart.
   MenuObserver* menus = nullptr;
   QuietInput quiet;
+  OperandPlaces operands{ds};  // fixed while the engine lives, as the data segment is
 
   // What a run changes outside the PC's memory (the data segment is memory).
   int depth = 0;
