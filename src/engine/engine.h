@@ -64,11 +64,13 @@ inline constexpr uint64_t transition_pixel = 10;
 inline constexpr int max_nesting = 1000;
 
 // What the input polls found the last time they looked at the vectors: INT 16h leads to the
-// BIOS with an empty key buffer, and INT 33h to the mouse driver or to the engine's fallback.
-// It holds while the memory's input_changes() still equals `changes`; a cache, not state.
+// BIOS with an empty key buffer, and INT 33h to the mouse driver (`driver` holds the memory's
+// input_changes() of then) or to the engine's fallback (`fallback` holds it). It holds while
+// input_changes() still equals the one; a cache, not state. One count for each, so that a
+// quiet poll knows where the mouse state lies from the one compare.
 struct QuietInput {
-  uint64_t changes = ~uint64_t{0};  // all ones: never found
-  bool mouse_fallback = false;
+  uint64_t driver = ~uint64_t{0};  // all ones: never found
+  uint64_t fallback = ~uint64_t{0};
 };
 
 // Where an expression's short forms find the value of each operand byte: a variable's word in

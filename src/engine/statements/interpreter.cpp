@@ -131,10 +131,9 @@ inline bool hotkey_check(Engine& e) {
 }
 
 // The same in a turn whose poll points have nothing to deliver (the host's gate) and whose
-// input is quiet: the three polls would only read what stands, so it is read once. The tests
-// below only read, so their order does not show.
-inline bool quiet_housekeeping(Engine& e) {
-  const MouseState m = quiet_mouse_state(e);
+// input is quiet: the three polls would only read what stands, so it is read once (the mouse
+// state `m`). The tests below only read, so their order does not show.
+inline bool quiet_housekeeping(Engine& e, const MouseState& m) {
   DataSegment ds = e.ds;
   if (ds.byte(layout::pointer_visible) == 1 || anim_due(e) ||
       ds.word(layout::sb::reload_countdown) != 0) [[unlikely]] {
@@ -154,8 +153,9 @@ inline bool quiet_housekeeping(Engine& e) {
 // inline; the rest is out of the loop.
 inline bool housekeeping(Engine& e) {
   if (e.pc.count_turn() > e.turn_limit) turn_limit_reached(e);
-  if (!e.pc.poll_has_work() && input_quiet(e)) [[likely]]
-    return quiet_housekeeping(e);
+  MouseState m{};
+  if (!e.pc.poll_has_work() && quiet_mouse_state(e, m)) [[likely]]
+    return quiet_housekeeping(e, m);
   return full_housekeeping(e);
 }
 
