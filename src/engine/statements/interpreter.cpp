@@ -143,7 +143,7 @@ inline bool quiet_housekeeping(Engine& e, const MouseState& m) {
   ds.set_word(layout::sb::pointer_x, m.x);
   ds.set_word(layout::sb::pointer_y, static_cast<uint16_t>(m.y - 40));
   const uint8_t keys = ds.byte(layout::key_state);
-  if (((keys & (key_bit::confirm | key_bit::cancel)) | (m.buttons & 0x03)) == 0) [[likely]] {
+  if ((keys & (key_bit::confirm | key_bit::cancel)) == 0 && (m.buttons & 0x03) == 0) [[likely]] {
     return false;
   }
   return quiet_hotkey(e, keys, m.buttons);
