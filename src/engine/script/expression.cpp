@@ -92,12 +92,6 @@ inline uint16_t binary_operator(Engine& e, uint8_t op, uint16_t a, uint16_t b) {
   }
 }
 
-// The array reads of the short forms, out of line: inlined, they would make every short form
-// save registers for them.
-[[gnu::noinline]] uint16_t short_array_read(Engine& e, uint8_t op, uint16_t a, uint16_t b) {
-  return binary_operator(e, op, a, b);
-}
-
 // The one-byte constants' words, little-endian as the data segment's are.
 constexpr auto small_constant_words = [] {
   std::array<uint8_t, 2 * (format::last_small_constant - format::first_small_constant + 1)> out{};
@@ -131,7 +125,8 @@ inline Evaluated eval_short(Engine& e, uint16_t position) {
   const uint16_t a = operand_word(first);
   const uint16_t b = operand_word(other);
   const auto end = static_cast<uint16_t>(position + 4);
-  // add to byte_at take two operands; the flag and random reads take constants or a flag index.
+  // add to less take two operands, as do the array reads (eval_array_or_general); the flag and
+  // random reads take constants or a flag index.
   using format::Operator;
   switch (static_cast<Operator>(op)) {
     case Operator::add:
@@ -146,9 +141,6 @@ inline Evaluated eval_short(Engine& e, uint16_t position) {
     case Operator::greater:
     case Operator::less:
       return {binary_operator(e, op, a, b), end};
-    case Operator::word_at:
-    case Operator::byte_at:
-      return {short_array_read(e, op, a, b), end};
     default:
       return {0, position};
   }
@@ -156,6 +148,23 @@ inline Evaluated eval_short(Engine& e, uint16_t position) {
 
 // Out of line, so that the short forms pay nothing for the loop's operand stack.
 [[gnu::noinline]] Evaluated eval_general(Engine& e, uint16_t position);
+
+// The short form of an array read (two operands, word_at or byte_at, then 03h), left here by
+// eval_short so that its own forms keep nothing across a call and save no registers; every
+// other form goes on to the general loop.
+[[gnu::noinline]] Evaluated eval_array_or_general(Engine& e, uint16_t position) {
+  const uint8_t* first = e.operands.at[e.ds.byte(position)];
+  const uint8_t* other = e.operands.at[e.ds.byte(static_cast<uint16_t>(position + 1))];
+  const uint8_t op = e.ds.byte(static_cast<uint16_t>(position + 2));
+  using format::Operator;
+  if (first != nullptr && other != nullptr &&
+      (op == code_of(Operator::word_at) || op == code_of(Operator::byte_at)) &&
+      e.ds.byte(static_cast<uint16_t>(position + 3)) == format::expression_end) {
+    return {binary_operator(e, op, operand_word(first), operand_word(other)),
+            static_cast<uint16_t>(position + 4)};
+  }
+  return eval_general(e, position);
+}
 
 }  // namespace
 
@@ -172,7 +181,7 @@ OperandPlaces::OperandPlaces(const DataSegment& ds) : at{} {
 Evaluated eval_expr(Engine& e, uint16_t position) {
   // A short form never ends where it starts, not even wrapping round the segment.
   if (const Evaluated v = eval_short(e, position); v.position != position) return v;
-  return eval_general(e, position);
+  return eval_array_or_general(e, position);
 }
 
 namespace {
