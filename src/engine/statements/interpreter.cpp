@@ -273,10 +273,6 @@ struct Dispatched {
   return {handler, position};
 }
 
-}  // namespace
-
-namespace {
-
 // The loop of run_block, inlined into run_nested_block too: the loops of WHILE and the other
 // block statements then enter it without a jump between the two.
 [[gnu::always_inline]] inline BlockResult block_loop(Engine& e, uint16_t position) {
