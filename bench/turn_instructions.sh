@@ -8,11 +8,11 @@
 # Goals: the LET loop at most 110 instructions a turn, the same without a mouse driver at most
 # 120, the empty loop at most 100; each is reported as met or missed. ./build.sh test runs this
 # on its warnings build (g++, -O2) and holds each loop to a bound, so that no change makes the
-# turn slower without being seen: the count of the day the bound was set (118.3, 117.3 and 115
+# turn slower without being seen: the count of the day the bound was set (101.6, 104.6 and 93
 # on that build, the same at -O3) and about 3 % on top, which covers a few instructions of
 # another compiler's code layout; one more call or test in every turn costs more and fails. A
 # change that makes the turn cheaper lowers the bounds with it. Exit status 1 when a bound is
-# exceeded; a missed goal is reported only, as the turn does not meet every goal yet.
+# exceeded; a missed goal is reported only.
 set -eu
 
 if [ $# -ne 1 ]; then
@@ -69,7 +69,7 @@ measure() {
   echo "$name: $per_turn instructions a turn $verdict)"
 }
 
-measure "LET loop" 110 122 lets.scr
-measure "LET loop, no mouse driver" 120 121 --no-mouse lets.scr
-measure "empty loop" 100 119 empty.scr
+measure "LET loop" 110 105 lets.scr
+measure "LET loop, no mouse driver" 120 108 --no-mouse lets.scr
+measure "empty loop" 100 96 empty.scr
 exit $missed

@@ -87,11 +87,12 @@ struct Engine::Parts {
 
   static_assert(std::is_same_v<decltype(Engine::kept_run_), Run::Values>);
   // A reference, the trace, text log and menu observer pointers take a pointer's room; the
-  // input polls' cache is no state of the run (a restart of the memory makes it stale).
+  // input polls' cache is no state of the run (a restart of the memory makes it stale), nor
+  // are the operands' places (fixed, as the data segment is).
   static constexpr platform::Layout layout =
       Run::after(platform::Layout{}
                      .then<void*, DataSegment, EngineOptions, uint64_t, void*, uint64_t, void*,
-                           void*, QuietInput>())
+                           void*, QuietInput, OperandPlaces>())
           .then<Run::Values>();
   static_assert(layout.class_size() == sizeof(Engine),
                 "every member of the engine is fixed for its life or belongs in its run's list");

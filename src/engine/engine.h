@@ -2,6 +2,7 @@
 // The engine's shared state: the PC it runs on, its data segment, its options, and the few
 // things about a run that live outside the PC's memory (nesting depth; the PC counts the turns).
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -63,11 +64,21 @@ inline constexpr uint64_t transition_pixel = 10;
 inline constexpr int max_nesting = 1000;
 
 // What the input polls found the last time they looked at the vectors: INT 16h leads to the
-// BIOS with an empty key buffer, and INT 33h to the mouse driver or to the engine's fallback.
-// It holds while the memory's input_changes() still equals `changes`; a cache, not state.
+// BIOS with an empty key buffer, and INT 33h to the mouse driver (`driver` holds the memory's
+// input_changes() of then) or to the engine's fallback (`fallback` holds it). It holds while
+// input_changes() still equals the one; a cache, not state. One count for each, so that a
+// quiet poll knows where the mouse state lies from the one compare.
 struct QuietInput {
-  uint64_t changes = ~uint64_t{0};  // all ones: never found
-  bool mouse_fallback = false;
+  uint64_t driver = ~uint64_t{0};  // all ones: never found
+  uint64_t fallback = ~uint64_t{0};
+};
+
+// Where an expression's short forms find the value of each operand byte: a variable's word in
+// the data segment, a one-byte constant's in a table of constants; null for every other byte
+// (engine/script/expression.cpp). One load then gives any operand without testing its kind.
+struct OperandPlaces {
+  explicit OperandPlaces(const DataSegment& ds);
+  std::array<const uint8_t*, 256> at;
 };
 
 struct Engine {
@@ -90,6 +101,7 @@ struct Engine {
   // Told of the choice menus, or null; attached again by its owner after a restart.
   MenuObserver* menus = nullptr;
   QuietInput quiet;
+  OperandPlaces operands{ds};  // fixed while the engine lives, as the data segment is
 
   // What a run changes outside the PC's memory (the data segment is memory).
   int depth = 0;

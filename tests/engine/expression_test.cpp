@@ -149,6 +149,31 @@ TEST(Operators, ShortFormsAgreeWithLongerOnes) {
   }
 }
 
+// The short forms find each operand through a table of places: every variable and one-byte
+// constant, alone and as the second operand, gives what the general loop reads for it.
+TEST(Operators, EveryOperandByteOfTheShortFormsIsTheOneTheGeneralLoopReads) {
+  Bytes setup;
+  for (char v = 'A'; v <= 'Z'; ++v) setup = cat({setup, let(v, num(1000 + 37 * (v - 'A')))});
+  for (int x = 0x30; x <= 0x5A; ++x) {
+    SCOPED_TRACE(hex_offset(static_cast<unsigned>(x)));
+    const auto b = static_cast<uint8_t>(x);
+    // Three results, in variables other than the operand.
+    const bool late = b >= 'X';
+    const char alone = late ? 'A' : 'X';
+    const char second = late ? 'B' : 'Y';
+    const char general = late ? 'C' : 'Z';
+    const ScriptRun r = run_code(cat({setup, let(alone, {b}), let(second, {0x31, b, 0x20}),
+                                      let(general, {b, 0x30, 0x20, 0x30, 0x20})}));
+    ASSERT_EQ(r.status, ExitStatus::ok) << r.diagnostics;
+    const uint16_t expected = b < 0x40    ? static_cast<uint16_t>(b - 0x30)
+                              : b == 0x40 ? r.var('@')
+                                          : static_cast<uint16_t>(1000 + 37 * (b - 'A'));
+    EXPECT_EQ(r.var(general), expected);
+    EXPECT_EQ(r.var(alone), expected);
+    EXPECT_EQ(r.var(second), static_cast<uint16_t>(expected + 1));
+  }
+}
+
 TEST(Operators, WorkedExamples) {
   EXPECT_EQ(value_of({0x35, 0x33, 0x21}), 2);  // 35 33 21: 5 - 3
   EXPECT_EQ(value_of({0x33, 0x35, 0x21}), 0);  // 33 35 21: 3 - 5

@@ -509,6 +509,21 @@ TEST(TurnChecks, AfterAQuietPollEveryChangeIsSeenByTheNext) {
          EXPECT_EQ(pointer_x(in.e()), 200);
          EXPECT_EQ(pointer_y(in.e()), 300 - 40);
        }},
+      {"the mouse vector turned to the engine's fallback routine and back",
+       [](HookedInput& in, StandIn&) {
+         in.pc().mouse_button(MouseButton::left, true);
+         in.pc().interrupts.set_vector(0x33, engine::mouse_fallback_entry);
+       },
+       [](HookedInput& in, StandIn&) {
+         // The fallback's position and no button, however quiet the driver was before.
+         for (int i = 0; i < 2; ++i) {
+           engine::track_pointer(in.e());
+           EXPECT_EQ(pointer_x(in.e()), 320);
+           EXPECT_EQ(engine::poll_input(in.e(), 0), 0);
+         }
+         in.pc().interrupts.set_vector(0x33, platform::MouseDriver::entry);
+         EXPECT_EQ(engine::poll_input(in.e(), 0), 0x01);
+       }},
       {"the pointer moved and a button pressed by the host",
        [](HookedInput& in, StandIn&) {
          in.pc().mouse_position(100, 150);

@@ -1,5 +1,8 @@
 #include "engine/script/expression.h"
 
+#include <array>
+#include <cstddef>
+
 #include "engine/banks.h"
 #include "format/constant.h"
 #include "format/operators.h"
@@ -89,57 +92,96 @@ inline uint16_t binary_operator(Engine& e, uint8_t op, uint16_t a, uint16_t b) {
   }
 }
 
-// An operand of the short forms: a variable or a constant of one byte.
-bool short_operand(const Engine& e, uint8_t b, uint16_t& value) {
-  if (format::is_variable_byte(b)) {
-    value = e.ds.word(variable_offset(b));
-    return true;
-  }
-  if (format::is_small_constant(b)) {
-    value = static_cast<uint16_t>(b - format::first_small_constant);
-    return true;
-  }
-  return false;
-}
+// The one-byte constants' words, little-endian as the data segment's are.
+constexpr auto small_constant_words = [] {
+  std::array<uint8_t, 2 * (format::last_small_constant - format::first_small_constant + 1)> out{};
+  for (size_t i = 0; i < out.size(); i += 2) out[i] = static_cast<uint8_t>(i / 2);
+  return out;
+}();
 
-// The array reads of the short forms, out of line: inlined, they would make every short form
-// save registers for them.
-[[gnu::noinline]] uint16_t short_array_read(Engine& e, uint8_t op, uint16_t a, uint16_t b) {
-  return binary_operator(e, op, a, b);
+// The word an operand's place holds.
+inline uint16_t operand_word(const uint8_t* place) {
+  return static_cast<uint16_t>(place[0] | (place[1] << 8));
 }
 
 // Most expressions are one operand, or two operands and a binary operator, then 03h. These
 // forms cannot warn or fault on the way, so they are evaluated here with the general loop's
 // result; any other form gives back `position` itself (every short form ends past it), having
-// read only bytes, for the loop to evaluate.
+// read only bytes, for the loop to evaluate. Operands are variables and one-byte constants,
+// found through Engine::operands.
 inline Evaluated eval_short(Engine& e, uint16_t position) {
-  uint16_t a = 0;
-  uint16_t b = 0;
-  if (!short_operand(e, e.ds.byte(position), a)) return {0, position};
+  const uint8_t* first = e.operands.at[e.ds.byte(position)];
+  if (first == nullptr) return {0, position};
   const uint8_t second = e.ds.byte(static_cast<uint16_t>(position + 1));
-  if (second == format::expression_end) return {a, static_cast<uint16_t>(position + 2)};
-  if (!short_operand(e, second, b)) return {0, position};
-  const uint8_t op = e.ds.byte(static_cast<uint16_t>(position + 2));
-  // add to byte_at take two operands; the flag and random reads take constants or a flag index.
-  using format::Operator;
-  if (op < static_cast<uint8_t>(Operator::add) || op > static_cast<uint8_t>(Operator::byte_at) ||
+  if (second == format::expression_end) {
+    return {operand_word(first), static_cast<uint16_t>(position + 2)};
+  }
+  const uint8_t* other = e.operands.at[second];
+  if (other == nullptr ||
       e.ds.byte(static_cast<uint16_t>(position + 3)) != format::expression_end) {
     return {0, position};
   }
-  return {op < static_cast<uint8_t>(Operator::word_at) ? binary_operator(e, op, a, b)
-                                                       : short_array_read(e, op, a, b),
-          static_cast<uint16_t>(position + 4)};
+  const uint8_t op = e.ds.byte(static_cast<uint16_t>(position + 2));
+  const uint16_t a = operand_word(first);
+  const uint16_t b = operand_word(other);
+  const auto end = static_cast<uint16_t>(position + 4);
+  // add to less take two operands, as do the array reads (eval_array_or_general); the flag and
+  // random reads take constants or a flag index.
+  using format::Operator;
+  switch (static_cast<Operator>(op)) {
+    case Operator::add:
+    case Operator::subtract:
+    case Operator::multiply:
+    case Operator::divide:
+    case Operator::modulo:
+    case Operator::bit_or:
+    case Operator::bit_and:
+    case Operator::equal:
+    case Operator::not_equal:
+    case Operator::greater:
+    case Operator::less:
+      return {binary_operator(e, op, a, b), end};
+    default:
+      return {0, position};
+  }
 }
 
 // Out of line, so that the short forms pay nothing for the loop's operand stack.
 [[gnu::noinline]] Evaluated eval_general(Engine& e, uint16_t position);
 
+// The short form of an array read (two operands, word_at or byte_at, then 03h), left here by
+// eval_short so that its own forms keep nothing across a call and save no registers; every
+// other form goes on to the general loop.
+[[gnu::noinline]] Evaluated eval_array_or_general(Engine& e, uint16_t position) {
+  const uint8_t* first = e.operands.at[e.ds.byte(position)];
+  const uint8_t* other = e.operands.at[e.ds.byte(static_cast<uint16_t>(position + 1))];
+  const uint8_t op = e.ds.byte(static_cast<uint16_t>(position + 2));
+  using format::Operator;
+  if (first != nullptr && other != nullptr &&
+      (op == code_of(Operator::word_at) || op == code_of(Operator::byte_at)) &&
+      e.ds.byte(static_cast<uint16_t>(position + 3)) == format::expression_end) {
+    return {binary_operator(e, op, operand_word(first), operand_word(other)),
+            static_cast<uint16_t>(position + 4)};
+  }
+  return eval_general(e, position);
+}
+
 }  // namespace
+
+OperandPlaces::OperandPlaces(const DataSegment& ds) : at{} {
+  for (int b = format::variable_at; b <= format::last_variable; ++b) {
+    at[static_cast<size_t>(b)] = ds.data() + variable_offset(static_cast<uint8_t>(b));
+  }
+  for (int b = format::first_small_constant; b <= format::last_small_constant; ++b) {
+    at[static_cast<size_t>(b)] =
+        &small_constant_words[2 * static_cast<size_t>(b - format::first_small_constant)];
+  }
+}
 
 Evaluated eval_expr(Engine& e, uint16_t position) {
   // A short form never ends where it starts, not even wrapping round the segment.
   if (const Evaluated v = eval_short(e, position); v.position != position) return v;
-  return eval_general(e, position);
+  return eval_array_or_general(e, position);
 }
 
 namespace {

@@ -92,9 +92,9 @@ void take_keystroke_looked_up(Engine& e) {
   // something changes, if the mouse too is answered without an interrupt.
   const uint64_t now = pc.memory.input_changes();
   if (pc.mouse.answers(pc.interrupts)) {
-    e.quiet = {now, false};
+    e.quiet = {now, ~uint64_t{0}};
   } else if (pc.interrupts.leads_to(0x33, &mouse_fallback, &e)) {
-    e.quiet = {now, true};
+    e.quiet = {~uint64_t{0}, now};
   }
 }
 

@@ -48,7 +48,8 @@ void take_keystroke_by_interrupt(Engine& e);
 // Whether the vectors and the key buffer stand as the last poll that looked at them found them
 // (QuietInput): nothing a poll could see has changed since.
 inline bool input_quiet(const Engine& e) {
-  return e.quiet.changes == e.pc.memory.input_changes();
+  const uint64_t now = e.pc.memory.input_changes();
+  return now == e.quiet.driver || now == e.quiet.fallback;
 }
 
 // The checks below when something has changed: the vectors and the key buffer looked at, and
@@ -56,21 +57,28 @@ inline bool input_quiet(const Engine& e) {
 MouseState mouse_state_looked_up(Engine& e);
 void take_keystroke_looked_up(Engine& e);
 
-// INT 33h function 3 while input_quiet holds.
-inline MouseState quiet_mouse_state(const Engine& e) {
-  if (e.quiet.mouse_fallback) {
-    return {0, e.ds.word(layout::fallback_x), e.ds.word(layout::fallback_y)};
+// INT 33h function 3 when input_quiet holds, into `m`; false when it does not.
+inline bool quiet_mouse_state(const Engine& e, MouseState& m) {
+  const uint64_t now = e.pc.memory.input_changes();
+  if (now == e.quiet.driver) [[likely]] {
+    const platform::MouseDriver& mouse = e.pc.mouse;
+    m = {mouse.buttons(), static_cast<uint16_t>(mouse.x()), static_cast<uint16_t>(mouse.y())};
+    return true;
   }
-  const platform::MouseDriver& mouse = e.pc.mouse;
-  return {mouse.buttons(), static_cast<uint16_t>(mouse.x()), static_cast<uint16_t>(mouse.y())};
+  if (now == e.quiet.fallback) {
+    m = {0, e.ds.word(layout::fallback_x), e.ds.word(layout::fallback_y)};
+    return true;
+  }
+  return false;
 }
 
 // INT 33h function 3. The answer of the driver or of mouse_fallback is taken without a call
 // while the vector still leads to it.
 inline MouseState mouse_state(Engine& e) {
-  if (!input_quiet(e)) [[unlikely]]
-    return mouse_state_looked_up(e);
-  return quiet_mouse_state(e);
+  MouseState m{};
+  if (quiet_mouse_state(e, m)) [[likely]]
+    return m;
+  return mouse_state_looked_up(e);
 }
 
 // INT 16h function 11h, then function 10h when it finds a keystroke: every input query takes

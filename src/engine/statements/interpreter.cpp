@@ -18,13 +18,27 @@ namespace velmo::engine {
 
 namespace {
 
+// The faults of run_block, out of line: the messages they build would otherwise take the
+// registers and the stack of every block's loop.
+[[noreturn, gnu::noinline, gnu::cold]] void too_deep(Engine& e, uint16_t position) {
+  script_fault(e, position, "blocks nest more than " + std::to_string(max_nesting) + " deep");
+}
+
+[[noreturn, gnu::noinline, gnu::cold]] void no_extended_statement(Engine& e, uint16_t at,
+                                                                  uint8_t s) {
+  script_fault(e, at, hex_bytes({format::extended_prefix, s}) + " is no extended statement");
+}
+
+[[noreturn, gnu::noinline, gnu::cold]] void no_statement(Engine& e, uint16_t at, uint8_t b) {
+  // Neutral wording: a game may well end this way on purpose.
+  script_fault(e, at, "byte " + hex(b, 2) + " is no statement; the script ends here");
+}
+
 // Counts the levels of run_block; a script that nests deeper ends as a script fault.
 class NestingGuard {
  public:
   NestingGuard(Engine& e, uint16_t position) : e_(e) {
-    if (++e_.depth > max_nesting) {
-      script_fault(e_, position, "blocks nest more than " + std::to_string(max_nesting) + " deep");
-    }
+    if (++e_.depth > max_nesting) too_deep(e_, position);
   }
   ~NestingGuard() { --e_.depth; }
   NestingGuard(const NestingGuard&) = delete;
@@ -83,7 +97,7 @@ inline bool hotkey_check(Engine& e) {
 
 // What runs before every statement: the pointer, the animations, the deferred reload and the
 // hot keys. True when a hot-key block ran and the turn starts again.
-inline bool full_housekeeping(Engine& e) {
+[[gnu::noinline]] bool full_housekeeping(Engine& e) {
   track_pointer(e);
   // anim_due is what the first call of the animation service would test.
   if (anim_due(e)) step_animations(e);
@@ -117,10 +131,9 @@ inline bool full_housekeeping(Engine& e) {
 }
 
 // The same in a turn whose poll points have nothing to deliver (the host's gate) and whose
-// input is quiet: the three polls would only read what stands, so it is read once. The tests
-// below only read, so their order does not show.
-inline bool quiet_housekeeping(Engine& e) {
-  const MouseState m = quiet_mouse_state(e);
+// input is quiet: the three polls would only read what stands, so it is read once (the mouse
+// state `m`). The tests below only read, so their order does not show.
+inline bool quiet_housekeeping(Engine& e, const MouseState& m) {
   DataSegment ds = e.ds;
   if (ds.byte(layout::pointer_visible) == 1 || anim_due(e) ||
       ds.word(layout::sb::reload_countdown) != 0) [[unlikely]] {
@@ -130,7 +143,7 @@ inline bool quiet_housekeeping(Engine& e) {
   ds.set_word(layout::sb::pointer_x, m.x);
   ds.set_word(layout::sb::pointer_y, static_cast<uint16_t>(m.y - 40));
   const uint8_t keys = ds.byte(layout::key_state);
-  if (((keys & (key_bit::confirm | key_bit::cancel)) | (m.buttons & 0x03)) == 0) [[likely]] {
+  if ((keys & (key_bit::confirm | key_bit::cancel)) == 0 && (m.buttons & 0x03) == 0) [[likely]] {
     return false;
   }
   return quiet_hotkey(e, keys, m.buttons);
@@ -140,8 +153,9 @@ inline bool quiet_housekeeping(Engine& e) {
 // inline; the rest is out of the loop.
 inline bool housekeeping(Engine& e) {
   if (e.pc.count_turn() > e.turn_limit) turn_limit_reached(e);
-  if (!e.pc.poll_has_work() && input_quiet(e)) [[likely]]
-    return quiet_housekeeping(e);
+  MouseState m{};
+  if (!e.pc.poll_has_work() && quiet_mouse_state(e, m)) [[likely]]
+    return quiet_housekeeping(e, m);
   return full_housekeeping(e);
 }
 
@@ -153,21 +167,44 @@ uint16_t dictionary_code(const Engine& e, uint8_t b) {
                                e.ds.byte(static_cast<uint16_t>(entry + 1)));
 }
 
-[[noreturn]] void not_built(Engine& e, uint16_t at, const StatementInfo& s) {
+[[noreturn, gnu::noinline, gnu::cold]] void not_built(Engine& e, uint16_t at,
+                                                      const StatementInfo& s) {
   script_fault(e, at,
                "statement " + std::string(s.mnemonic) + " (" +
                    (s.extended ? hex_bytes({format::extended_prefix, s.code}) : hex(s.code, 2)) +
                    ") is not supported by this version of velmo");
 }
 
-// The statement is found again from its bytes here, so that a turn without a trace computes
-// nothing for it.
-[[gnu::noinline, gnu::cold]] void trace_statement(Engine& e, uint16_t at) {
+// A run of one-byte characters from its 06h to the next; returns the position after it.
+[[gnu::noinline]] uint16_t text_run(Engine& e, uint16_t position) {
+  uint16_t p = static_cast<uint16_t>(position + 1);
+  for (uint8_t c = e.ds.byte(p); c != format::text_run; c = e.ds.byte(p)) {
+    e.spend(draw_cost::run_character);
+    one_byte_character(e, c, p);
+    p = static_cast<uint16_t>(p + 1);
+  }
+  return static_cast<uint16_t>(p + 1);
+}
+
+// The two-byte character whose lead byte stands at `at`, compact, raw or from the dictionary;
+// returns the position after it.
+[[gnu::noinline]] uint16_t two_byte_text(Engine& e, uint16_t at) {
   const uint8_t b = e.ds.byte(at);
-  const StatementInfo* s = b == format::extended_prefix
-                               ? extended_statement(e.ds.byte(static_cast<uint16_t>(at + 1)))
-                               : statement_for_byte(b);
-  e.trace->statement(e, at, *s);
+  const uint8_t next = e.ds.byte(static_cast<uint16_t>(at + 1));
+  uint16_t code = 0;
+  uint16_t position = 0;
+  if (b < format::first_dictionary_byte) {
+    code = format::compact_character(b, next);
+    position = static_cast<uint16_t>(at + 2);
+  } else if (e.ds.byte(layout::sb::mode_flags) & format::mode_flag::raw_text) {
+    code = static_cast<uint16_t>((b << 8) | next);
+    position = static_cast<uint16_t>(at + 2);
+  } else {
+    code = dictionary_code(e, b);
+    position = static_cast<uint16_t>(at + 1);
+  }
+  two_byte_character(e, code, at);
+  return position;
 }
 
 // The handler of each one-byte statement code; null for every other byte and for a statement
@@ -182,76 +219,94 @@ constexpr std::array<StatementFn, 256> byte_handlers = [] {
   return out;
 }();
 
-}  // namespace
+// The statement is found again from its bytes here, so that a turn without a trace computes
+// nothing for it. Returns the table's handler for the byte, which the loop then keeps no
+// register for while the trace runs.
+[[gnu::noinline, gnu::cold]] StatementFn trace_statement(Engine& e, uint16_t at) {
+  const uint8_t b = e.ds.byte(at);
+  const StatementInfo* s = b == format::extended_prefix
+                               ? extended_statement(e.ds.byte(static_cast<uint16_t>(at + 1)))
+                               : statement_for_byte(b);
+  e.trace->statement(e, at, *s);
+  return byte_handlers[b];
+}
 
-BlockResult run_block(Engine& e, uint16_t position) {
+// A statement the table leaves to the full dispatch, or what is not one: its handler and the
+// position past its code bytes; no handler when a nested block ran or text was shown, with the
+// position after it.
+struct Dispatched {
+  StatementFn handler;
+  uint16_t position;
+};
+
+// Every byte but the table's and the block ends, out of the loop.
+[[gnu::noinline]] Dispatched dispatch_rest(Engine& e, uint16_t at) {
+  const uint8_t b = e.ds.byte(at);
+  const StatementInfo* statement = nullptr;
+  StatementFn handler = nullptr;
+  uint16_t position = 0;
+  if (b == format::block_start) {
+    run_nested_block(e, at);
+    return {nullptr, skip_block(e, at)};
+  }
+  if (b == format::extended_prefix) {
+    const uint8_t s = e.ds.byte(static_cast<uint16_t>(at + 1));
+    statement = extended_statement(s);
+    if (statement == nullptr) no_extended_statement(e, at, s);
+    handler = ext_statement_handlers[s - first_extended_code];
+    position = static_cast<uint16_t>(at + 2);
+  } else if (b >= first_statement_code && b <= last_statement_code) {
+    statement = statement_for_byte(b);
+    handler = b < first_short_extended ? statement_handlers[b - first_statement_code]
+                                       : ext_statement_handlers[b - first_short_extended];
+    position = static_cast<uint16_t>(at + 1);
+  } else if (b == format::text_run) {
+    return {nullptr, text_run(e, at)};
+  } else if (b >= format::first_compact_lead) {
+    return {nullptr, two_byte_text(e, at)};
+  } else {
+    no_statement(e, at, b);
+  }
+  if (e.trace != nullptr) [[unlikely]]
+    trace_statement(e, at);
+  if (handler == nullptr) not_built(e, at, *statement);
+  return {handler, position};
+}
+
+// The loop of run_block, inlined into run_nested_block too: the loops of WHILE and the other
+// block statements then enter it without a jump between the two.
+[[gnu::always_inline]] inline BlockResult block_loop(Engine& e, uint16_t position) {
   NestingGuard guard(e, position);
   for (;;) {
     if (housekeeping(e)) continue;
-    const uint16_t at = position;
     const uint8_t b = e.ds.byte(position);
-    const StatementInfo* statement = nullptr;
     StatementFn handler = byte_handlers[b];
     if (handler != nullptr) [[likely]] {
+      if (e.trace != nullptr) [[unlikely]]
+        handler = trace_statement(e, position);
       position = static_cast<uint16_t>(position + 1);
     } else if (b == format::block_end || b == format::separator) {
       return {CompletionCode::end, static_cast<uint16_t>(position + 1)};
-    } else if (b == format::block_start) {
-      run_nested_block(e, at);
-      position = skip_block(e, at);
-      continue;
-    } else if (b == format::extended_prefix) {
-      const uint8_t s = e.ds.byte(static_cast<uint16_t>(position + 1));
-      statement = extended_statement(s);
-      if (statement == nullptr) {
-        script_fault(e, at, hex_bytes({format::extended_prefix, s}) + " is no extended statement");
-      }
-      handler = ext_statement_handlers[s - first_extended_code];
-      position = static_cast<uint16_t>(position + 2);
-    } else if (b >= first_statement_code && b <= last_statement_code) {
-      statement = statement_for_byte(b);
-      handler = b < first_short_extended ? statement_handlers[b - first_statement_code]
-                                         : ext_statement_handlers[b - first_short_extended];
-      position = static_cast<uint16_t>(position + 1);
-    } else if (b == format::text_run) {
-      uint16_t p = static_cast<uint16_t>(position + 1);
-      for (uint8_t c = e.ds.byte(p); c != format::text_run; c = e.ds.byte(p)) {
-        e.spend(draw_cost::run_character);
-        one_byte_character(e, c, p);
-        p = static_cast<uint16_t>(p + 1);
-      }
-      position = static_cast<uint16_t>(p + 1);
-      continue;
-    } else if (b >= format::first_compact_lead) {
-      const uint8_t next = e.ds.byte(static_cast<uint16_t>(position + 1));
-      uint16_t code = 0;
-      if (b < format::first_dictionary_byte) {
-        code = format::compact_character(b, next);
-        position = static_cast<uint16_t>(position + 2);
-      } else if (e.ds.byte(layout::sb::mode_flags) & format::mode_flag::raw_text) {
-        code = static_cast<uint16_t>((b << 8) | next);
-        position = static_cast<uint16_t>(position + 2);
-      } else {
-        code = dictionary_code(e, b);
-        position = static_cast<uint16_t>(position + 1);
-      }
-      two_byte_character(e, code, at);
-      continue;
     } else {
-      // Neutral wording: a game may well end this way on purpose.
-      script_fault(e, at, "byte " + hex(b, 2) + " is no statement; the script ends here");
+      const Dispatched d = dispatch_rest(e, position);
+      position = d.position;
+      if (d.handler == nullptr) continue;
+      handler = d.handler;
     }
-    if (e.trace != nullptr) [[unlikely]]
-      trace_statement(e, at);
-    if (handler == nullptr) not_built(e, at, *statement);
     const StatementResult r = handler(e, position);
     if (r.ends_block) return {r.code, r.position};
     position = r.position;
   }
 }
 
+}  // namespace
+
+BlockResult run_block(Engine& e, uint16_t position) {
+  return block_loop(e, position);
+}
+
 BlockResult run_nested_block(Engine& e, uint16_t position) {
-  return run_block(e, static_cast<uint16_t>(position + 1));
+  return block_loop(e, static_cast<uint16_t>(position + 1));
 }
 
 void run_top_block(Engine& e, uint16_t position) {
