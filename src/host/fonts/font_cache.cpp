@@ -1,8 +1,12 @@
 #include "host/fonts/font_cache.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -24,7 +28,7 @@ namespace {
 
 // An entry: magic, the key's length (4 bytes) and text, the glyph file of the one font, then
 // the checksum of everything before it (8 bytes). Little-endian.
-constexpr std::array<uint8_t, 4> entry_magic = {'V', 'G', 'L', 'C'};
+constexpr std::array<uint8_t, 4> entry_magic = {'V', 'G', 'L', '2'};
 constexpr size_t checksum_size = 8;
 
 uint64_t fnv1a(std::span<const uint8_t> bytes) {
@@ -32,6 +36,67 @@ uint64_t fnv1a(std::span<const uint8_t> bytes) {
   for (const uint8_t b : bytes) h = (h ^ b) * 0x100000001B3u;
   return h;
 }
+
+uint64_t load_le64(const uint8_t* at) {
+  uint64_t v = 0;
+  std::memcpy(&v, at, sizeof v);
+  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+  return v;
+}
+
+// The entry's checksum: FNV-1a's step on 8-byte words in four interleaved lanes, so that the
+// whole entry is checked at a few instructions a word rather than one byte at a time (it is most
+// of what a start reads). Each step is a bijection of the lane, so one changed word always
+// changes the sum; the lanes are mixed in unequal turns, so moving words between them does too.
+uint64_t checksum(std::span<const uint8_t> bytes) {
+  constexpr uint64_t prime = 0x100000001B3u;
+  std::array<uint64_t, 4> lane = {0xCBF29CE484222325u, 0x84222325CBF29CE4u, 0x9E3779B97F4A7C15u,
+                                  0xC2B2AE3D27D4EB4Fu};
+  size_t i = 0;
+  for (; i + 32 <= bytes.size(); i += 32) {
+    for (size_t l = 0; l < lane.size(); ++l) {
+      lane[l] = (lane[l] ^ load_le64(bytes.data() + i + 8 * l)) * prime;
+    }
+  }
+  uint64_t h = bytes.size();
+  for (size_t l = 0; l < lane.size(); ++l) h = (std::rotl(h, 23) ^ lane[l]) * prime;
+  for (; i < bytes.size(); ++i) h = (h ^ bytes[i]) * prime;
+  return h ^ (h >> 29);
+}
+
+// A file mapped read-only: the entry is checked and parsed where the page cache holds it, with
+// no copy into a buffer of our own.
+class MappedFile {
+ public:
+  MappedFile(const std::filesystem::path& file, size_t limit) {
+    const int fd =
+        ::open(file.c_str(), O_RDONLY | O_CLOEXEC);  // NOLINT(cppcoreguidelines-pro-type-vararg)
+    if (fd < 0) return;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+        static_cast<uint64_t>(st.st_size) <= limit) {
+      void* at = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+      if (at != MAP_FAILED) {
+        data_ = static_cast<const uint8_t*>(at);
+        size_ = static_cast<size_t>(st.st_size);
+      }
+    }
+    ::close(fd);
+  }
+  ~MappedFile() {
+    if (data_ != nullptr) ::munmap(const_cast<uint8_t*>(data_), size_);  // NOLINT
+  }
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+  MappedFile(MappedFile&&) = delete;
+  MappedFile& operator=(MappedFile&&) = delete;
+
+  std::span<const uint8_t> bytes() const { return {data_, size_}; }
+
+ private:
+  const uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+};
 
 void put_le(std::vector<uint8_t>& out, uint64_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
@@ -100,17 +165,15 @@ std::optional<CellFont> cached_cell_font(const std::filesystem::path& dir,
                                          const std::filesystem::path& file, int width, int height) {
   const std::string key = entry_key(file, width, height);
   if (key.empty()) return std::nullopt;
-  const FileBytes entry =
-      read_regular_file(entry_path(dir, key), fg::max_file_size + key.size() + 64);
-  if (!entry.ok()) return std::nullopt;
-  const std::vector<uint8_t>& b = entry.bytes;
+  const MappedFile entry(entry_path(dir, key), fg::max_file_size + key.size() + 64);
+  const std::span<const uint8_t> b = entry.bytes();
   const size_t head = entry_magic.size() + 4;
   if (b.size() < head + checksum_size ||
       !std::equal(entry_magic.begin(), entry_magic.end(), b.begin())) {
     return std::nullopt;
   }
   const size_t body = b.size() - checksum_size;
-  if (fnv1a({b.data(), body}) != get_le(b.data() + body, checksum_size)) return std::nullopt;
+  if (checksum(b.first(body)) != get_le(b.data() + body, checksum_size)) return std::nullopt;
   const auto key_size = static_cast<size_t>(get_le(b.data() + entry_magic.size(), 4));
   if (key_size > body - head || std::string_view(reinterpret_cast<const char*>(b.data() + head),
                                                  key_size) != key) {  // NOLINT
@@ -135,7 +198,7 @@ void keep_cell_font(const std::filesystem::path& dir, const std::filesystem::pat
     put_le(entry, key.size(), 4);
     entry.insert(entry.end(), key.begin(), key.end());
     entry.insert(entry.end(), glyphs.begin(), glyphs.end());
-    put_le(entry, fnv1a(entry), checksum_size);
+    put_le(entry, checksum(entry), checksum_size);
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (!ec) write_whole_file(entry_path(dir, key), entry);
