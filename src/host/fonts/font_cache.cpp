@@ -124,7 +124,10 @@ std::string entry_key(const std::filesystem::path& file, int width, int height) 
 
 std::filesystem::path entry_path(const std::filesystem::path& dir, const std::string& key) {
   static const char* const hex = "0123456789abcdef";
-  const std::string_view name_part = std::string_view(key).substr(0, key.find('\n'));
+  // The entry's format is part of the name, so that velmo builds of two formats on one machine
+  // each keep their own entry rather than rebuilding the other's at every start.
+  const std::string name_part =
+      std::string(entry_magic.begin(), entry_magic.end()) + ' ' + key.substr(0, key.find('\n'));
   const uint64_t h =
       fnv1a({reinterpret_cast<const uint8_t*>(name_part.data()), name_part.size()});  // NOLINT
   std::string name = "font-";
