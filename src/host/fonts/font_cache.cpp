@@ -5,11 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,19 +20,20 @@
 #include <vector>
 
 #include "common/host_files.h"
-#include "format/glyph_file.h"
-#include "host/fonts/glyph_bake.h"
 
 namespace velmo::host::fonts {
 
-namespace fg = format::glyph_file;
-
 namespace {
 
-// An entry: magic, the key's length (4 bytes) and text, the glyph file of the one font, then
-// the checksum of everything before it (8 bytes). Little-endian.
-constexpr std::array<uint8_t, 4> entry_magic = {'V', 'G', 'L', '2'};
+// An entry, little-endian, laid out to be used where it is mapped: magic, the key's length
+// (4 bytes) and text, then the cell's width and height, the glyph count and the charset's length
+// (4 bytes each) and text, the codes (4 bytes each, rising) and their patterns as a CellFont
+// holds them, then the checksum of everything before it (8 bytes). Each part after the key
+// starts on a multiple of 4, so that the codes can be read in place.
+constexpr std::array<uint8_t, 4> entry_magic = {'V', 'G', 'L', '3'};
 constexpr size_t checksum_size = 8;
+// Room for any font the service could use: every JIS X 0208 code in 32 x 32 dots is 1 MiB.
+constexpr size_t max_entry_size = size_t{16} << 20;
 
 uint64_t fnv1a(std::span<const uint8_t> bytes) {
   uint64_t h = 0xCBF29CE484222325u;
@@ -64,8 +68,9 @@ uint64_t checksum(std::span<const uint8_t> bytes) {
   return h ^ (h >> 29);
 }
 
-// A file mapped read-only: the entry is checked and parsed where the page cache holds it, with
-// no copy into a buffer of our own.
+// A file mapped read-only: the entry is checked where the page cache holds it, and the font's
+// blocks stay there for as long as the font lives. An entry is only ever replaced by renaming a
+// new file over it (write_whole_file), so a mapped one never changes beneath its reader.
 class MappedFile {
  public:
   MappedFile(const std::filesystem::path& file, size_t limit) {
@@ -135,17 +140,50 @@ std::filesystem::path entry_path(const std::filesystem::path& dir, const std::st
   return dir / (name + ".glyphs");
 }
 
-CellFont unbake(fg::Font font) {
-  CellFont out;
-  out.width = font.width;
-  out.height = font.height;
-  out.charset = std::move(font.charset);
-  out.codes.reserve(static_cast<size_t>(font.glyph_count()));
-  for (const fg::Range& r : font.ranges) {
-    for (uint32_t i = 0; i < r.count; ++i) out.codes.push_back(r.first + i);
+size_t padded(size_t n) {
+  return (n + 3) & ~size_t{3};
+}
+
+void pad(std::vector<uint8_t>& out) {
+  out.resize(padded(out.size()), 0);
+}
+
+// The parts of a checked entry after its key, read from `at`; none when they do not fit together
+// or are not the font of the cell asked for.
+std::optional<CellFont> font_of(std::span<const uint8_t> b, size_t at, int width, int height) {
+  if (at > b.size() || b.size() - at < 16) return std::nullopt;
+  const uint64_t w = get_le(b.data() + at, 4);
+  const uint64_t h = get_le(b.data() + at + 4, 4);
+  const uint64_t count = get_le(b.data() + at + 8, 4);
+  const uint64_t charset_size = get_le(b.data() + at + 12, 4);
+  at += 16;
+  if (w != static_cast<uint64_t>(width) || h != static_cast<uint64_t>(height) ||
+      charset_size > b.size() - at) {
+    return std::nullopt;
   }
-  out.patterns = std::move(font.patterns);
-  return out;
+  CellFont font;
+  font.width = width;
+  font.height = height;
+  font.charset.assign(reinterpret_cast<const char*>(b.data() + at), charset_size);  // NOLINT
+  at = padded(at + charset_size);
+  const uint64_t glyph_bytes = count * (4 + font.cell_bytes());
+  if (at > b.size() || glyph_bytes != b.size() - at) return std::nullopt;
+  const std::span<const uint8_t> code_bytes = b.subspan(at, count * 4);
+  const std::span<const uint8_t> patterns = b.subspan(at + count * 4);
+  if constexpr (std::endian::native == std::endian::little) {
+    font.codes = {reinterpret_cast<const uint32_t*>(code_bytes.data()), count};  // NOLINT
+    font.patterns = patterns;
+  } else {
+    std::vector<uint32_t> codes(count);
+    for (size_t i = 0; i < count; ++i)
+      codes[i] = static_cast<uint32_t>(get_le(&code_bytes[4 * i], 4));
+    font.own(std::move(codes), {patterns.begin(), patterns.end()});
+  }
+  if (std::adjacent_find(font.codes.begin(), font.codes.end(), std::greater_equal<>()) !=
+      font.codes.end()) {
+    return std::nullopt;
+  }
+  return font;
 }
 
 }  // namespace
@@ -168,8 +206,8 @@ std::optional<CellFont> cached_cell_font(const std::filesystem::path& dir,
                                          const std::filesystem::path& file, int width, int height) {
   const std::string key = entry_key(file, width, height);
   if (key.empty()) return std::nullopt;
-  const MappedFile entry(entry_path(dir, key), fg::max_file_size + key.size() + 64);
-  const std::span<const uint8_t> b = entry.bytes();
+  auto entry = std::make_shared<const MappedFile>(entry_path(dir, key), max_entry_size);
+  const std::span<const uint8_t> b = entry->bytes();
   const size_t head = entry_magic.size() + 4;
   if (b.size() < head + checksum_size ||
       !std::equal(entry_magic.begin(), entry_magic.end(), b.begin())) {
@@ -182,32 +220,33 @@ std::optional<CellFont> cached_cell_font(const std::filesystem::path& dir,
                                                  key_size) != key) {  // NOLINT
     return std::nullopt;
   }
-  try {
-    fg::GlyphFile glyphs = fg::read({b.data() + head + key_size, body - head - key_size});
-    if (glyphs.fonts.size() != 1 || glyphs.font(width, height) == nullptr) return std::nullopt;
-    return unbake(std::move(glyphs.fonts.front()));
-  } catch (const fg::GlyphFileError&) {
-    return std::nullopt;
-  }
+  std::optional<CellFont> font = font_of(b.first(body), padded(head + key_size), width, height);
+  if (font && font->storage == nullptr) font->storage = std::move(entry);
+  return font;
 }
 
 void keep_cell_font(const std::filesystem::path& dir, const std::filesystem::path& file,
                     const CellFont& font) {
   const std::string key = entry_key(file, font.width, font.height);
   if (key.empty()) return;
-  try {
-    const std::vector<uint8_t> glyphs = fg::write({{bake_font(font)}});
-    std::vector<uint8_t> entry(entry_magic.begin(), entry_magic.end());
-    put_le(entry, key.size(), 4);
-    entry.insert(entry.end(), key.begin(), key.end());
-    entry.insert(entry.end(), glyphs.begin(), glyphs.end());
-    put_le(entry, checksum(entry), checksum_size);
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (!ec) write_whole_file(entry_path(dir, key), entry);
-  } catch (const std::exception&) {
-    // A font the glyph file cannot hold, or no room: the next start reads the font again.
+  std::vector<uint8_t> entry(entry_magic.begin(), entry_magic.end());
+  put_le(entry, key.size(), 4);
+  entry.insert(entry.end(), key.begin(), key.end());
+  pad(entry);
+  for (const size_t v : {static_cast<size_t>(font.width), static_cast<size_t>(font.height),
+                         font.codes.size(), font.charset.size()}) {
+    put_le(entry, v, 4);
   }
+  entry.insert(entry.end(), font.charset.begin(), font.charset.end());
+  pad(entry);
+  for (const uint32_t code : font.codes) put_le(entry, code, 4);
+  entry.insert(entry.end(), font.patterns.begin(), font.patterns.end());
+  put_le(entry, checksum(entry), checksum_size);
+  // A cache is a help only: an entry that cannot be written is made again by the next start.
+  if (entry.size() > max_entry_size) return;
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (!ec) write_whole_file(entry_path(dir, key), entry);
 }
 
 }  // namespace velmo::host::fonts
