@@ -154,8 +154,8 @@ std::optional<CellFont> font_of(std::span<const uint8_t> b, size_t at, int width
   if (at > b.size() || b.size() - at < 16) return std::nullopt;
   const uint64_t w = get_le(b.data() + at, 4);
   const uint64_t h = get_le(b.data() + at + 4, 4);
-  const uint64_t count = get_le(b.data() + at + 8, 4);
-  const uint64_t charset_size = get_le(b.data() + at + 12, 4);
+  const uint64_t glyphs = get_le(b.data() + at + 8, 4);
+  const auto charset_size = static_cast<size_t>(get_le(b.data() + at + 12, 4));
   at += 16;
   if (w != static_cast<uint64_t>(width) || h != static_cast<uint64_t>(height) ||
       charset_size > b.size() - at) {
@@ -166,8 +166,8 @@ std::optional<CellFont> font_of(std::span<const uint8_t> b, size_t at, int width
   font.height = height;
   font.charset.assign(reinterpret_cast<const char*>(b.data() + at), charset_size);  // NOLINT
   at = padded(at + charset_size);
-  const uint64_t glyph_bytes = count * (4 + font.cell_bytes());
-  if (at > b.size() || glyph_bytes != b.size() - at) return std::nullopt;
+  if (at > b.size() || glyphs * (4 + font.cell_bytes()) != b.size() - at) return std::nullopt;
+  const auto count = static_cast<size_t>(glyphs);  // what the entry holds, so it fits
   const std::span<const uint8_t> code_bytes = b.subspan(at, count * 4);
   const std::span<const uint8_t> patterns = b.subspan(at + count * 4);
   if constexpr (std::endian::native == std::endian::little) {
@@ -175,8 +175,9 @@ std::optional<CellFont> font_of(std::span<const uint8_t> b, size_t at, int width
     font.patterns = patterns;
   } else {
     std::vector<uint32_t> codes(count);
-    for (size_t i = 0; i < count; ++i)
+    for (size_t i = 0; i < count; ++i) {
       codes[i] = static_cast<uint32_t>(get_le(&code_bytes[4 * i], 4));
+    }
     font.own(std::move(codes), {patterns.begin(), patterns.end()});
   }
   if (std::adjacent_find(font.codes.begin(), font.codes.end(), std::greater_equal<>()) !=
