@@ -3,8 +3,10 @@
 // The only unit that includes CLI11: the options of every command are declared here and fill
 // the plain option structs of run_command.h and script_commands.h.
 #include <CLI/CLI.hpp>
+#include <array>
 #include <functional>
 #include <iostream>
+#include <string_view>
 #include <type_traits>
 
 #include "app/archive_command.h"
@@ -367,6 +369,25 @@ MusicCommands add_music_command(CLI::App& app, MusicOptions& o) {
   return c;
 }
 
+// The command argv[1] names, when it names one. Only that command is declared then: declaring
+// every command's options (their names, help and checks, each a few allocations) was a large
+// part of the work of a headless start. Without one, all are, so that help lists them and a
+// mistake is reported as before.
+std::string_view named_command(int argc, char** argv) {
+  static constexpr std::array<std::string_view, 9> commands = {
+      "run", "asm", "disasm", "image", "save", "archive", "font", "text", "music"};
+  if (argc < 2) return {};
+  const std::string_view first = argv[1];
+  for (const std::string_view c : commands) {
+    if (c == first) return c;
+  }
+  return {};
+}
+
+bool parsed(const CLI::App* cmd) {
+  return cmd != nullptr && cmd->parsed();
+}
+
 }  // namespace
 
 int main_entry(int argc, char** argv) {
@@ -375,24 +396,31 @@ int main_entry(int argc, char** argv) {
   app.require_subcommand(0, 1);
   app.footer("Run `velmo COMMAND --help` for the options of a command.");
 
+  const std::string_view named = named_command(argc, argv);
+  const auto declared = [named](std::string_view command) {
+    return named.empty() || named == command;
+  };
   RunOptions run;
-  add_run_command(app, run);
+  if (declared("run")) add_run_command(app, run);
   AsmOptions asm_options;
-  CLI::App* asm_cmd = add_asm_command(app, asm_options);
+  CLI::App* asm_cmd = declared("asm") ? add_asm_command(app, asm_options) : nullptr;
   DisasmOptions disasm_options;
-  CLI::App* disasm_cmd = add_disasm_command(app, disasm_options);
+  CLI::App* disasm_cmd = declared("disasm") ? add_disasm_command(app, disasm_options) : nullptr;
   ImageOptions image_options;
-  const ImageCommands image = add_image_command(app, image_options);
+  const ImageCommands image =
+      declared("image") ? add_image_command(app, image_options) : ImageCommands{};
   SaveOptions save_options;
-  const SaveCommands save = add_save_command(app, save_options);
+  const SaveCommands save = declared("save") ? add_save_command(app, save_options) : SaveCommands{};
   ArchiveOptions archive_options;
-  const ArchiveCommands archive = add_archive_command(app, archive_options);
+  const ArchiveCommands archive =
+      declared("archive") ? add_archive_command(app, archive_options) : ArchiveCommands{};
   FontOptions font_options;
-  const FontCommands font = add_font_command(app, font_options);
+  const FontCommands font = declared("font") ? add_font_command(app, font_options) : FontCommands{};
   TextOptions text_options;
-  const TextCommands text = add_text_command(app, text_options);
+  const TextCommands text = declared("text") ? add_text_command(app, text_options) : TextCommands{};
   MusicOptions music_options;
-  const MusicCommands music = add_music_command(app, music_options);
+  const MusicCommands music =
+      declared("music") ? add_music_command(app, music_options) : MusicCommands{};
 
   try {
     app.parse(argc, argv);
@@ -408,24 +436,24 @@ int main_entry(int argc, char** argv) {
               << "\nRun with --help for more information.\n";
     return 2;
   }
-  if (asm_cmd->parsed()) return run_asm(asm_options, std::cerr);
-  if (disasm_cmd->parsed()) return run_disasm(disasm_options, std::cout, std::cerr);
-  if (image.info->parsed()) return run_image_info(image_options, std::cout, std::cerr);
-  if (image.decode->parsed()) return run_image_decode(image_options, std::cerr);
-  if (image.encode->parsed()) return run_image_encode(image_options, std::cerr);
-  if (save.show->parsed()) return run_save_show(save_options, std::cout, std::cerr);
-  if (save.diff->parsed()) return run_save_diff(save_options, std::cout, std::cerr);
-  if (archive.list->parsed()) return run_archive_list(archive_options, std::cout, std::cerr);
-  if (archive.pack->parsed()) return run_archive_pack(archive_options, std::cerr);
-  if (archive.unpack->parsed()) return run_archive_unpack(archive_options, std::cerr);
-  if (font.bake->parsed()) return run_font_bake(font_options, std::cerr);
-  if (font.info->parsed()) return run_font_info(font_options, std::cout, std::cerr);
-  if (text.extract->parsed()) return run_text_extract(text_options, std::cerr);
-  if (text.insert->parsed()) return run_text_insert(text_options, std::cerr);
-  if (text.check->parsed()) return run_text_check(text_options, std::cout, std::cerr);
-  if (music.pack->parsed()) return run_music_pack(music_options, std::cout, std::cerr);
-  if (music.info->parsed()) return run_music_info(music_options, std::cout, std::cerr);
-  if (music.render->parsed()) return run_music_render(music_options, std::cout, std::cerr);
+  if (parsed(asm_cmd)) return run_asm(asm_options, std::cerr);
+  if (parsed(disasm_cmd)) return run_disasm(disasm_options, std::cout, std::cerr);
+  if (parsed(image.info)) return run_image_info(image_options, std::cout, std::cerr);
+  if (parsed(image.decode)) return run_image_decode(image_options, std::cerr);
+  if (parsed(image.encode)) return run_image_encode(image_options, std::cerr);
+  if (parsed(save.show)) return run_save_show(save_options, std::cout, std::cerr);
+  if (parsed(save.diff)) return run_save_diff(save_options, std::cout, std::cerr);
+  if (parsed(archive.list)) return run_archive_list(archive_options, std::cout, std::cerr);
+  if (parsed(archive.pack)) return run_archive_pack(archive_options, std::cerr);
+  if (parsed(archive.unpack)) return run_archive_unpack(archive_options, std::cerr);
+  if (parsed(font.bake)) return run_font_bake(font_options, std::cerr);
+  if (parsed(font.info)) return run_font_info(font_options, std::cout, std::cerr);
+  if (parsed(text.extract)) return run_text_extract(text_options, std::cerr);
+  if (parsed(text.insert)) return run_text_insert(text_options, std::cerr);
+  if (parsed(text.check)) return run_text_check(text_options, std::cout, std::cerr);
+  if (parsed(music.pack)) return run_music_pack(music_options, std::cout, std::cerr);
+  if (parsed(music.info)) return run_music_info(music_options, std::cout, std::cerr);
+  if (parsed(music.render)) return run_music_render(music_options, std::cout, std::cerr);
   return run_game(run, std::cout, std::cerr);
 }
 

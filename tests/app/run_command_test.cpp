@@ -19,6 +19,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -197,14 +198,57 @@ TEST_F(RunCommand, ExitStatusTellsHowTheRunEnded) {
 
 // SDL and the libraries it pulls in are the window's alone: a headless run loads none of them,
 // as the dynamic loader's own account of the libraries it looks up shows.
+// The file names of the libraries the dynamic loader reported opening (LD_DEBUG=libs:
+// "file=NAME [0];  needed by ...", the name as asked for or as found).
+std::vector<std::string> loaded_libraries(const std::string& loader_log) {
+  std::vector<std::string> names;
+  std::istringstream lines(loader_log);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t at = line.find("file=");
+    if (at == std::string::npos) continue;
+    const size_t end = line.find_first_of(" [", at);
+    names.push_back(fs::path(line.substr(at + 5, end - at - 5)).filename());
+  }
+  return names;
+}
+
+bool sanitized_build() {
+#if defined(__SANITIZE_ADDRESS__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return true;
+#else
+  return false;
+#endif
+#else
+  return false;
+#endif
+}
+
+// Every shared library is opened, mapped and relocated by each start, so those that only some
+// commands need (the window's, the synthesizer's, gettext's) are loaded when those commands
+// run, and the rest are linked in: a headless start loads the C library's own only.
 TEST_F(RunCommand, AHeadlessRunLoadsNoLibraryOfTheWindow) {
   script(cat({let('A', 1), {0x00}}));
   const EnvVar debug("LD_DEBUG", "libs");
   const Outcome r = run({});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.err.find("find library=libstdc++"), std::string::npos) << "no loader account";
-  EXPECT_EQ(r.err.find("libSDL2"), std::string::npos) << r.err;
-  EXPECT_EQ(r.err.find("libvelmo_window"), std::string::npos) << r.err;
+  const std::vector<std::string> loaded = loaded_libraries(r.err);
+  ASSERT_NE(std::find(loaded.begin(), loaded.end(), "libc.so.6"), loaded.end())
+      << "no loader account: " << r.err;
+  std::vector<std::string> not_wanted = {"libSDL2", "libvelmo_window", "libfluidsynth",
+                                         "libgettextpo", "libunistring"};
+  // Linked in, except in the sanitizer build, whose runtime wants the shared ones.
+  if (!sanitized_build()) {
+    not_wanted.insert(not_wanted.end(),
+                      {"libstdc++", "libgcc_s", "libpng", "libfreetype", "libz", "libbrotli"});
+  }
+  for (const std::string& name : loaded) {
+    for (const std::string& prefix : not_wanted) {
+      EXPECT_FALSE(name.starts_with(prefix)) << name << " is loaded by a headless start";
+    }
+  }
 }
 
 // The music of a headless run: one tick's share of the sample rate at each tick of the virtual

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -193,8 +194,8 @@ TEST_F(Fonts, AKeptFontComesBackFromTheCacheWholeAndOnlyForItsCell) {
   const std::optional<CellFont> cached = cached_cell_font(cache, dir / "narrow.bdf", 8, 16);
   ASSERT_TRUE(cached);
   EXPECT_EQ(cached->charset, read.charset);
-  EXPECT_EQ(cached->codes, read.codes);
-  EXPECT_EQ(cached->patterns, read.patterns);
+  EXPECT_TRUE(std::ranges::equal(cached->codes, read.codes));
+  EXPECT_TRUE(std::ranges::equal(cached->patterns, read.patterns));
   EXPECT_FALSE(cached_cell_font(cache, dir / "narrow.bdf", 16, 16));
   EXPECT_FALSE(cached_cell_font(cache, dir / "narrow.bdf.gz", 8, 16));
 }
@@ -253,7 +254,7 @@ TEST_F(Fonts, AStaleOrDamagedCacheEntryIsNotTrustedAndIsMadeAgain) {
     keep_cell_font(cache, dir / "font.bdf", now);
     const std::optional<CellFont> again = cached_cell_font(cache, dir / "font.bdf", 8, 16);
     ASSERT_TRUE(again);
-    EXPECT_EQ(again->patterns, now.patterns);
+    EXPECT_TRUE(std::ranges::equal(again->patterns, now.patterns));
     only_entry(cache);  // the entry replaced, not a second one beside it
   }
 }

@@ -166,14 +166,17 @@ CellFont read_cell_font(const std::filesystem::path& file, int width, int height
   // order, and of a code given twice the first glyph stands.
   std::stable_sort(glyphs.begin(), glyphs.end(),
                    [](const Glyph& a, const Glyph& b) { return a.code < b.code; });
-  font.codes.reserve(glyphs.size());
-  font.patterns.reserve(glyphs.size() * cell_bytes);
+  std::vector<uint32_t> codes;
+  std::vector<uint8_t> patterns;
+  codes.reserve(glyphs.size());
+  patterns.reserve(glyphs.size() * cell_bytes);
   for (const Glyph& g : glyphs) {
-    if (!font.codes.empty() && font.codes.back() == g.code) continue;
-    font.codes.push_back(g.code);
-    font.patterns.insert(font.patterns.end(), cells.begin() + static_cast<ptrdiff_t>(g.at),
-                         cells.begin() + static_cast<ptrdiff_t>(g.at + cell_bytes));
+    if (!codes.empty() && codes.back() == g.code) continue;
+    codes.push_back(g.code);
+    patterns.insert(patterns.end(), cells.begin() + static_cast<ptrdiff_t>(g.at),
+                    cells.begin() + static_cast<ptrdiff_t>(g.at + cell_bytes));
   }
+  font.own(std::move(codes), std::move(patterns));
   return font;
 }
 

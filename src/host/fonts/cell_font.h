@@ -7,10 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velmo::host::fonts {
@@ -25,17 +27,30 @@ struct CellFont {
   int height = 0;
   std::string charset;  // the font's registry and encoding, e.g. "JISX0208.1983-0"
   // The codes of the font's own encoding that have a glyph, rising, and their patterns in that
-  // order, cell_bytes() each: one block, so that a font costs two allocations, not one a glyph.
-  std::vector<uint32_t> codes;
-  std::vector<uint8_t> patterns;
+  // order, cell_bytes() each: two blocks that `storage` keeps, vectors of the font's own or the
+  // font cache's entry mapped from disk, which is used where it lies (no copy at a start).
+  std::span<const uint32_t> codes;
+  std::span<const uint8_t> patterns;
+  std::shared_ptr<const void> storage;
+
+  // Makes the vectors the font's blocks.
+  void own(std::vector<uint32_t> new_codes, std::vector<uint8_t> new_patterns) {
+    struct Blocks {
+      std::vector<uint32_t> codes;
+      std::vector<uint8_t> patterns;
+    };
+    auto blocks = std::make_shared<Blocks>(Blocks{std::move(new_codes), std::move(new_patterns)});
+    codes = blocks->codes;
+    patterns = blocks->patterns;
+    storage = std::move(blocks);
+  }
 
   size_t cell_bytes() const { return static_cast<size_t>(width / 8) * static_cast<size_t>(height); }
   // None when the font has no glyph for `code`.
   std::optional<std::span<const uint8_t>> find(uint32_t code) const {
     const auto it = std::lower_bound(codes.begin(), codes.end(), code);
     if (it == codes.end() || *it != code) return std::nullopt;
-    return std::span<const uint8_t>(patterns).subspan(
-        static_cast<size_t>(it - codes.begin()) * cell_bytes(), cell_bytes());
+    return patterns.subspan(static_cast<size_t>(it - codes.begin()) * cell_bytes(), cell_bytes());
   }
 };
 

@@ -10,7 +10,7 @@ fg::Font bake_font(const CellFont& font) {
   out.height = font.height;
   out.charset = font.charset;
   out.ranges = fg::ranges_of(font.codes);
-  out.patterns = font.patterns;
+  out.patterns.assign(font.patterns.begin(), font.patterns.end());
   return out;
 }
 
