@@ -246,32 +246,84 @@ void Vga::window_write(uint32_t offset, uint8_t value) {
   }
 }
 
-void Vga::window_write_block(uint32_t offset, std::span<const uint8_t> in) {
+bool Vga::plain_writes() const {
   const uint8_t* gc = regs_.gc.data();
   const int mode = gc[gc::mode] & write_mode;
-  // Modes 0 and 3 with function replace, no rotation and every bit: each byte on its own.
-  const bool plain = (mode == 0 || mode == 3) && gc[gc::function] == 0 && gc[gc::bit_mask] == 0xFF;
-  if (!plain || offset >= plane_size || in.size() > plane_size - offset) {
-    MemoryWindow::window_write_block(offset, in);
-    return;
-  }
-  if (in.empty()) return;
+  return (mode == 0 || mode == 3) && gc[gc::function] == 0 && gc[gc::bit_mask] == 0xFF;
+}
+
+void Vga::write_plain_rect(uint32_t offset, const RectShape& shape, std::span<const uint8_t> in) {
+  const uint8_t* gc = regs_.gc.data();
+  const bool mode_3 = (gc[gc::mode] & write_mode) == 3;
   // Neither the latches nor anything but the planes and the counts change on a write.
   const uint8_t map_mask = regs_.seq[seq::map_mask];
   for (int k = 0; k < 4; ++k) {
     if (((map_mask >> k) & 1) == 0) continue;
-    uint8_t* to = planes_[k].data() + offset;
     const uint8_t fill = replicate(gc[gc::set_reset], k);
-    if (mode == 3) {
-      // The byte masks the set/reset colour over the latch, as one glyph row is drawn.
-      const uint8_t latch = regs_.latch[k];
-      for (size_t i = 0; i < in.size(); ++i) {
-        to[i] = static_cast<uint8_t>((fill & in[i]) | (latch & ~in[i]));
+    const uint8_t latch = regs_.latch[k];
+    const bool filled = ((gc[gc::enable_set_reset] >> k) & 1) != 0;
+    for (uint32_t r = 0; r < shape.rows; ++r) {
+      uint8_t* to = planes_[k].data() + offset + r * shape.stride;
+      const uint8_t* from = in.data() + size_t{r} * shape.source_stride;
+      if (mode_3) {
+        // The byte masks the set/reset colour over the latch, as one glyph row is drawn.
+        for (uint32_t i = 0; i < shape.width; ++i) {
+          to[i] = static_cast<uint8_t>((fill & from[i]) | (latch & ~from[i]));
+        }
+      } else if (filled) {
+        std::memset(to, fill, shape.width);
+      } else {
+        std::memcpy(to, from, shape.width);
       }
-    } else if ((gc[gc::enable_set_reset] >> k) & 1) {
-      std::memset(to, fill, in.size());
-    } else {
-      std::memcpy(to, in.data(), in.size());
+    }
+  }
+  planes_written_ = true;
+  picture_changes_ += uint64_t{shape.width} * shape.rows;
+}
+
+void Vga::window_write_block(uint32_t offset, std::span<const uint8_t> in) {
+  if (!plain_writes() || offset >= plane_size || in.size() > plane_size - offset) {
+    MemoryWindow::window_write_block(offset, in);
+    return;
+  }
+  if (in.empty()) return;
+  const auto n = static_cast<uint32_t>(in.size());
+  write_plain_rect(offset, {.width = n, .rows = 1, .stride = n, .source_stride = n}, in);
+}
+
+void Vga::window_write_rect(uint32_t offset, const RectShape& shape, std::span<const uint8_t> in) {
+  // Overlapping rows are fine: each byte's value depends on nothing the rows before it wrote.
+  if (!plain_writes() || offset + shape.extent() > plane_size || in.size() < shape.source_size()) {
+    MemoryWindow::window_write_rect(offset, shape, in);
+    return;
+  }
+  if (shape.rows == 0 || shape.width == 0) return;
+  write_plain_rect(offset, shape, in);
+}
+
+void Vga::window_rewrite_each(uint32_t offset, uint32_t stride, std::span<const uint8_t> in) {
+  const uint8_t* gc = regs_.gc.data();
+  const bool copy_under_mask = (gc[gc::mode] & write_mode) == 2 && gc[gc::function] == 0;
+  // Bytes that repeat would read what the one before wrote.
+  const bool distinct = stride != 0 || in.size() == 1;
+  if (!copy_under_mask || !distinct || in.empty() ||
+      offset + uint64_t{stride} * (in.size() - 1) >= plane_size) {
+    MemoryWindow::window_rewrite_each(offset, stride, in);
+    return;
+  }
+  const uint8_t mask = gc[gc::bit_mask];
+  const uint8_t map_mask = regs_.seq[seq::map_mask];
+  const uint32_t last = offset + stride * static_cast<uint32_t>(in.size() - 1);
+  // The read loads each byte into the latches, so outside the mask a byte keeps its own bits.
+  for (int k = 0; k < 4; ++k) regs_.latch[k] = planes_[k][last];
+  for (int k = 0; k < 4; ++k) {
+    if (((map_mask >> k) & 1) == 0) continue;
+    uint8_t* plane = planes_[k].data();
+    uint32_t at = offset;
+    for (uint8_t v : in) {
+      const uint8_t colour = ((v >> k) & 1) != 0 ? 0xFF : 0x00;
+      plane[at] = static_cast<uint8_t>((colour & mask) | (plane[at] & ~mask));
+      at += stride;
     }
   }
   planes_written_ = true;
