@@ -1,6 +1,8 @@
 #include "engine/graphics/blit.h"
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 #include "engine/graphics/pages.h"
 #include "engine/graphics/vga_registers.h"
@@ -83,11 +85,23 @@ void copy_screen_to_plain(Engine& e, const Selected& s, const BlitRect& r) {
   }
 }
 
+// A segment's 64 KiB lie below every device window: plain RAM, which reads leave alone.
+bool below_windows(uint16_t segment) {
+  return (uint32_t{segment} << 4) + 0xFFFF < platform::Memory::windows_start;
+}
+
 void copy_plain_to_screen(Engine& e, const Selected& s, const BlitRect& r) {
   platform::Memory& memory = e.memory();
   set_gc(e.pc, gc::mode, write_mode_0);
   set_gc(e.pc, gc::bit_mask, 0xFF);
   const uint16_t dst = s.dest.segment[0];
+  // Where the source is plain RAM and the writes land at or above the windows, no write can
+  // change a source byte, so each plane row can be read first and written as one block (the
+  // plain copy of write mode 0 in the VGA).
+  const bool rows_whole =
+      (uint32_t{dst} << 4) >= platform::Memory::windows_start &&
+      std::all_of(s.source.segment.begin(), s.source.segment.end(), below_windows);
+  std::vector<uint8_t> row_bytes(rows_whole ? r.width : 0);
   for (uint32_t row = 0; row < r.height; ++row) {
     set_gc(e.pc, gc::set_reset, 0);
     set_gc(e.pc, gc::enable_set_reset, 0);
@@ -97,6 +111,11 @@ void copy_plain_to_screen(Engine& e, const Selected& s, const BlitRect& r) {
     for (int k = 0; k < 4; ++k) {
       set_map_mask(e.pc, static_cast<uint8_t>(1u << k));
       const uint16_t src = s.source.segment.at(k);
+      if (rows_whole) {
+        for (uint32_t c = 0; c < r.width; ++c) row_bytes[c] = memory.read8(src, at(from, c));
+        memory.write_block(dst, to, row_bytes);
+        continue;
+      }
       for (uint32_t c = 0; c < r.width; ++c) {
         memory.write8(dst, at(to, c), memory.read8(src, at(from, c)));
       }
