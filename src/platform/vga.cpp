@@ -311,21 +311,22 @@ void Vga::window_rewrite_each(uint32_t offset, uint32_t stride, std::span<const 
     MemoryWindow::window_rewrite_each(offset, stride, in);
     return;
   }
-  const uint8_t mask = gc[gc::bit_mask];
+  // The four planes at once, as window_write combines them.
+  const uint32_t mask = each_plane(gc[gc::bit_mask]);
   const uint8_t map_mask = regs_.seq[seq::map_mask];
-  const uint32_t last = offset + stride * static_cast<uint32_t>(in.size() - 1);
-  // The read loads each byte into the latches, so outside the mask a byte keeps its own bits.
-  for (int k = 0; k < 4; ++k) regs_.latch[k] = planes_[k][last];
-  for (int k = 0; k < 4; ++k) {
-    if (((map_mask >> k) & 1) == 0) continue;
-    uint8_t* plane = planes_[k].data();
-    uint32_t at = offset;
-    for (uint8_t v : in) {
-      const uint8_t colour = ((v >> k) & 1) != 0 ? 0xFF : 0x00;
-      plane[at] = static_cast<uint8_t>((colour & mask) | (plane[at] & ~mask));
-      at += stride;
+  uint32_t latch = 0;
+  uint32_t at = offset;
+  for (uint8_t v : in) {
+    // The read loads each byte into the latches, so outside the mask a byte keeps its own bits.
+    latch = uint32_t{planes_[0][at]} | uint32_t{planes_[1][at]} << 8 |
+            uint32_t{planes_[2][at]} << 16 | uint32_t{planes_[3][at]} << 24;
+    const uint32_t out = (spread_bits[v & 0x0F] & mask) | (latch & ~mask);
+    for (int k = 0; k < 4; ++k) {
+      if ((map_mask >> k) & 1) planes_[k][at] = static_cast<uint8_t>(out >> (8 * k));
     }
+    at += stride;
   }
+  for (int k = 0; k < 4; ++k) regs_.latch[k] = static_cast<uint8_t>(latch >> (8 * k));
   planes_written_ = true;
   picture_changes_ += in.size();
 }

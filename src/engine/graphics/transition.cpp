@@ -141,9 +141,21 @@ class PixelCopier {
       return;
     }
     if (count <= 0) return;
+    // The sources are plain RAM: their bytes, read straight from it, at every second offset.
+    const int sx = px - a_.dx;
+    const uint16_t source = pixel_offset(e_, sx, py - a_.dy);
+    const int source_shift = 7 - (sx & 7);
+    const uint8_t* ram = e_.memory().low_ram();
     colours_.resize(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
-      colours_[static_cast<size_t>(i)] = source_colour(px + 16 * i, py);
+    for (int i = 0; i < count; ++i) {
+      const auto at = static_cast<uint16_t>(source + 2 * i);
+      uint8_t colour = 0;
+      for (int k = 0; k < 4; ++k) {
+        const uint8_t b = ram[(uint32_t{source_[k]} << 4) + at];
+        colour = static_cast<uint8_t>(colour | (((b >> source_shift) & 1) << k));
+      }
+      colours_[static_cast<size_t>(i)] = colour;
+    }
     program(pixel_bit(px));
     e_.memory().rewrite_each(screen_, pixel_offset(e_, px, py), 2, colours_);
   }
