@@ -257,23 +257,29 @@ void Vga::write_plain_rect(uint32_t offset, const RectShape& shape, std::span<co
   const bool mode_3 = (gc[gc::mode] & write_mode) == 3;
   // Neither the latches nor anything but the planes and the counts change on a write.
   const uint8_t map_mask = regs_.seq[seq::map_mask];
+  // Members read once: the sanitizers check every access to a member of this polymorphic class.
+  const uint32_t width = shape.width;
+  const uint32_t rows = shape.rows;
+  const uint32_t stride = shape.stride;
+  const size_t source_stride = shape.source_stride;
   for (int k = 0; k < 4; ++k) {
     if (((map_mask >> k) & 1) == 0) continue;
     const uint8_t fill = replicate(gc[gc::set_reset], k);
     const uint8_t latch = regs_.latch[k];
     const bool filled = ((gc[gc::enable_set_reset] >> k) & 1) != 0;
-    for (uint32_t r = 0; r < shape.rows; ++r) {
-      uint8_t* to = planes_[k].data() + offset + r * shape.stride;
-      const uint8_t* from = in.data() + size_t{r} * shape.source_stride;
+    uint8_t* plane = planes_[k].data() + offset;
+    for (uint32_t r = 0; r < rows; ++r) {
+      uint8_t* to = plane + r * stride;
+      const uint8_t* from = in.data() + r * source_stride;
       if (mode_3) {
         // The byte masks the set/reset colour over the latch, as one glyph row is drawn.
-        for (uint32_t i = 0; i < shape.width; ++i) {
+        for (uint32_t i = 0; i < width; ++i) {
           to[i] = static_cast<uint8_t>((fill & from[i]) | (latch & ~from[i]));
         }
       } else if (filled) {
-        std::memset(to, fill, shape.width);
+        std::memset(to, fill, width);
       } else {
-        std::memcpy(to, from, shape.width);
+        std::memcpy(to, from, width);
       }
     }
   }
@@ -314,15 +320,18 @@ void Vga::window_rewrite_each(uint32_t offset, uint32_t stride, std::span<const 
   // The four planes at once, as window_write combines them.
   const uint32_t mask = each_plane(gc[gc::bit_mask]);
   const uint8_t map_mask = regs_.seq[seq::map_mask];
+  // The planes' addresses taken once: the sanitizers check every access to a member.
+  const std::array<uint8_t*, 4> plane{planes_[0].data(), planes_[1].data(), planes_[2].data(),
+                                      planes_[3].data()};
   uint32_t latch = 0;
   uint32_t at = offset;
   for (uint8_t v : in) {
     // The read loads each byte into the latches, so outside the mask a byte keeps its own bits.
-    latch = uint32_t{planes_[0][at]} | uint32_t{planes_[1][at]} << 8 |
-            uint32_t{planes_[2][at]} << 16 | uint32_t{planes_[3][at]} << 24;
+    latch = uint32_t{plane[0][at]} | uint32_t{plane[1][at]} << 8 | uint32_t{plane[2][at]} << 16 |
+            uint32_t{plane[3][at]} << 24;
     const uint32_t out = (spread_bits[v & 0x0F] & mask) | (latch & ~mask);
     for (int k = 0; k < 4; ++k) {
-      if ((map_mask >> k) & 1) planes_[k][at] = static_cast<uint8_t>(out >> (8 * k));
+      if ((map_mask >> k) & 1) plane[k][at] = static_cast<uint8_t>(out >> (8 * k));
     }
     at += stride;
   }

@@ -90,18 +90,43 @@ bool below_windows(uint16_t segment) {
   return (uint32_t{segment} << 4) + 0xFFFF < platform::Memory::windows_start;
 }
 
+// A plane's rows from plain RAM, gathered in the order they are written.
+void gather_plane(const platform::Memory& memory, uint16_t segment, const BlitRect& r,
+                  std::vector<uint8_t>& out) {
+  const uint8_t* plane = memory.low_ram() + (uint32_t{segment} << 4);
+  size_t i = 0;
+  for (uint32_t row = 0; row < r.height; ++row) {
+    const uint16_t from = row_offset(r.source_offset, row);
+    for (uint32_t c = 0; c < r.width; ++c) out[i++] = plane[at(from, c)];
+  }
+}
+
 void copy_plain_to_screen(Engine& e, const Selected& s, const BlitRect& r) {
   platform::Memory& memory = e.memory();
   set_gc(e.pc, gc::mode, write_mode_0);
   set_gc(e.pc, gc::bit_mask, 0xFF);
   const uint16_t dst = s.dest.segment[0];
   // Where the source is plain RAM and the writes land at or above the windows, no write can
-  // change a source byte, so each plane row can be read first and written as one block (the
-  // plain copy of write mode 0 in the VGA).
-  const bool rows_whole =
-      (uint32_t{dst} << 4) >= platform::Memory::windows_start &&
-      std::all_of(s.source.segment.begin(), s.source.segment.end(), below_windows);
-  std::vector<uint8_t> row_bytes(rows_whole ? r.width : 0);
+  // change a source byte, and each plane's writes touch that plane alone: plane by plane, its
+  // rows go as one rectangle (the plain copy of write mode 0 in the VGA), leaving the planes
+  // and the registers as the rows one by one leave them.
+  if ((uint32_t{dst} << 4) >= platform::Memory::windows_start &&
+      std::all_of(s.source.segment.begin(), s.source.segment.end(), below_windows) &&
+      uint64_t{r.width} * r.height <= 0x10000) {
+    set_gc(e.pc, gc::set_reset, 0);
+    set_gc(e.pc, gc::enable_set_reset, 0);
+    set_gc(e.pc, gc::function, function_replace);
+    std::vector<uint8_t> bytes(size_t{r.width} * r.height);
+    const platform::RectShape shape{
+        .width = r.width, .rows = r.height, .stride = 80, .source_stride = r.width};
+    for (int k = 0; k < 4; ++k) {
+      set_map_mask(e.pc, static_cast<uint8_t>(1u << k));
+      gather_plane(memory, s.source.segment.at(k), r, bytes);
+      memory.write_rect(dst, r.dest_offset, shape, bytes);
+    }
+    set_map_mask(e.pc, all_planes);
+    return;
+  }
   for (uint32_t row = 0; row < r.height; ++row) {
     set_gc(e.pc, gc::set_reset, 0);
     set_gc(e.pc, gc::enable_set_reset, 0);
@@ -111,11 +136,6 @@ void copy_plain_to_screen(Engine& e, const Selected& s, const BlitRect& r) {
     for (int k = 0; k < 4; ++k) {
       set_map_mask(e.pc, static_cast<uint8_t>(1u << k));
       const uint16_t src = s.source.segment.at(k);
-      if (rows_whole) {
-        for (uint32_t c = 0; c < r.width; ++c) row_bytes[c] = memory.read8(src, at(from, c));
-        memory.write_block(dst, to, row_bytes);
-        continue;
-      }
       for (uint32_t c = 0; c < r.width; ++c) {
         memory.write8(dst, at(to, c), memory.read8(src, at(from, c)));
       }
