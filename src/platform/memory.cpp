@@ -52,6 +52,19 @@ void Memory::window_write(uint32_t address, uint8_t value) {
 }
 
 void Memory::read_block(uint16_t segment, uint16_t offset, std::span<uint8_t> out) {
+  const auto n = static_cast<uint32_t>(out.size());
+  const uint32_t address = linear(segment, offset);
+  if (n != 0 && uint32_t{offset} + n <= 0x10000 && address + n <= size) {
+    if (address + n <= windows_start) {
+      std::memcpy(out.data(), ram_.get() + address, n);
+      return;
+    }
+    uint32_t at = 0;
+    if (MemoryWindow* device = block_window(address, n, at)) {
+      device->window_read_block(at, out);
+      return;
+    }
+  }
   for (uint8_t& b : out) b = read8(segment, offset++);
 }
 

@@ -35,6 +35,10 @@ class MemoryWindow {
   virtual void window_write_block(uint32_t offset, std::span<const uint8_t> in) {
     for (uint8_t b : in) window_write(offset++, b);
   }
+  // The bytes read one by one from offset, offset + 1, ...; the range lies inside the window.
+  virtual void window_read_block(uint32_t offset, std::span<uint8_t> out) {
+    for (uint8_t& b : out) b = window_read(offset++);
+  }
   // The rows one by one as window_write_block writes them; the rectangle lies inside the window.
   virtual void window_write_rect(uint32_t offset, const RectShape& shape,
                                  std::span<const uint8_t> in) {
@@ -114,8 +118,8 @@ class Memory {
   }
 
   // Block copies that follow segment:offset wrapping byte by byte, through any window. A
-  // write that stays in its segment and in plain RAM (or in one window) is one copy, and marks
-  // each page it touches once.
+  // block that stays in its segment and in plain RAM (or in one window) is one copy; a write
+  // marks each page it touches once.
   void read_block(uint16_t segment, uint16_t offset, std::span<uint8_t> out);
   void write_block(uint16_t segment, uint16_t offset, std::span<const uint8_t> in);
   // A rectangle of rows from `in` (which holds shape.source_size() bytes), each row as

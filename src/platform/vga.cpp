@@ -185,6 +185,17 @@ uint8_t Vga::window_read(uint32_t offset) {
   return match;
 }
 
+void Vga::window_read_block(uint32_t offset, std::span<uint8_t> out) {
+  if ((regs_.gc[gc::mode] & read_mode_compare) != 0 || out.empty() || offset >= plane_size ||
+      out.size() > plane_size - offset) {
+    MemoryWindow::window_read_block(offset, out);
+    return;
+  }
+  std::memcpy(out.data(), planes_[regs_.gc[gc::read_map] & 3].data() + offset, out.size());
+  const size_t last = offset + out.size() - 1;
+  for (int k = 0; k < 4; ++k) regs_.latch[k] = planes_[k][last];
+}
+
 namespace {
 
 // The four planes' bytes at once, plane k in bits 8k to 8k + 7.

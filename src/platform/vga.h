@@ -60,6 +60,9 @@ class Vga : public PortDevice, public MemoryWindow {
   void port_out(uint16_t port, uint8_t value) override;
   uint8_t window_read(uint32_t offset) override;
   void window_write(uint32_t offset, uint8_t value) override;
+  // In read mode 0, the selected plane's bytes, the latches loaded from the last one; otherwise
+  // byte by byte.
+  void window_read_block(uint32_t offset, std::span<uint8_t> out) override;
   // A plain copy into the planes where the registers make each byte one (write mode 0 or 3, no
   // rotation, function replace, every bit): mode 0 copies, or fills set/reset planes; mode 3
   // puts the set/reset colour where a byte has 1 bits and the latch elsewhere. Otherwise byte

@@ -83,11 +83,12 @@ TEST(MemoryRestart, NeedsAKeptState) {
 // the same bytes written one by one: in plain RAM, in a window, across a window's edge, where
 // windows overlap, and where the offset wraps its segment or the address wraps 1 MiB.
 // The block, rectangle and read-then-write paths, each against the same bytes one by one.
-enum class Path { block, rect, rewrite_each };
+enum class Path { block, rect, rewrite_each, read_block };
 
-// Bytes of `in` written by `path` at segment:offset, and the same accesses one by one.
-void write_both_ways(Path path, Memory& fast, Memory& slow, uint16_t segment, uint16_t offset,
-                     std::span<const uint8_t> in) {
+// Bytes of `in` written by `path` at segment:offset (or as many read), and the same accesses
+// one by one.
+void access_both_ways(Path path, Memory& fast, Memory& slow, uint16_t segment, uint16_t offset,
+                      std::span<const uint8_t> in) {
   // A rectangle of four rows with a gap of three bytes between them, or every second byte.
   const auto width = static_cast<uint32_t>(in.size() / 4);
   const RectShape shape{.width = width, .rows = 4, .stride = width + 3, .source_stride = width};
@@ -105,6 +106,19 @@ void write_both_ways(Path path, Memory& fast, Memory& slow, uint16_t segment, ui
         }
       }
       break;
+    case Path::read_block: {
+      // Something to read everywhere, the windows' bytes included.
+      for (uint32_t a = 0; a < Memory::size; ++a) {
+        fast.write8(a, static_cast<uint8_t>(a * 7 + (a >> 12)));
+        slow.write8(a, static_cast<uint8_t>(a * 7 + (a >> 12)));
+      }
+      std::vector<uint8_t> got(in.size());
+      fast.read_block(segment, offset, got);
+      std::vector<uint8_t> want;
+      for (size_t i = 0; i < in.size(); ++i) want.push_back(slow.read8(segment, offset++));
+      EXPECT_EQ(got, want);
+      break;
+    }
     case Path::rewrite_each:
       fast.rewrite_each(segment, offset, 2, in);
       for (uint8_t b : in) {
@@ -137,7 +151,7 @@ TEST(MemoryBlockWrite, LeavesWhatTheBytesOneByOneLeave) {
   };
   std::vector<uint8_t> data(0x4000);
   for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 37 + 11);
-  for (const Path path : {Path::block, Path::rect, Path::rewrite_each}) {
+  for (const Path path : {Path::block, Path::rect, Path::rewrite_each, Path::read_block}) {
     for (const auto& c : cases) {
       SCOPED_TRACE(c.what);
       SCOPED_TRACE(static_cast<int>(path));
@@ -150,7 +164,7 @@ TEST(MemoryBlockWrite, LeavesWhatTheBytesOneByOneLeave) {
         memory[i]->map_window(0xC0800, 0x1000, &high[i]);
         memory[i]->keep_start_state();
       }
-      write_both_ways(path, *memory[0], *memory[1], c.segment, c.offset, in);
+      access_both_ways(path, *memory[0], *memory[1], c.segment, c.offset, in);
 
       EXPECT_EQ(whole(*memory[0]), whole(*memory[1]));
       EXPECT_EQ(low[0].bytes, low[1].bytes);

@@ -432,12 +432,13 @@ TEST_F(VgaTest, NoRestartPointWhilePlanesHoldPixels) {
 }
 
 // The window's fast paths must leave planes, latches, registers and the change count exactly as
-// the same accesses one by one, in every register state: random states, half of them the plain
-// states that each path takes (write mode 0, or 3 as glyphs are drawn, for blocks and
-// rectangles; write mode 2 with function replace for the read-then-write of a pixel copy), with
-// the latches loaded by a read first. Rectangles come with gaps, overlapping rows, repeated
+// the same accesses one by one (and a block read must read what they read), in every register
+// state: random states, half of them the plain states that each path takes (write mode 0, or 3
+// as glyphs are drawn, for blocks and rectangles; write mode 2 with function replace for the
+// read-then-write of a pixel copy; read mode 0 for a block read), with the latches loaded by a
+// read first. Rectangles come with gaps, overlapping rows, repeated
 // source rows and rows that wrap the window's offsets.
-enum class WindowPath { block, rect, rewrite_each };
+enum class WindowPath { block, rect, rewrite_each, read_block };
 
 TEST(VgaBlockWrite, LeavesWhatTheBytesOneByOneLeave) {
   uint64_t seed = 0x9E3779B97F4A7C15u;
@@ -448,7 +449,8 @@ TEST(VgaBlockWrite, LeavesWhatTheBytesOneByOneLeave) {
     return seed;
   };
   auto byte = [&next] { return static_cast<uint8_t>(next()); };
-  for (const WindowPath path : {WindowPath::block, WindowPath::rect, WindowPath::rewrite_each}) {
+  for (const WindowPath path :
+       {WindowPath::block, WindowPath::rect, WindowPath::rewrite_each, WindowPath::read_block}) {
     for (int round = 0; round < 300; ++round) {
       SCOPED_TRACE(round);
       SCOPED_TRACE(static_cast<int>(path));
@@ -457,7 +459,9 @@ TEST(VgaBlockWrite, LeavesWhatTheBytesOneByOneLeave) {
       std::unique_ptr<Vga> vga[2] = {std::make_unique<Vga>(), std::make_unique<Vga>()};
       const bool plain = next() % 2 == 0;
       const bool copy = path == WindowPath::rewrite_each;
-      const uint8_t plain_mode = copy ? 2 : next() % 2 == 0 ? 0 : 3;
+      // A block read takes read mode 0, whatever the write mode.
+      const bool read = path == WindowPath::read_block;
+      const uint8_t plain_mode = copy ? 2 : read ? byte() & 3 : next() % 2 == 0 ? 0 : 3;
       // A pixel copy may rotate: write mode 2 takes no rotation.
       const uint8_t plain_function = copy ? byte() & 0x07 : 0;
       const std::array<uint8_t, 9> gc{
@@ -466,7 +470,7 @@ TEST(VgaBlockWrite, LeavesWhatTheBytesOneByOneLeave) {
           byte(),
           plain ? plain_function : byte(),
           byte(),
-          static_cast<uint8_t>(plain ? (byte() & 0xFC) | plain_mode : byte()),
+          static_cast<uint8_t>(plain ? (byte() & (read ? 0xF4 : 0xFC)) | plain_mode : byte()),
           0x05,
           byte(),
           plain && !copy ? uint8_t{0xFF} : byte()};
@@ -520,6 +524,15 @@ TEST(VgaBlockWrite, LeavesWhatTheBytesOneByOneLeave) {
           }
           written = uint64_t{shape.width} * shape.rows;
           break;
+        case WindowPath::read_block: {
+          std::vector<uint8_t> got(data.size());
+          memory[0]->read_block(0xA000, offset, got);
+          uint16_t at = offset;
+          for (uint8_t& b : data) b = memory[1]->read8(0xA000, at++);
+          EXPECT_EQ(got, data);
+          written = 0;
+          break;
+        }
         case WindowPath::rewrite_each: {
           memory[0]->rewrite_each(0xA000, offset, each_stride, data);
           uint16_t at = offset;
