@@ -332,18 +332,21 @@ void Vga::window_rewrite_each(uint32_t offset, uint32_t stride, std::span<const 
   const uint32_t mask = each_plane(gc[gc::bit_mask]);
   const uint8_t map_mask = regs_.seq[seq::map_mask];
   // The planes' addresses taken once: the sanitizers check every access to a member.
-  const std::array<uint8_t*, 4> plane{planes_[0].data(), planes_[1].data(), planes_[2].data(),
-                                      planes_[3].data()};
+  uint8_t* const p0 = planes_[0].data();
+  uint8_t* const p1 = planes_[1].data();
+  uint8_t* const p2 = planes_[2].data();
+  uint8_t* const p3 = planes_[3].data();
   uint32_t latch = 0;
   uint32_t at = offset;
   for (uint8_t v : in) {
     // The read loads each byte into the latches, so outside the mask a byte keeps its own bits.
-    latch = uint32_t{plane[0][at]} | uint32_t{plane[1][at]} << 8 | uint32_t{plane[2][at]} << 16 |
-            uint32_t{plane[3][at]} << 24;
+    latch =
+        uint32_t{p0[at]} | uint32_t{p1[at]} << 8 | uint32_t{p2[at]} << 16 | uint32_t{p3[at]} << 24;
     const uint32_t out = (spread_bits[v & 0x0F] & mask) | (latch & ~mask);
-    for (int k = 0; k < 4; ++k) {
-      if ((map_mask >> k) & 1) plane[k][at] = static_cast<uint8_t>(out >> (8 * k));
-    }
+    if (map_mask & 1) p0[at] = static_cast<uint8_t>(out);
+    if (map_mask & 2) p1[at] = static_cast<uint8_t>(out >> 8);
+    if (map_mask & 4) p2[at] = static_cast<uint8_t>(out >> 16);
+    if (map_mask & 8) p3[at] = static_cast<uint8_t>(out >> 24);
     at += stride;
   }
   for (int k = 0; k < 4; ++k) regs_.latch[k] = static_cast<uint8_t>(latch >> (8 * k));
