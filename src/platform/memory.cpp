@@ -52,6 +52,19 @@ void Memory::window_write(uint32_t address, uint8_t value) {
 }
 
 void Memory::read_block(uint16_t segment, uint16_t offset, std::span<uint8_t> out) {
+  const auto n = static_cast<uint32_t>(out.size());
+  const uint32_t address = linear(segment, offset);
+  if (n != 0 && uint32_t{offset} + n <= 0x10000 && address + n <= size) {
+    if (address + n <= windows_start) {
+      std::memcpy(out.data(), ram_.get() + address, n);
+      return;
+    }
+    uint32_t at = 0;
+    if (MemoryWindow* device = block_window(address, n, at)) {
+      device->window_read_block(at, out);
+      return;
+    }
+  }
   for (uint8_t& b : out) b = read8(segment, offset++);
 }
 
@@ -89,6 +102,44 @@ void Memory::write_block(uint16_t segment, uint16_t offset, std::span<const uint
     return;
   }
   for (uint8_t b : in) write8(segment, offset++, b);
+}
+
+void Memory::write_rect(uint16_t segment, uint16_t offset, const RectShape& shape,
+                        std::span<const uint8_t> in) {
+  if (shape.rows == 0 || shape.width == 0) return;
+  if (in.size() < shape.source_size()) throw std::invalid_argument("rectangle source too short");
+  const uint64_t extent = shape.extent();
+  const uint32_t address = linear(segment, offset);
+  uint32_t at = 0;
+  if (offset + extent <= 0x10000 && address >= windows_start) {
+    if (MemoryWindow* device = block_window(address, static_cast<uint32_t>(extent), at)) {
+      device->window_write_rect(at, shape, in);
+      return;
+    }
+  }
+  for (uint32_t r = 0; r < shape.rows; ++r) {
+    write_block(segment, static_cast<uint16_t>(offset + r * shape.stride),
+                in.subspan(size_t{r} * shape.source_stride, shape.width));
+  }
+}
+
+void Memory::rewrite_each(uint16_t segment, uint16_t offset, uint16_t stride,
+                          std::span<const uint8_t> in) {
+  if (in.empty()) return;
+  const uint64_t extent = uint64_t{stride} * (in.size() - 1) + 1;
+  const uint32_t address = linear(segment, offset);
+  uint32_t at = 0;
+  if (offset + extent <= 0x10000 && address >= windows_start) {
+    if (MemoryWindow* device = block_window(address, static_cast<uint32_t>(extent), at)) {
+      device->window_rewrite_each(at, stride, in);
+      return;
+    }
+  }
+  for (uint8_t b : in) {
+    read8(segment, offset);
+    write8(segment, offset, b);
+    offset = static_cast<uint16_t>(offset + stride);
+  }
 }
 
 uint8_t* Memory::ram_segment(uint16_t segment) {

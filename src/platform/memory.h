@@ -13,6 +13,18 @@
 
 namespace velmo::platform {
 
+// Rows of `width` bytes, row r at offset + r x stride and taken from the source at
+// r x source_stride (0 repeats one row, as a fill does).
+struct RectShape {
+  uint32_t width = 0;
+  uint32_t rows = 0;
+  uint32_t stride = 0;
+  uint32_t source_stride = 0;
+  // The bytes the source must hold, and the span of offsets the rows cover.
+  size_t source_size() const { return rows == 0 ? 0 : size_t{source_stride} * (rows - 1) + width; }
+  uint64_t extent() const { return rows == 0 ? 0 : uint64_t{stride} * (rows - 1) + width; }
+};
+
 class MemoryWindow {
  public:
   virtual ~MemoryWindow() = default;
@@ -22,6 +34,27 @@ class MemoryWindow {
   // window. A device may do it faster where that cannot show.
   virtual void window_write_block(uint32_t offset, std::span<const uint8_t> in) {
     for (uint8_t b : in) window_write(offset++, b);
+  }
+  // The bytes read one by one from offset, offset + 1, ...; the range lies inside the window.
+  virtual void window_read_block(uint32_t offset, std::span<uint8_t> out) {
+    for (uint8_t& b : out) b = window_read(offset++);
+  }
+  // The rows one by one as window_write_block writes them; the rectangle lies inside the window.
+  virtual void window_write_rect(uint32_t offset, const RectShape& shape,
+                                 std::span<const uint8_t> in) {
+    for (uint32_t r = 0; r < shape.rows; ++r) {
+      window_write_block(offset + r * shape.stride,
+                         in.subspan(size_t{r} * shape.source_stride, shape.width));
+    }
+  }
+  // Byte i read (loading whatever a read loads) and then written with in[i], at offset +
+  // i x stride, as a copy through latches does; the bytes lie inside the window.
+  virtual void window_rewrite_each(uint32_t offset, uint32_t stride, std::span<const uint8_t> in) {
+    for (uint8_t b : in) {
+      window_read(offset);
+      window_write(offset, b);
+      offset += stride;
+    }
   }
 };
 
@@ -85,10 +118,19 @@ class Memory {
   }
 
   // Block copies that follow segment:offset wrapping byte by byte, through any window. A
-  // write that stays in its segment and in plain RAM (or in one window) is one copy, and marks
-  // each page it touches once.
+  // block that stays in its segment and in plain RAM (or in one window) is one copy; a write
+  // marks each page it touches once.
   void read_block(uint16_t segment, uint16_t offset, std::span<uint8_t> out);
   void write_block(uint16_t segment, uint16_t offset, std::span<const uint8_t> in);
+  // A rectangle of rows from `in` (which holds shape.source_size() bytes), each row as
+  // write_block writes it, in order; one call to the device when it lies wholly inside one
+  // window without wrapping its segment.
+  void write_rect(uint16_t segment, uint16_t offset, const RectShape& shape,
+                  std::span<const uint8_t> in);
+  // Byte i at offset + i x stride (wrapping in the segment) read, then written with in[i]:
+  // what a copy through a device's latches does, in one call when inside one window.
+  void rewrite_each(uint16_t segment, uint16_t offset, uint16_t stride,
+                    std::span<const uint8_t> in);
 
   // Plain RAM below windows_start, for code that reads fixed low-memory tables (the vectors).
   const uint8_t* low_ram() const { return ram_.get(); }

@@ -185,6 +185,17 @@ uint8_t Vga::window_read(uint32_t offset) {
   return match;
 }
 
+void Vga::window_read_block(uint32_t offset, std::span<uint8_t> out) {
+  if ((regs_.gc[gc::mode] & read_mode_compare) != 0 || out.empty() || offset >= plane_size ||
+      out.size() > plane_size - offset) {
+    MemoryWindow::window_read_block(offset, out);
+    return;
+  }
+  std::memcpy(out.data(), planes_[regs_.gc[gc::read_map] & 3].data() + offset, out.size());
+  const size_t last = offset + out.size() - 1;
+  for (int k = 0; k < 4; ++k) regs_.latch[k] = planes_[k][last];
+}
+
 namespace {
 
 // The four planes' bytes at once, plane k in bits 8k to 8k + 7.
@@ -246,34 +257,99 @@ void Vga::window_write(uint32_t offset, uint8_t value) {
   }
 }
 
-void Vga::window_write_block(uint32_t offset, std::span<const uint8_t> in) {
+bool Vga::plain_writes() const {
   const uint8_t* gc = regs_.gc.data();
   const int mode = gc[gc::mode] & write_mode;
-  // Modes 0 and 3 with function replace, no rotation and every bit: each byte on its own.
-  const bool plain = (mode == 0 || mode == 3) && gc[gc::function] == 0 && gc[gc::bit_mask] == 0xFF;
-  if (!plain || offset >= plane_size || in.size() > plane_size - offset) {
+  return (mode == 0 || mode == 3) && gc[gc::function] == 0 && gc[gc::bit_mask] == 0xFF;
+}
+
+void Vga::write_plain_rect(uint32_t offset, const RectShape& shape, std::span<const uint8_t> in) {
+  const uint8_t* gc = regs_.gc.data();
+  const bool mode_3 = (gc[gc::mode] & write_mode) == 3;
+  // Neither the latches nor anything but the planes and the counts change on a write.
+  const uint8_t map_mask = regs_.seq[seq::map_mask];
+  // Members read once: the sanitizers check every access to a member of this polymorphic class.
+  const uint32_t width = shape.width;
+  const uint32_t rows = shape.rows;
+  const uint32_t stride = shape.stride;
+  const size_t source_stride = shape.source_stride;
+  for (int k = 0; k < 4; ++k) {
+    if (((map_mask >> k) & 1) == 0) continue;
+    const uint8_t fill = replicate(gc[gc::set_reset], k);
+    const uint8_t latch = regs_.latch[k];
+    const bool filled = ((gc[gc::enable_set_reset] >> k) & 1) != 0;
+    uint8_t* plane = planes_[k].data() + offset;
+    for (uint32_t r = 0; r < rows; ++r) {
+      uint8_t* to = plane + r * stride;
+      const uint8_t* from = in.data() + r * source_stride;
+      if (mode_3) {
+        // The byte masks the set/reset colour over the latch, as one glyph row is drawn.
+        for (uint32_t i = 0; i < width; ++i) {
+          to[i] = static_cast<uint8_t>((fill & from[i]) | (latch & ~from[i]));
+        }
+      } else if (filled) {
+        std::memset(to, fill, width);
+      } else {
+        std::memcpy(to, from, width);
+      }
+    }
+  }
+  planes_written_ = true;
+  picture_changes_ += uint64_t{shape.width} * shape.rows;
+}
+
+void Vga::window_write_block(uint32_t offset, std::span<const uint8_t> in) {
+  if (!plain_writes() || offset >= plane_size || in.size() > plane_size - offset) {
     MemoryWindow::window_write_block(offset, in);
     return;
   }
   if (in.empty()) return;
-  // Neither the latches nor anything but the planes and the counts change on a write.
-  const uint8_t map_mask = regs_.seq[seq::map_mask];
-  for (int k = 0; k < 4; ++k) {
-    if (((map_mask >> k) & 1) == 0) continue;
-    uint8_t* to = planes_[k].data() + offset;
-    const uint8_t fill = replicate(gc[gc::set_reset], k);
-    if (mode == 3) {
-      // The byte masks the set/reset colour over the latch, as one glyph row is drawn.
-      const uint8_t latch = regs_.latch[k];
-      for (size_t i = 0; i < in.size(); ++i) {
-        to[i] = static_cast<uint8_t>((fill & in[i]) | (latch & ~in[i]));
-      }
-    } else if ((gc[gc::enable_set_reset] >> k) & 1) {
-      std::memset(to, fill, in.size());
-    } else {
-      std::memcpy(to, in.data(), in.size());
-    }
+  const auto n = static_cast<uint32_t>(in.size());
+  write_plain_rect(offset, {.width = n, .rows = 1, .stride = n, .source_stride = n}, in);
+}
+
+void Vga::window_write_rect(uint32_t offset, const RectShape& shape, std::span<const uint8_t> in) {
+  // Overlapping rows are fine: each byte's value depends on nothing the rows before it wrote.
+  if (!plain_writes() || offset + shape.extent() > plane_size || in.size() < shape.source_size()) {
+    MemoryWindow::window_write_rect(offset, shape, in);
+    return;
   }
+  if (shape.rows == 0 || shape.width == 0) return;
+  write_plain_rect(offset, shape, in);
+}
+
+void Vga::window_rewrite_each(uint32_t offset, uint32_t stride, std::span<const uint8_t> in) {
+  const uint8_t* gc = regs_.gc.data();
+  const bool copy_under_mask = (gc[gc::mode] & write_mode) == 2 && gc[gc::function] == 0;
+  // Bytes that repeat would read what the one before wrote.
+  const bool distinct = stride != 0 || in.size() == 1;
+  if (!copy_under_mask || !distinct || in.empty() ||
+      offset + uint64_t{stride} * (in.size() - 1) >= plane_size) {
+    MemoryWindow::window_rewrite_each(offset, stride, in);
+    return;
+  }
+  // The four planes at once, as window_write combines them.
+  const uint32_t mask = each_plane(gc[gc::bit_mask]);
+  const uint8_t map_mask = regs_.seq[seq::map_mask];
+  // The planes' addresses taken once: the sanitizers check every access to a member.
+  uint8_t* const p0 = planes_[0].data();
+  uint8_t* const p1 = planes_[1].data();
+  uint8_t* const p2 = planes_[2].data();
+  uint8_t* const p3 = planes_[3].data();
+  uint32_t latch = 0;
+  uint32_t at = offset;
+  for (uint8_t v : in) {
+    // The read loads each byte into the latches, so outside the mask a byte keeps its own bits.
+    latch =
+        uint32_t{p0[at]} | uint32_t{p1[at]} << 8 | uint32_t{p2[at]} << 16 | uint32_t{p3[at]} << 24;
+    const uint32_t out = (spread_bits[v & 0x0F] & mask) | (latch & ~mask);
+    if (map_mask & 1) p0[at] = static_cast<uint8_t>(out);
+    if (map_mask & 2) p1[at] = static_cast<uint8_t>(out >> 8);
+    if (map_mask & 4) p2[at] = static_cast<uint8_t>(out >> 16);
+    if (map_mask & 8) p3[at] = static_cast<uint8_t>(out >> 24);
+    at += stride;
+  }
+  for (int k = 0; k < 4; ++k) regs_.latch[k] = static_cast<uint8_t>(latch >> (8 * k));
   planes_written_ = true;
   picture_changes_ += in.size();
 }

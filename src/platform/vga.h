@@ -60,11 +60,21 @@ class Vga : public PortDevice, public MemoryWindow {
   void port_out(uint16_t port, uint8_t value) override;
   uint8_t window_read(uint32_t offset) override;
   void window_write(uint32_t offset, uint8_t value) override;
+  // In read mode 0, the selected plane's bytes, the latches loaded from the last one; otherwise
+  // byte by byte.
+  void window_read_block(uint32_t offset, std::span<uint8_t> out) override;
   // A plain copy into the planes where the registers make each byte one (write mode 0 or 3, no
   // rotation, function replace, every bit): mode 0 copies, or fills set/reset planes; mode 3
   // puts the set/reset colour where a byte has 1 bits and the latch elsewhere. Otherwise byte
   // by byte.
   void window_write_block(uint32_t offset, std::span<const uint8_t> in) override;
+  // The same plain copy for a whole rectangle of rows in one call.
+  void window_write_rect(uint32_t offset, const RectShape& shape,
+                         std::span<const uint8_t> in) override;
+  // In write mode 2 with function replace and no rotation (a pixel copied through the latches
+  // under a bit mask), each byte's planes are its own outside the bit mask and its colour's
+  // inside; the latches end as the last byte's read leaves them. Otherwise byte by byte.
+  void window_rewrite_each(uint32_t offset, uint32_t stride, std::span<const uint8_t> in) override;
 
   // Video BIOS side of a mode set: the register values of the mode, and the memory clear.
   void program_mode(uint8_t mode);
@@ -116,6 +126,10 @@ class Vga : public PortDevice, public MemoryWindow {
   uint8_t dac_read_data();
   void dac_write_data(uint8_t value);
   void attribute_write(uint8_t value);
+  // Write mode 0 or 3 with function replace, no rotation and every bit: each byte on its own.
+  bool plain_writes() const;
+  // The plain copy of a rectangle whose offsets lie inside a plane.
+  void write_plain_rect(uint32_t offset, const RectShape& shape, std::span<const uint8_t> in);
 
   std::array<std::array<uint8_t, plane_size>, 4> planes_{};
   // Set by every write into plane memory, so that a restart clears the planes only when needed.

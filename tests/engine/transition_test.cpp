@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <limits>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -14,6 +17,7 @@
 
 #include "engine/graphics/pages.h"
 #include "engine/graphics/vga_registers.h"
+#include "host/headless/headless_host.h"
 #include "support/assemble.h"
 #include "support/engine_harness.h"
 
@@ -85,7 +89,15 @@ using Planes = std::array<std::array<uint8_t, platform::Vga::plane_size>, 4>;
 // in which neighbouring pixels differ and the three differ from each other.
 class Pages {
  public:
-  Pages() : session_(quiet_options(out_)) {
+  Pages() : session_(quiet_options(out_)) { fill(); }
+  // With a host of the test's own, which sees each step of a reveal.
+  explicit Pages(host::Host& host) : session_(quiet_options(out_), host) { fill(); }
+
+  engine::Engine& e() { return session_.engine(); }
+  platform::Pc& pc() { return session_.pc(); }
+
+ private:
+  void fill() {
     engine::fill_page_table(e());
     platform::Regs r;
     r.ax = 0x0012;
@@ -103,9 +115,7 @@ class Pages {
     before_ = screen();
   }
 
-  engine::Engine& e() { return session_.engine(); }
-  platform::Pc& pc() { return session_.pc(); }
-
+ public:
   Planes screen() {
     Planes out;
     for (int k = 0; k < 4; ++k) out[k] = std::as_const(pc().vga).plane(k);
@@ -321,7 +331,9 @@ TEST(CircleReveal, OpensFromTheCentre) {
 
 // The reveal as a pixel-by-pixel copy of the steps' pixels and then of every interior pixel
 // the steps missed, each through reveal_pixel (its registers programmed afresh).
-void reveal_by_pixels(engine::Engine& e, const TransitionArea& a, int max_steps) {
+void reveal_by_pixels(
+    engine::Engine& e, const TransitionArea& a, int max_steps,
+    const std::function<void()>& after_step = [] {}) {
   const int steps = std::max(a.width, a.height);
   const auto floor16 = [](int v) { return v & ~15; };
   std::vector<std::pair<int, int>> written;
@@ -345,6 +357,7 @@ void reveal_by_pixels(engine::Engine& e, const TransitionArea& a, int max_steps)
         }
       }
     }
+    after_step();
   }
   if (max_steps < steps) return;
   std::sort(written.begin(), written.end());
@@ -401,6 +414,88 @@ TEST(CircleReveal, LeavesWhatThePixelByPixelCopyLeaves) {
     for (int r = 0; r < 9; ++r) EXPECT_EQ(g.graphics_reg(r), w.graphics_reg(r)) << r;
     for (int k = 0; k < 4; ++k) EXPECT_EQ(g.latch(k), w.latch(k)) << k;
     EXPECT_EQ(g.sequencer_reg(2), w.sequencer_reg(2));
+  }
+}
+
+// What a window could show after a step, and what the next step's writes start from: the
+// planes, the latches, the registers and the data segment, as one FNV-1a digest.
+uint64_t step_digest(Pages& p) {
+  uint64_t h = 0xCBF29CE484222325u;
+  const auto add = [&h](uint8_t b) { h = (h ^ b) * 0x100000001B3u; };
+  const platform::Vga& vga = p.pc().vga;
+  for (int k = 0; k < 4; ++k) {
+    for (uint8_t b : vga.plane(k)) add(b);
+    add(vga.latch(k));
+  }
+  for (int r = 0; r < 9; ++r) add(vga.graphics_reg(r));
+  add(vga.sequencer_reg(2));
+  std::for_each(p.e().ds.data(), p.e().ds.data() + 0x10000, add);
+  return h;
+}
+
+// The host of a window sees the picture after every step; this one keeps its digest.
+class StepDigests : public host::HeadlessHost {
+ public:
+  explicit StepDigests(std::ostream& console) : HeadlessHost({}, std::nullopt, console) {}
+  void drawing_progress(host::Machine& /*machine*/, int /*done*/, int /*total*/) override {
+    digests.push_back(step_digest(*pages));
+  }
+  Pages* pages = nullptr;
+  std::vector<uint64_t> digests;
+};
+
+// Every intermediate picture of the reveal, not only the last, is the pixel-by-pixel copy's:
+// over rectangles of several sizes and centres, some running off the screen's edges (their
+// offsets wrap round the page), and with the source planes in the video window or the screen
+// over the page table, where each pixel must still go on its own.
+TEST(CircleReveal, EveryStepLeavesWhatThePixelByPixelCopyLeaves) {
+  struct Case {
+    const char* name;
+    uint16_t sx1, sy1, sx2, sy2, page, x, y;
+    enum class Place { own, sources_in_window, screen_over_data } place = Place::own;
+  };
+  const std::vector<Case> cases = {
+      {"the full screen", 0, 0, 639, 399, 1, 0, 0},
+      {"a small box off centre", 40, 30, 97, 71, 2, 421, 77},
+      {"off the right and bottom edges", 0, 0, 199, 149, 1, 560, 300},
+      {"off the left and top edges", 100, 100, 229, 189, 2, 0xFFD8, 0xFFEC},
+      {"a wide strip", 0, 190, 639, 205, 1, 0, 190},
+      // Each pixel's source is the screen pixel 16 to its left: what the step wrote just before.
+      {"sources in the video window", 100, 100, 259, 219, 1, 116, 100,
+       Case::Place::sources_in_window},
+      {"the full screen over the page table", 0, 0, 639, 399, 1, 0, 0,
+       Case::Place::screen_over_data},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TransitionArea a = engine::transition_area(c.sx1, c.sy1, c.sx2, c.sy2, c.page, c.x, c.y);
+    std::ostringstream console;
+    StepDigests host(console);
+    Pages got(host);
+    Pages want;
+    host.pages = &got;
+    for (Pages* p : {&got, &want}) {
+      for (int k = 0; k < 4; ++k) {
+        if (c.place == Case::Place::sources_in_window) {
+          p->e().ds.set_word(layout::page_plane_entry(c.page, k), layout::screen_page_segment);
+        }
+      }
+      if (c.place == Case::Place::screen_over_data) {
+        p->e().ds.set_word(layout::page_plane_entry(0, 0), layout::data_segment + 0x0C00);
+      }
+      p->pc().memory.read8(0xA000, 0x1234);
+    }
+    engine::circle_reveal(got.e(), a);
+    const uint64_t got_end = step_digest(got);
+    std::vector<uint64_t> want_digests;
+    engine::vga::set_map_mask(want.pc(), 0x0F);
+    reveal_by_pixels(want.e(), a, std::numeric_limits<int>::max(),
+                     [&] { want_digests.push_back(step_digest(want)); });
+    ASSERT_EQ(host.digests.size(), want_digests.size());
+    for (size_t i = 0; i < want_digests.size(); ++i) {
+      ASSERT_EQ(host.digests[i], want_digests[i]) << "after step " << i + 1;
+    }
+    EXPECT_EQ(got_end, step_digest(want));
   }
 }
 

@@ -82,6 +82,54 @@ TEST(MemoryRestart, NeedsAKeptState) {
 // A block write must leave memory, the devices and the pages a restart copies back exactly as
 // the same bytes written one by one: in plain RAM, in a window, across a window's edge, where
 // windows overlap, and where the offset wraps its segment or the address wraps 1 MiB.
+// The block, rectangle and read-then-write paths, each against the same bytes one by one.
+enum class Path { block, rect, rewrite_each, read_block };
+
+// Bytes of `in` written by `path` at segment:offset (or as many read), and the same accesses
+// one by one.
+void access_both_ways(Path path, Memory& fast, Memory& slow, uint16_t segment, uint16_t offset,
+                      std::span<const uint8_t> in) {
+  // A rectangle of four rows with a gap of three bytes between them, or every second byte.
+  const auto width = static_cast<uint32_t>(in.size() / 4);
+  const RectShape shape{.width = width, .rows = 4, .stride = width + 3, .source_stride = width};
+  switch (path) {
+    case Path::block:
+      fast.write_block(segment, offset, in);
+      for (uint8_t b : in) slow.write8(segment, offset++, b);
+      break;
+    case Path::rect:
+      fast.write_rect(segment, offset, shape, in);
+      for (uint32_t r = 0; r < shape.rows; ++r) {
+        for (uint32_t c = 0; c < width; ++c) {
+          slow.write8(segment, static_cast<uint16_t>(offset + r * shape.stride + c),
+                      in[r * shape.source_stride + c]);
+        }
+      }
+      break;
+    case Path::read_block: {
+      // Something to read everywhere, the windows' bytes included.
+      for (uint32_t a = 0; a < Memory::size; ++a) {
+        fast.write8(a, static_cast<uint8_t>(a * 7 + (a >> 12)));
+        slow.write8(a, static_cast<uint8_t>(a * 7 + (a >> 12)));
+      }
+      std::vector<uint8_t> got(in.size());
+      fast.read_block(segment, offset, got);
+      std::vector<uint8_t> want;
+      for (size_t i = 0; i < in.size(); ++i) want.push_back(slow.read8(segment, offset++));
+      EXPECT_EQ(got, want);
+      break;
+    }
+    case Path::rewrite_each:
+      fast.rewrite_each(segment, offset, 2, in);
+      for (uint8_t b : in) {
+        slow.read8(segment, offset);
+        slow.write8(segment, offset, b);
+        offset = static_cast<uint16_t>(offset + 2);
+      }
+      break;
+  }
+}
+
 TEST(MemoryBlockWrite, LeavesWhatTheBytesOneByOneLeave) {
   const struct {
     const char* what;
@@ -103,32 +151,33 @@ TEST(MemoryBlockWrite, LeavesWhatTheBytesOneByOneLeave) {
   };
   std::vector<uint8_t> data(0x4000);
   for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 37 + 11);
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    const std::span<const uint8_t> in(data.data(), c.length);
-    std::unique_ptr<Memory> memory[2] = {std::make_unique<Memory>(), std::make_unique<Memory>()};
-    Device low[2], high[2];
-    for (int i = 0; i < 2; ++i) {
-      // The second window lies partly under the first, which serves the shared bytes.
-      memory[i]->map_window(0xC0000, 0x1000, &low[i]);
-      memory[i]->map_window(0xC0800, 0x1000, &high[i]);
-      memory[i]->keep_start_state();
-    }
-    memory[0]->write_block(c.segment, c.offset, in);
-    uint16_t offset = c.offset;
-    for (uint8_t b : in) memory[1]->write8(c.segment, offset++, b);
+  for (const Path path : {Path::block, Path::rect, Path::rewrite_each, Path::read_block}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      SCOPED_TRACE(static_cast<int>(path));
+      const std::span<const uint8_t> in(data.data(), c.length);
+      std::unique_ptr<Memory> memory[2] = {std::make_unique<Memory>(), std::make_unique<Memory>()};
+      Device low[2], high[2];
+      for (int i = 0; i < 2; ++i) {
+        // The second window lies partly under the first, which serves the shared bytes.
+        memory[i]->map_window(0xC0000, 0x1000, &low[i]);
+        memory[i]->map_window(0xC0800, 0x1000, &high[i]);
+        memory[i]->keep_start_state();
+      }
+      access_both_ways(path, *memory[0], *memory[1], c.segment, c.offset, in);
 
-    EXPECT_EQ(whole(*memory[0]), whole(*memory[1]));
-    EXPECT_EQ(low[0].bytes, low[1].bytes);
-    EXPECT_EQ(high[0].bytes, high[1].bytes);
-    // Every page written is marked: a restart brings back the blank memory.
-    memory[0]->restart();
-    memory[1]->restart();
-    EXPECT_EQ(whole(*memory[0]), whole(*memory[1]));
-    const std::vector<uint8_t> blank(Memory::size, 0);
-    auto restored = whole(*memory[0]);
-    for (uint32_t a = 0xC0000; a < 0xC1800; ++a) restored[a] = 0;  // the devices keep theirs
-    EXPECT_EQ(restored, blank);
+      EXPECT_EQ(whole(*memory[0]), whole(*memory[1]));
+      EXPECT_EQ(low[0].bytes, low[1].bytes);
+      EXPECT_EQ(high[0].bytes, high[1].bytes);
+      // Every page written is marked: a restart brings back the blank memory.
+      memory[0]->restart();
+      memory[1]->restart();
+      EXPECT_EQ(whole(*memory[0]), whole(*memory[1]));
+      const std::vector<uint8_t> blank(Memory::size, 0);
+      auto restored = whole(*memory[0]);
+      for (uint32_t a = 0xC0000; a < 0xC1800; ++a) restored[a] = 0;  // the devices keep theirs
+      EXPECT_EQ(restored, blank);
+    }
   }
 }
 

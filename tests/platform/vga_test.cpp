@@ -431,10 +431,15 @@ TEST_F(VgaTest, NoRestartPointWhilePlanesHoldPixels) {
   EXPECT_THROW(vga->keep_start_state(), std::logic_error);
 }
 
-// The block path must leave planes, latches, registers and the change count exactly as the
-// same bytes written one by one, in every register state: random states, half of them the
-// plain states that the block path takes (write mode 0, or 3 as glyphs are drawn), with the
-// latches loaded by a read first.
+// The window's fast paths must leave planes, latches, registers and the change count exactly as
+// the same accesses one by one (and a block read must read what they read), in every register
+// state: random states, half of them the plain states that each path takes (write mode 0, or 3
+// as glyphs are drawn, for blocks and rectangles; write mode 2 with function replace for the
+// read-then-write of a pixel copy; read mode 0 for a block read), with the latches loaded by a
+// read first. Rectangles come with gaps, overlapping rows, repeated
+// source rows and rows that wrap the window's offsets.
+enum class WindowPath { block, rect, rewrite_each, read_block };
+
 TEST(VgaBlockWrite, LeavesWhatTheBytesOneByOneLeave) {
   uint64_t seed = 0x9E3779B97F4A7C15u;
   auto next = [&seed] {
@@ -444,61 +449,112 @@ TEST(VgaBlockWrite, LeavesWhatTheBytesOneByOneLeave) {
     return seed;
   };
   auto byte = [&next] { return static_cast<uint8_t>(next()); };
-  for (int round = 0; round < 300; ++round) {
-    SCOPED_TRACE(round);
-    std::unique_ptr<Memory> memory[2] = {std::make_unique<Memory>(), std::make_unique<Memory>()};
-    IoBus io[2];
-    std::unique_ptr<Vga> vga[2] = {std::make_unique<Vga>(), std::make_unique<Vga>()};
-    const bool plain = next() % 2 == 0;
-    const uint8_t plain_mode = next() % 2 == 0 ? 0 : 3;
-    const std::array<uint8_t, 9> gc{
-        byte(),
-        byte(),
-        byte(),
-        plain ? uint8_t{0} : byte(),
-        byte(),
-        static_cast<uint8_t>(plain ? (byte() & 0xFC) | plain_mode : byte()),
-        0x05,
-        byte(),
-        plain ? uint8_t{0xFF} : byte()};
-    // Most often one plane, as a decoder writes; also none or several.
-    const uint8_t map_mask = next() % 3 != 0 ? static_cast<uint8_t>(1 << (next() % 4)) : byte();
-    const auto offset = static_cast<uint16_t>(next() % Vga::plane_size);
-    const uint32_t length = next() % 2 == 0 ? static_cast<uint32_t>(next() % 200)
-                                            : static_cast<uint32_t>(next() % 0x3000);
-    std::vector<uint8_t> data(length);
-    for (uint8_t& b : data) b = byte();
-    std::array<std::vector<uint8_t>, 4> before;
-    for (auto& p : before) {
-      p.resize(Vga::plane_size);
-      for (uint8_t& b : p) b = byte();
-    }
-    const auto latch_at = static_cast<uint16_t>(next());
-    for (int i = 0; i < 2; ++i) {
-      vga[i]->attach(io[i], *memory[i]);
-      vga[i]->program_mode(0x12);
-      for (int k = 0; k < 4; ++k)
-        std::copy(before[k].begin(), before[k].end(), vga[i]->plane(k).begin());
-      for (int r = 0; r < 9; ++r) io[i].out16(0x3CE, static_cast<uint16_t>(r | gc[r] << 8));
-      io[i].out16(0x3C4, static_cast<uint16_t>(0x02 | map_mask << 8));
-      memory[i]->read8(Vga::window_base + latch_at);
-    }
-    const uint64_t changes = vga[0]->picture_changes();
-    ASSERT_EQ(changes, vga[1]->picture_changes());
+  for (const WindowPath path :
+       {WindowPath::block, WindowPath::rect, WindowPath::rewrite_each, WindowPath::read_block}) {
+    for (int round = 0; round < 300; ++round) {
+      SCOPED_TRACE(round);
+      SCOPED_TRACE(static_cast<int>(path));
+      std::unique_ptr<Memory> memory[2] = {std::make_unique<Memory>(), std::make_unique<Memory>()};
+      IoBus io[2];
+      std::unique_ptr<Vga> vga[2] = {std::make_unique<Vga>(), std::make_unique<Vga>()};
+      const bool plain = next() % 2 == 0;
+      const bool copy = path == WindowPath::rewrite_each;
+      // A block read takes read mode 0, whatever the write mode.
+      const bool read = path == WindowPath::read_block;
+      const uint8_t plain_mode = copy ? 2 : read ? byte() & 3 : next() % 2 == 0 ? 0 : 3;
+      // A pixel copy may rotate: write mode 2 takes no rotation.
+      const uint8_t plain_function = copy ? byte() & 0x07 : 0;
+      const std::array<uint8_t, 9> gc{
+          byte(),
+          byte(),
+          byte(),
+          plain ? plain_function : byte(),
+          byte(),
+          static_cast<uint8_t>(plain ? (byte() & (read ? 0xF4 : 0xFC)) | plain_mode : byte()),
+          0x05,
+          byte(),
+          plain && !copy ? uint8_t{0xFF} : byte()};
+      // Most often one plane, as a decoder writes; also none or several.
+      const uint8_t map_mask = next() % 3 != 0 ? static_cast<uint8_t>(1 << (next() % 4)) : byte();
+      const auto offset = static_cast<uint16_t>(next() % Vga::plane_size);
+      const uint32_t length = next() % 2 == 0 ? static_cast<uint32_t>(next() % 200)
+                                              : static_cast<uint32_t>(next() % 0x3000);
+      const auto width = static_cast<uint32_t>(1 + next() % 100);
+      const uint32_t strides[] = {80, width, width / 2, static_cast<uint32_t>(next() % 300)};
+      const RectShape shape{.width = width,
+                            .rows = static_cast<uint32_t>(1 + next() % 40),
+                            .stride = strides[next() % 4],
+                            .source_stride = next() % 4 == 0 ? 0 : width};
+      const auto each_stride = static_cast<uint16_t>(next() % 4 == 0 ? 0 : 1 + next() % 4);
+      std::vector<uint8_t> data(path == WindowPath::rect ? shape.source_size() : length);
+      for (uint8_t& b : data) b = byte();
+      std::array<std::vector<uint8_t>, 4> before;
+      for (auto& p : before) {
+        p.resize(Vga::plane_size);
+        for (uint8_t& b : p) b = byte();
+      }
+      const auto latch_at = static_cast<uint16_t>(next());
+      for (int i = 0; i < 2; ++i) {
+        vga[i]->attach(io[i], *memory[i]);
+        vga[i]->program_mode(0x12);
+        for (int k = 0; k < 4; ++k)
+          std::copy(before[k].begin(), before[k].end(), vga[i]->plane(k).begin());
+        for (int r = 0; r < 9; ++r) io[i].out16(0x3CE, static_cast<uint16_t>(r | gc[r] << 8));
+        io[i].out16(0x3C4, static_cast<uint16_t>(0x02 | map_mask << 8));
+        memory[i]->read8(Vga::window_base + latch_at);
+      }
+      const uint64_t changes = vga[0]->picture_changes();
+      ASSERT_EQ(changes, vga[1]->picture_changes());
 
-    memory[0]->write_block(0xA000, offset, data);
-    uint16_t at = offset;
-    for (uint8_t b : data) memory[1]->write8(0xA000, at++, b);
+      uint64_t written = data.size();
+      switch (path) {
+        case WindowPath::block: {
+          memory[0]->write_block(0xA000, offset, data);
+          uint16_t at = offset;
+          for (uint8_t b : data) memory[1]->write8(0xA000, at++, b);
+          break;
+        }
+        case WindowPath::rect:
+          memory[0]->write_rect(0xA000, offset, shape, data);
+          for (uint32_t r = 0; r < shape.rows; ++r) {
+            for (uint32_t c = 0; c < shape.width; ++c) {
+              memory[1]->write8(0xA000, static_cast<uint16_t>(offset + r * shape.stride + c),
+                                data[r * shape.source_stride + c]);
+            }
+          }
+          written = uint64_t{shape.width} * shape.rows;
+          break;
+        case WindowPath::read_block: {
+          std::vector<uint8_t> got(data.size());
+          memory[0]->read_block(0xA000, offset, got);
+          uint16_t at = offset;
+          for (uint8_t& b : data) b = memory[1]->read8(0xA000, at++);
+          EXPECT_EQ(got, data);
+          written = 0;
+          break;
+        }
+        case WindowPath::rewrite_each: {
+          memory[0]->rewrite_each(0xA000, offset, each_stride, data);
+          uint16_t at = offset;
+          for (uint8_t b : data) {
+            memory[1]->read8(0xA000, at);
+            memory[1]->write8(0xA000, at, b);
+            at = static_cast<uint16_t>(at + each_stride);
+          }
+          break;
+        }
+      }
 
-    for (int k = 0; k < 4; ++k) {
-      EXPECT_TRUE(std::as_const(*vga[0]).plane(k) == std::as_const(*vga[1]).plane(k))
-          << "plane " << k;
-      EXPECT_EQ(vga[0]->latch(k), vga[1]->latch(k)) << "latch " << k;
+      for (int k = 0; k < 4; ++k) {
+        EXPECT_TRUE(std::as_const(*vga[0]).plane(k) == std::as_const(*vga[1]).plane(k))
+            << "plane " << k;
+        EXPECT_EQ(vga[0]->latch(k), vga[1]->latch(k)) << "latch " << k;
+      }
+      for (int r = 0; r < 9; ++r) EXPECT_EQ(vga[0]->graphics_reg(r), vga[1]->graphics_reg(r));
+      EXPECT_EQ(vga[0]->sequencer_reg(2), vga[1]->sequencer_reg(2));
+      EXPECT_EQ(vga[0]->picture_changes(), vga[1]->picture_changes());
+      EXPECT_EQ(vga[0]->picture_changes() - changes, written);
     }
-    for (int r = 0; r < 9; ++r) EXPECT_EQ(vga[0]->graphics_reg(r), vga[1]->graphics_reg(r));
-    EXPECT_EQ(vga[0]->sequencer_reg(2), vga[1]->sequencer_reg(2));
-    EXPECT_EQ(vga[0]->picture_changes(), vga[1]->picture_changes());
-    EXPECT_EQ(vga[0]->picture_changes() - changes, length);
   }
 }
 

@@ -1,6 +1,8 @@
 #include "engine/graphics/blit.h"
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 #include "engine/graphics/pages.h"
 #include "engine/graphics/vga_registers.h"
@@ -83,11 +85,48 @@ void copy_screen_to_plain(Engine& e, const Selected& s, const BlitRect& r) {
   }
 }
 
+// A segment's 64 KiB lie below every device window: plain RAM, which reads leave alone.
+bool below_windows(uint16_t segment) {
+  return (uint32_t{segment} << 4) + 0xFFFF < platform::Memory::windows_start;
+}
+
+// A plane's rows from plain RAM, gathered in the order they are written.
+void gather_plane(const platform::Memory& memory, uint16_t segment, const BlitRect& r,
+                  std::vector<uint8_t>& out) {
+  const uint8_t* plane = memory.low_ram() + (uint32_t{segment} << 4);
+  size_t i = 0;
+  for (uint32_t row = 0; row < r.height; ++row) {
+    const uint16_t from = row_offset(r.source_offset, row);
+    for (uint32_t c = 0; c < r.width; ++c) out[i++] = plane[at(from, c)];
+  }
+}
+
 void copy_plain_to_screen(Engine& e, const Selected& s, const BlitRect& r) {
   platform::Memory& memory = e.memory();
   set_gc(e.pc, gc::mode, write_mode_0);
   set_gc(e.pc, gc::bit_mask, 0xFF);
   const uint16_t dst = s.dest.segment[0];
+  // Where the source is plain RAM and the writes land at or above the windows, no write can
+  // change a source byte, and each plane's writes touch that plane alone: plane by plane, its
+  // rows go as one rectangle (the plain copy of write mode 0 in the VGA), leaving the planes
+  // and the registers as the rows one by one leave them.
+  if ((uint32_t{dst} << 4) >= platform::Memory::windows_start &&
+      std::all_of(s.source.segment.begin(), s.source.segment.end(), below_windows) &&
+      uint64_t{r.width} * r.height <= 0x10000) {
+    set_gc(e.pc, gc::set_reset, 0);
+    set_gc(e.pc, gc::enable_set_reset, 0);
+    set_gc(e.pc, gc::function, function_replace);
+    std::vector<uint8_t> bytes(size_t{r.width} * r.height);
+    const platform::RectShape shape{
+        .width = r.width, .rows = r.height, .stride = 80, .source_stride = r.width};
+    for (int k = 0; k < 4; ++k) {
+      set_map_mask(e.pc, static_cast<uint8_t>(1u << k));
+      gather_plane(memory, s.source.segment.at(k), r, bytes);
+      memory.write_rect(dst, r.dest_offset, shape, bytes);
+    }
+    set_map_mask(e.pc, all_planes);
+    return;
+  }
   for (uint32_t row = 0; row < r.height; ++row) {
     set_gc(e.pc, gc::set_reset, 0);
     set_gc(e.pc, gc::enable_set_reset, 0);
@@ -114,9 +153,31 @@ void program_plane_access(Engine& e) {
   set_gc(e.pc, gc::bit_mask, 0xFF);
 }
 
+// One side in plain RAM and the other at or above the windows: no access to one side can
+// reach the other.
+bool apart(uint16_t one, uint16_t other) {
+  const auto at_windows = [](uint16_t segment) {
+    return (uint32_t{segment} << 4) >= platform::Memory::windows_start;
+  };
+  return (below_windows(one) && at_windows(other)) || (below_windows(other) && at_windows(one));
+}
+
+// A row of each side exchanged as whole blocks. Each side's bytes are distinct and neither side
+// reaches the other, so this is what the bytes one by one do: only the window side's reads load
+// the latches, and its last byte is read last, before any write, in both.
+void swap_rows(platform::Memory& memory, uint16_t src, uint16_t from, uint16_t dst, uint16_t to,
+               std::vector<uint8_t>& a, std::vector<uint8_t>& b) {
+  memory.read_block(src, from, a);
+  memory.read_block(dst, to, b);
+  memory.write_block(src, from, b);
+  memory.write_block(dst, to, a);
+}
+
 void swap_with_screen(Engine& e, const Selected& s, const BlitRect& r) {
   platform::Memory& memory = e.memory();
   program_plane_access(e);
+  std::vector<uint8_t> a(r.width <= 0x10000 ? r.width : 0);
+  std::vector<uint8_t> b(a.size());
   for (uint32_t row = 0; row < r.height; ++row) {
     const uint16_t from = row_offset(r.source_offset, row);
     const uint16_t to = row_offset(r.dest_offset, row);
@@ -125,11 +186,15 @@ void swap_with_screen(Engine& e, const Selected& s, const BlitRect& r) {
       set_map_mask(e.pc, static_cast<uint8_t>(1u << k));
       const uint16_t src = s.source.segment.at(k);
       const uint16_t dst = s.dest.segment.at(k);
+      if (apart(src, dst) && r.width <= 0x10000) {
+        swap_rows(memory, src, from, dst, to, a, b);
+        continue;
+      }
       for (uint32_t c = 0; c < r.width; ++c) {
-        const uint8_t a = memory.read8(src, at(from, c));
-        const uint8_t b = memory.read8(dst, at(to, c));
-        memory.write8(src, at(from, c), b);
-        memory.write8(dst, at(to, c), a);
+        const uint8_t x = memory.read8(src, at(from, c));
+        const uint8_t y = memory.read8(dst, at(to, c));
+        memory.write8(src, at(from, c), y);
+        memory.write8(dst, at(to, c), x);
       }
     }
   }

@@ -66,6 +66,20 @@ void for_each_rect_byte(uint16_t offset, uint32_t width, uint32_t rows, Visit vi
   }
 }
 
+// Every byte of the rectangle written with `value` once each as for_each_rect_byte visits
+// them: the rows in order as one rectangle where they do not wrap round the segment's offsets.
+void fill_rect(platform::Memory& memory, uint16_t seg, uint16_t offset, uint32_t width,
+               uint32_t rows, uint8_t value) {
+  if (uint64_t{width} * rows <= 0x10000) {
+    const std::vector<uint8_t> row(width, value);
+    memory.write_rect(seg, offset, {.width = width, .rows = rows, .stride = 80, .source_stride = 0},
+                      row);
+    return;
+  }
+  for_each_rect_byte(offset, width, rows,
+                     [&](uint16_t at, uint32_t) { memory.write8(seg, at, value); });
+}
+
 // The off-screen drawing, plane by plane: a row at a time, or byte by byte where a plane lies
 // over the bitmap, whose later bytes an earlier write could change.
 void draw_planes(Engine& e, uint16_t bitmap, uint16_t width_bytes, uint16_t rows, uint16_t offset,
@@ -101,7 +115,7 @@ void draw_planes(Engine& e, uint16_t bitmap, uint16_t width_bytes, uint16_t rows
   }
 }
 
-// The bitmap's rows as whole blocks through the VGA window, for a rectangle whose bytes all lie
+// The bitmap as two rectangles through the VGA window, for a rectangle whose bytes all lie
 // in the window once each: every byte filled with the background first, then one read leaves in
 // the latches what it leaves for each byte (the background, in the planes the map mask
 // enables), and each row in write mode 3 puts the foreground over it. Planes, latches and
@@ -117,21 +131,25 @@ bool draw_rows_whole(Engine& e, uint16_t seg, uint16_t bitmap, uint16_t width_by
   }
   platform::Memory& memory = e.memory();
   std::array<uint8_t, 80> row{};
-  const std::span<uint8_t> bytes(row.data(), width_bytes);
-  std::fill(bytes.begin(), bytes.end(), uint8_t{0xFF});
+  row.fill(0xFF);
+  const platform::RectShape fill{
+      .width = width_bytes, .rows = rows, .stride = 80, .source_stride = 0};
   set_gc(e.pc, gc::set_reset, background(e));
-  for (uint32_t r = 0; r < rows; ++r) {
-    memory.write_block(seg, static_cast<uint16_t>(offset + 80 * r), bytes);
-  }
+  memory.write_rect(seg, offset, fill, std::span<const uint8_t>(row.data(), width_bytes));
   set_gc(e.pc, gc::set_reset, foreground(e));
   memory.read8(seg, static_cast<uint16_t>(offset + extent - 1));
-  uint16_t source = bitmap;
-  for (uint32_t r = 0; r < rows; ++r) {
-    for (uint8_t& b : bytes) {
-      b = e.ds.byte(source);
-      source = static_cast<uint16_t>(source + 1);
-    }
-    memory.write_block(seg, static_cast<uint16_t>(offset + 80 * r), bytes);
+  // The bitmap's rows lie back to back in the data segment, which the window cannot reach.
+  const uint32_t bitmap_bytes = uint32_t{width_bytes} * rows;
+  const platform::RectShape glyph{
+      .width = width_bytes, .rows = rows, .stride = 80, .source_stride = width_bytes};
+  if (bitmap + bitmap_bytes <= 0x10000) {
+    memory.write_rect(seg, offset, glyph,
+                      std::span<const uint8_t>(e.ds.data() + bitmap, bitmap_bytes));
+  } else {
+    std::vector<uint8_t> bytes(bitmap_bytes);
+    for (uint32_t i = 0; i < bitmap_bytes; ++i)
+      bytes[i] = e.ds.byte(static_cast<uint16_t>(bitmap + i));
+    memory.write_rect(seg, offset, glyph, bytes);
   }
   return true;
 }
@@ -187,17 +205,11 @@ void fill_rect_bg(Engine& e, uint16_t offset, uint32_t width_bytes, uint32_t row
     set_gc(e.pc, gc::set_reset, bg);
     set_gc(e.pc, gc::enable_set_reset, 0x0F);
     set_gc(e.pc, gc::bit_mask, 0xFF);
-    const uint16_t seg = plane_seg(e, 0);
-    for_each_rect_byte(offset, width_bytes, rows,
-                       [&](uint16_t at, uint32_t) { memory.write8(seg, at, 0); });
+    fill_rect(memory, plane_seg(e, 0), offset, width_bytes, rows, 0);
     return;
   }
-  for (int p = 0; p < 4; ++p) {
-    const uint16_t seg = plane_seg(e, p);
-    const uint8_t bits = plane_fill(bg, p);
-    for_each_rect_byte(offset, width_bytes, rows,
-                       [&](uint16_t at, uint32_t) { memory.write8(seg, at, bits); });
-  }
+  for (int p = 0; p < 4; ++p)
+    fill_rect(memory, plane_seg(e, p), offset, width_bytes, rows, plane_fill(bg, p));
 }
 
 void invert_rect_bg(Engine& e, uint16_t offset, uint32_t width_bytes, uint32_t rows) {

@@ -111,12 +111,57 @@ class PixelCopier {
     const uint32_t screen = uint32_t{screen_} << 4;
     const uint32_t data = uint32_t{layout::data_segment} << 4;
     reload_ = screen < data + 0x10000 && data < screen + 0x10000;
+    const auto below_windows = [](uint16_t segment) {
+      return (uint32_t{segment} << 4) + 0xFFFF < platform::Memory::windows_start;
+    };
+    // A screen at or above the windows is never over the data segment either.
+    spans_ = screen >= platform::Memory::windows_start &&
+             std::all_of(source_.begin(), source_.end(), below_windows);
   }
 
   void program_again() { programmed_ = false; }
 
   void copy(int px, int py) {
     if (reload_) load_segments();
+    const uint8_t colour = source_colour(px, py);
+    program(pixel_bit(px));
+    const uint16_t at = pixel_offset(e_, px, py);
+    platform::Memory& memory = e_.memory();
+    memory.read8(screen_, at);  // loads the latches: the other seven pixels stay
+    memory.write8(screen_, at, colour);
+  }
+
+  // Pixels px, px + 16, ... (count of them) of row py: at the same bit of every second byte.
+  // Where the sources are plain RAM and the screen's writes cannot reach them, their colours
+  // are read first and the latch read and write of each byte go to the window in one call,
+  // which the VGA serves as one pass over the planes.
+  void copy_span(int px, int py, int count) {
+    if (!spans_) {
+      for (int i = 0; i < count; ++i) copy(px + 16 * i, py);
+      return;
+    }
+    if (count <= 0) return;
+    // The sources are plain RAM: their bytes, read straight from it, at every second offset.
+    const int sx = px - a_.dx;
+    const uint16_t source = pixel_offset(e_, sx, py - a_.dy);
+    const int source_shift = 7 - (sx & 7);
+    const uint8_t* ram = e_.memory().low_ram();
+    colours_.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+      const auto at = static_cast<uint16_t>(source + 2 * i);
+      uint8_t colour = 0;
+      for (int k = 0; k < 4; ++k) {
+        const uint8_t b = ram[(uint32_t{source_[k]} << 4) + at];
+        colour = static_cast<uint8_t>(colour | (((b >> source_shift) & 1) << k));
+      }
+      colours_[static_cast<size_t>(i)] = colour;
+    }
+    program(pixel_bit(px));
+    e_.memory().rewrite_each(screen_, pixel_offset(e_, px, py), 2, colours_);
+  }
+
+ private:
+  uint8_t source_colour(int px, int py) {
     const int sx = px - a_.dx;
     const int sy = py - a_.dy;
     const uint16_t source = pixel_offset(e_, sx, sy);
@@ -127,7 +172,10 @@ class PixelCopier {
       const uint8_t b = memory.read8(source_[k], source);
       colour = static_cast<uint8_t>(colour | (((b >> source_shift) & 1) << k));
     }
-    const uint8_t mask = pixel_bit(px);
+    return colour;
+  }
+
+  void program(uint8_t mask) {
     if (!programmed_) {
       set_gc(e_.pc, gc::set_reset, 0x0F);
       set_gc(e_.pc, gc::enable_set_reset, 0x0F);
@@ -139,12 +187,8 @@ class PixelCopier {
       set_gc(e_.pc, gc::bit_mask, mask);
     }
     mask_ = mask;
-    const uint16_t at = pixel_offset(e_, px, py);
-    memory.read8(screen_, at);  // loads the latches: the other seven pixels stay
-    memory.write8(screen_, at, colour);
   }
 
- private:
   void load_segments() {
     for (int k = 0; k < 4; ++k) source_[k] = plane_segment(e_, a_.source_page, k);
     screen_ = plane_segment(e_, 0, 0);
@@ -155,6 +199,8 @@ class PixelCopier {
   std::array<uint16_t, 4> source_{};
   uint16_t screen_ = 0;
   bool reload_ = false;
+  bool spans_ = false;  // rows of a step may go as one call through the window
+  std::vector<uint8_t> colours_;
   bool programmed_ = false;
   uint8_t mask_ = 0;
 };
@@ -199,13 +245,18 @@ int circle_reveal(Engine& e, const TransitionArea& a, int max_steps) {
         e.spend(uint64_t((last_column - first_column) / 16 + 1) * draw_cost::transition_pixel);
       }
       const int py = by + oy;
+      if (py <= y || py >= y + h - 1) continue;
+      // The blocks whose pixel of this step lies inside the rectangle form one run.
+      int first = -1;
+      int count = 0;
       for (int bx = first_column; bx <= last_column; bx += 16) {
         const int px = bx + ox;
-        if (x < px && px < x + w - 1 && y < py && py < y + h - 1) {
-          pixels.copy(px, py);
+        if (x < px && px < x + w - 1) {
+          if (count++ == 0) first = px;
           written.mark(px, py);
         }
       }
+      pixels.copy_span(first, py, count);
     }
     // So that a window shows the circle opening rather than a jump to the end. The host may
     // run between steps: each step programs the registers afresh.
