@@ -29,7 +29,7 @@ constexpr uint16_t unmap_page = 0xFFFF;
 
 EmsManager::EmsManager(const EmsConfig& config)
     : config_(config),
-      storage_(std::size_t{config.total_pages} * page_size),
+      storage_(zeroed_bytes(std::size_t{config.total_pages} * page_size)),
       page_used_(config.total_pages, false),
       handles_(1) {
   // Pages that other programs hold: in use, but by no handle of ours.
@@ -71,7 +71,7 @@ uint8_t EmsManager::window_read(uint32_t offset) {
 void EmsManager::window_write(uint32_t offset, uint8_t value) {
   if (uint8_t* b = frame_byte(offset)) {
     *b = value;
-    page_written_[static_cast<std::size_t>(b - storage_.data()) / page_size] = 1;
+    page_written_[static_cast<std::size_t>(b - storage_.get()) / page_size] = 1;
   }
 }
 
@@ -88,14 +88,14 @@ void EmsManager::restart() {
   frame_ = kept_.frame;
   for (std::size_t page = 0; page < page_written_.size(); ++page) {
     if (page_written_[page] == 0) continue;
-    std::fill_n(storage_.begin() + static_cast<std::ptrdiff_t>(page * page_size), page_size,
+    std::fill_n(storage_.get() + static_cast<std::ptrdiff_t>(page * page_size), page_size,
                 uint8_t{0});
     page_written_[page] = 0;
   }
 }
 
 void EmsManager::write_state(StateWriter& out) const {
-  out.put_bytes(storage_);
+  out.put_bytes(storage());
   for (bool used : page_used_) out.put(used);
   out.put(static_cast<uint32_t>(handles_.size()));
   for (const Handle& h : handles_) {
@@ -110,7 +110,7 @@ void EmsManager::write_state(StateWriter& out) const {
 }
 
 void EmsManager::read_state(StateReader& in) {
-  in.get_bytes(storage_);
+  in.get_bytes(storage());
   std::fill(page_written_.begin(), page_written_.end(), uint8_t{1});
   for (std::size_t i = 0; i < page_used_.size(); ++i) page_used_[i] = in.get<bool>();
   const auto pages = static_cast<int>(page_written_.size());

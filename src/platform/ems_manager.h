@@ -1,5 +1,5 @@
 #pragma once
-// An expanded memory manager (LIM EMS) on INT 67h. Its device header lies in conventional
+// An expanded memory manager on INT 67h. Its device header lies in conventional
 // memory with the name "EMMXXXX0" at offset 10 of the segment that the INT 67h vector points
 // into, which is how programs detect it. Functions 40h (status), 41h (page frame segment in
 // BX), 42h (BX free pages, DX total pages), 43h (allocate BX pages, handle in DX), 44h (map
@@ -11,11 +11,13 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "platform/interrupts.h"
 #include "platform/memory.h"
 #include "platform/part.h"
+#include "platform/zeroed_block.h"
 
 namespace velmo::platform {
 
@@ -82,7 +84,10 @@ class EmsManager : public MemoryWindow {
   uint8_t deallocate(Regs& r);
 
   EmsConfig config_;
-  std::vector<uint8_t> storage_;
+  std::size_t storage_size() const { return std::size_t{config_.total_pages} * page_size; }
+  std::span<uint8_t> storage() { return {storage_.get(), storage_size()}; }
+  std::span<const uint8_t> storage() const { return {storage_.get(), storage_size()}; }
+  ZeroedBytes storage_;
   std::vector<bool> page_used_;
   std::vector<Handle> handles_;
   std::array<Mapping, 4> frame_{};

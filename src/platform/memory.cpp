@@ -7,10 +7,7 @@
 
 namespace velmo::platform {
 
-Memory::Memory()
-    : ram_(static_cast<uint8_t*>(std::calloc(size, 1))) {  // NOLINT(cppcoreguidelines-no-malloc)
-  if (!ram_) throw std::bad_alloc();
-}
+Memory::Memory() = default;
 
 void Memory::map_window(uint32_t base, uint32_t length, MemoryWindow* device) {
   if (base < windows_start || base + length > size) {

@@ -10,6 +10,7 @@
 
 #include "platform/part.h"
 #include "platform/regs.h"
+#include "platform/zeroed_block.h"
 
 namespace velmo::platform {
 
@@ -167,12 +168,7 @@ class Memory {
   // none when the range is not wholly inside it or another window claims part of it.
   MemoryWindow* block_window(uint32_t address, uint32_t n, uint32_t& offset) const;
 
-  struct FreeRam {
-    void operator()(uint8_t* p) const { std::free(p); }  // NOLINT(cppcoreguidelines-no-malloc)
-  };
-  // From calloc: the system hands out zeroed pages as they are first touched, so a run pays
-  // only for the memory it uses.
-  std::unique_ptr<uint8_t[], FreeRam> ram_;
+  ZeroedBytes ram_ = zeroed_bytes(size);
   std::array<Window, 4> windows_{};
   std::array<uint8_t, page_count> dirty_{};  // 1: written since the kept state
   std::array<bool, page_count> direct_{};    // inside a segment handed out by ram_segment

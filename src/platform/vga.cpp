@@ -173,7 +173,7 @@ void Vga::dac_write_data(uint8_t value) {
 
 uint8_t Vga::window_read(uint32_t offset) {
   offset &= plane_size - 1;
-  for (int k = 0; k < 4; ++k) regs_.latch[k] = planes_[k][offset];
+  for (int k = 0; k < 4; ++k) regs_.latch[k] = (*planes_)[k][offset];
   if ((regs_.gc[gc::mode] & read_mode_compare) == 0) return regs_.latch[regs_.gc[gc::read_map] & 3];
   // Read mode 1: a bit is set where every plane that takes part matches the compare colour.
   uint8_t match = 0xFF;
@@ -191,9 +191,9 @@ void Vga::window_read_block(uint32_t offset, std::span<uint8_t> out) {
     MemoryWindow::window_read_block(offset, out);
     return;
   }
-  std::memcpy(out.data(), planes_[regs_.gc[gc::read_map] & 3].data() + offset, out.size());
+  std::memcpy(out.data(), (*planes_)[regs_.gc[gc::read_map] & 3].data() + offset, out.size());
   const size_t last = offset + out.size() - 1;
-  for (int k = 0; k < 4; ++k) regs_.latch[k] = planes_[k][last];
+  for (int k = 0; k < 4; ++k) regs_.latch[k] = (*planes_)[k][last];
 }
 
 namespace {
@@ -253,7 +253,7 @@ void Vga::window_write(uint32_t offset, uint8_t value) {
   planes_written_ = true;
   ++picture_changes_;
   for (int k = 0; k < 4; ++k) {
-    if ((map_mask >> k) & 1) planes_[k][offset] = static_cast<uint8_t>(out >> (8 * k));
+    if ((map_mask >> k) & 1) (*planes_)[k][offset] = static_cast<uint8_t>(out >> (8 * k));
   }
 }
 
@@ -278,7 +278,7 @@ void Vga::write_plain_rect(uint32_t offset, const RectShape& shape, std::span<co
     const uint8_t fill = replicate(gc[gc::set_reset], k);
     const uint8_t latch = regs_.latch[k];
     const bool filled = ((gc[gc::enable_set_reset] >> k) & 1) != 0;
-    uint8_t* plane = planes_[k].data() + offset;
+    uint8_t* plane = (*planes_)[k].data() + offset;
     for (uint32_t r = 0; r < rows; ++r) {
       uint8_t* to = plane + r * stride;
       const uint8_t* from = in.data() + r * source_stride;
@@ -332,10 +332,10 @@ void Vga::window_rewrite_each(uint32_t offset, uint32_t stride, std::span<const 
   const uint32_t mask = each_plane(gc[gc::bit_mask]);
   const uint8_t map_mask = regs_.seq[seq::map_mask];
   // The planes' addresses taken once: the sanitizers check every access to a member.
-  uint8_t* const p0 = planes_[0].data();
-  uint8_t* const p1 = planes_[1].data();
-  uint8_t* const p2 = planes_[2].data();
-  uint8_t* const p3 = planes_[3].data();
+  uint8_t* const p0 = (*planes_)[0].data();
+  uint8_t* const p1 = (*planes_)[1].data();
+  uint8_t* const p2 = (*planes_)[2].data();
+  uint8_t* const p3 = (*planes_)[3].data();
   uint32_t latch = 0;
   uint32_t at = offset;
   for (uint8_t v : in) {
@@ -421,7 +421,7 @@ void each_register(Regs& r, Bytes&& bytes, Value&& value) {
 }  // namespace
 
 void Vga::write_state(StateWriter& out) const {
-  for (const auto& p : planes_) out.put_bytes(p);
+  for (const auto& p : *planes_) out.put_bytes(p);
   each_register(
       regs_, [&](const auto& array) { out.put_bytes(array); },
       [&](const auto& number) { out.put(number); });
@@ -429,7 +429,7 @@ void Vga::write_state(StateWriter& out) const {
 }
 
 void Vga::read_state(StateReader& in) {
-  for (auto& p : planes_) in.get_bytes(p);
+  for (auto& p : *planes_) in.get_bytes(p);
   planes_written_ = true;
   ++picture_changes_;
   each_register(
@@ -445,7 +445,7 @@ void Vga::clear_planes() {
   // Nothing written since the last clear: they are blank already.
   if (!planes_written_) return;
   ++picture_changes_;
-  for (auto& p : planes_) p.fill(0);
+  for (auto& p : *planes_) p.fill(0);
   planes_written_ = false;
 }
 
@@ -471,8 +471,8 @@ void Vga::render(host::Frame& frame) const {
   for (int y = 0; y < host::Frame::height; ++y) {
     for (int xb = 0; xb < host::Frame::width / 8; ++xb) {
       const size_t at = static_cast<size_t>(y) * bytes_per_row + static_cast<size_t>(xb);
-      const uint8_t p0 = planes_[0][at], p1 = planes_[1][at], p2 = planes_[2][at],
-                    p3 = planes_[3][at];
+      const uint8_t p0 = (*planes_)[0][at], p1 = (*planes_)[1][at], p2 = (*planes_)[2][at],
+                    p3 = (*planes_)[3][at];
       for (int bit = 7; bit >= 0; --bit) {
         const int c = ((p0 >> bit) & 1) | (((p1 >> bit) & 1) << 1) | (((p2 >> bit) & 1) << 2) |
                       (((p3 >> bit) & 1) << 3);

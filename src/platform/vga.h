@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "host/host.h"
@@ -13,6 +14,7 @@
 #include "platform/memory.h"
 #include "platform/part.h"
 #include "platform/vga_ports.h"
+#include "platform/zeroed_block.h"
 
 namespace velmo::platform {
 
@@ -104,11 +106,11 @@ class Vga : public PortDevice, public MemoryWindow {
 
   // Inspection, for dumps and tests. The writable view counts as a write into plane memory;
   // a reference kept across a mode set or a restart would write behind that count.
-  const std::array<uint8_t, plane_size>& plane(int k) const { return planes_[k & 3]; }
+  const std::array<uint8_t, plane_size>& plane(int k) const { return (*planes_)[k & 3]; }
   std::array<uint8_t, plane_size>& plane(int k) {
     planes_written_ = true;
     ++picture_changes_;
-    return planes_[k & 3];
+    return (*planes_)[k & 3];
   }
   uint8_t sequencer_reg(int index) const { return regs_.seq[index & 7]; }
   uint8_t graphics_reg(int index) const { return regs_.gc[index & 15]; }
@@ -131,7 +133,8 @@ class Vga : public PortDevice, public MemoryWindow {
   // The plain copy of a rectangle whose offsets lie inside a plane.
   void write_plain_rect(uint32_t offset, const RectShape& shape, std::span<const uint8_t> in);
 
-  std::array<std::array<uint8_t, plane_size>, 4> planes_{};
+  using Planes = std::array<std::array<uint8_t, plane_size>, 4>;
+  std::unique_ptr<Planes, FreeBlock> planes_ = zeroed_object<Planes>();
   // Set by every write into plane memory, so that a restart clears the planes only when needed.
   bool planes_written_ = false;
   uint64_t picture_changes_ = 0;
