@@ -85,6 +85,9 @@ class GameClock {
 
   // Back to tick 0 with nothing queued, as at the start of a run.
   void restart(PollGate& gate);
+  // As tick `tick` has just begun after `turns` turns (a run loaded from a snapshot); what is
+  // queued stays.
+  void resume_at(uint64_t tick, uint64_t turns, PollGate& gate);
 
   // Ticks since the start of the run.
   uint64_t ticks() const { return ticks_; }
@@ -92,6 +95,7 @@ class GameClock {
  private:
   bool due() const { return next_ < queue_.size() && queue_[next_].tick <= ticks_; }
   HostRequest deliver_due(Machine& machine, PollGate& gate);
+  void put_off(const ScheduledEvent& event, PollGate& gate);
   void deliver(Machine& machine, const EventAction& action, bool logged);
 
   ClockOptions options_;

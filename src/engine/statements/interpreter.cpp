@@ -8,6 +8,7 @@
 #include "engine/services/input.h"
 #include "engine/services/ticks.h"
 #include "engine/statements/chaining.h"
+#include "engine/statements/resume.h"
 #include "engine/statements/statements.h"
 #include "engine/text/text_flow.h"
 #include "format/data_space.h"
@@ -56,18 +57,38 @@ class NestingGuard {
 
 // A hot-key input is held and `block` is bound to it (or 0): waits for the release and runs
 // the block. True when one ran.
-[[gnu::noinline]] bool run_hotkey(Engine& e, uint16_t block) {
-  if (block == 0) return false;
+// The rest of the wait for the release, then the block. Its record goes on from the turn's
+// statement, where the turn starts again.
+void hotkey_block(Engine& e, PlaceGuard& level, bool resumed) {
   for (;;) {
-    e.wait_point();
+    if (resumed) {
+      e.resume_point();
+      resumed = false;
+    } else {
+      e.wait_point();
+    }
     const bool confirm = poll_confirm(e) != 0;
     const bool cancel = poll_cancel(e) != 0;
     if (!confirm && !cancel) break;
   }
+  level.place().c = 1;
   e.ds.set_byte(layout::hotkey_busy, 0xFF);
-  run_nested_block(e, block);
+  run_nested_block(e, level.place().b);
   e.ds.set_byte(layout::hotkey_busy, 0);
+}
+
+[[gnu::noinline]] bool run_hotkey(Engine& e, uint16_t block) {
+  if (block == 0) return false;
+  PlaceGuard level(e.place, {PlaceKind::hotkey, e.place.turn_at, block, 0, 0});
+  hotkey_block(e, level, false);
   return true;
+}
+
+void resume_hotkey(Engine& e, const Place& p) {
+  PlaceGuard level(e.place, p);
+  if (p.c == 0) return hotkey_block(e, level, true);
+  resume_block(e);
+  e.ds.set_byte(layout::hotkey_busy, 0);
 }
 
 // Runs a bound hot-key block when its input is held. True when one ran.
@@ -170,6 +191,24 @@ uint16_t dictionary_code(const Engine& e, uint8_t b) {
   e.trace->statement(e, at, *s);
 }
 
+// The characters of a text run from `p` to its closing byte; the position after it.
+uint16_t text_run_from(Engine& e, uint16_t p) {
+  for (uint8_t c = e.ds.byte(p); c != format::text_run; c = e.ds.byte(p)) {
+    e.spend(draw_cost::run_character);
+    one_byte_character(e, c, p);
+    p = static_cast<uint16_t>(p + 1);
+  }
+  return static_cast<uint16_t>(p + 1);
+}
+
+// The position after the two-byte character whose first byte is at `at`, as run_block reads it.
+uint16_t after_wide_character(const Engine& e, uint16_t at) {
+  const uint8_t b = e.ds.byte(at);
+  const bool two = b < format::first_dictionary_byte ||
+                   (e.ds.byte(layout::sb::mode_flags) & format::mode_flag::raw_text) != 0;
+  return static_cast<uint16_t>(at + (two ? 2 : 1));
+}
+
 // The handler of each one-byte statement code; null for every other byte and for a statement
 // not built, which the full dispatch below then sorts out.
 constexpr std::array<StatementFn, 256> byte_handlers = [] {
@@ -187,6 +226,7 @@ constexpr std::array<StatementFn, 256> byte_handlers = [] {
 BlockResult run_block(Engine& e, uint16_t position) {
   NestingGuard guard(e, position);
   for (;;) {
+    e.place.turn_at = position;
     if (housekeeping(e)) continue;
     const uint16_t at = position;
     const uint8_t b = e.ds.byte(position);
@@ -197,7 +237,10 @@ BlockResult run_block(Engine& e, uint16_t position) {
     } else if (b == format::block_end || b == format::separator) {
       return {CompletionCode::end, static_cast<uint16_t>(position + 1)};
     } else if (b == format::block_start) {
-      run_nested_block(e, at);
+      {
+        const PlaceGuard level(e.place, {PlaceKind::brace, at, 0, 0, 0});
+        run_nested_block(e, at);
+      }
       position = skip_block(e, at);
       continue;
     } else if (b == format::extended_prefix) {
@@ -214,13 +257,7 @@ BlockResult run_block(Engine& e, uint16_t position) {
                                          : ext_statement_handlers[b - first_short_extended];
       position = static_cast<uint16_t>(position + 1);
     } else if (b == format::text_run) {
-      uint16_t p = static_cast<uint16_t>(position + 1);
-      for (uint8_t c = e.ds.byte(p); c != format::text_run; c = e.ds.byte(p)) {
-        e.spend(draw_cost::run_character);
-        one_byte_character(e, c, p);
-        p = static_cast<uint16_t>(p + 1);
-      }
-      position = static_cast<uint16_t>(p + 1);
+      position = text_run_from(e, static_cast<uint16_t>(position + 1));
       continue;
     } else if (b >= format::first_compact_lead) {
       const uint8_t next = e.ds.byte(static_cast<uint16_t>(position + 1));
@@ -248,6 +285,42 @@ BlockResult run_block(Engine& e, uint16_t position) {
     if (r.ends_block) return {r.code, r.position};
     position = r.position;
   }
+}
+
+BlockResult resume_block(Engine& e) {
+  uint16_t position = 0;
+  {
+    const NestingGuard guard(e, 0);
+    const Place p = take_place(e);
+    switch (p.kind) {
+      case PlaceKind::brace: {
+        {
+          const PlaceGuard level(e.place, p);
+          resume_block(e);
+        }
+        position = skip_block(e, p.a);
+        break;
+      }
+      case PlaceKind::hotkey:
+        resume_hotkey(e, p);
+        position = p.a;
+        break;
+      case PlaceKind::narrow_character:
+        resume_character(e, p);
+        position = text_run_from(e, static_cast<uint16_t>(p.a + 1));
+        break;
+      case PlaceKind::wide_character:
+        resume_character(e, p);
+        position = after_wide_character(e, p.a);
+        break;
+      default: {
+        const StatementResult r = resume_statement(e, p);
+        if (r.ends_block) return {r.code, r.position};
+        position = r.position;
+      }
+    }
+  }
+  return run_block(e, position);
 }
 
 BlockResult run_nested_block(Engine& e, uint16_t position) {
