@@ -114,7 +114,9 @@ class Session final : public host::DumpWriter {
   std::vector<uint8_t> planes();
   std::vector<uint8_t> segment() const;
 
-  // The snapshot the next run starts from (after a reset): a load in the window.
+  // The snapshot the next run starts from (after a reset): a load in the window. For a host
+  // given to the session, which the caller schedules; the session's own host took its events
+  // from options.start_snapshot when it was made.
   void start_from(std::shared_ptr<const Snapshot> snapshot);
   // The newest rewind point before `tick` as a snapshot to start from, or null when none is
   // kept. The points are kept across resets: the run that took them led to the one rewound.

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "app/session.h"
 #include "app/snapshot_file.h"
 #include "engine/layout.h"
 #include "engine/place.h"
 #include "support/run_velmo.h"
+#include "support/snapshot_place.h"
 #include "support/temp_dir.h"
 
 namespace velmo::test {
@@ -72,19 +72,10 @@ uint64_t copy_route(const std::string& route, std::ostream& out) {
 std::set<std::string> place_cases(const app::Snapshot& s) {
   std::map<std::string, std::vector<uint8_t>> parts;
   for (const platform::NamedState& p : s.parts) parts[p.part] = p.bytes;
-  // The engine's run fields come first, as a new session's engine writes them before its empty
-  // place (a count of 0).
-  app::Session fresh(app::SessionOptions{});
-  std::size_t run_fields = 0;
-  for (const platform::NamedState& p : fresh.part_states())
-    if (p.part == "engine") run_fields = p.bytes.size() - 4;
-  const std::vector<uint8_t>& engine = parts.at("engine");
-  engine::PlaceStack place;
-  platform::StateReader in(std::span<const uint8_t>(engine).subspan(run_fields));
-  place.read_state(in);
+  const std::vector<engine::Place> r = snapshot_place(s);
   std::set<std::string> cases;
   bool in_loop = false;
-  for (const engine::Place& p : place.resume) {
+  for (const engine::Place& p : r) {
     using K = engine::PlaceKind;
     if (p.kind == K::while_body) in_loop = true;
     if (p.kind == K::procedure && in_loop) cases.insert("a procedure called in a loop");
@@ -95,7 +86,6 @@ std::set<std::string> place_cases(const app::Snapshot& s) {
     if (p.kind == K::fade) cases.insert("a fade");
   }
   // The demo's pages wait in a procedure's loop of WAIT 1 for the key.
-  const std::vector<engine::Place>& r = place.resume;
   if (r.size() >= 2 && r[r.size() - 2].kind == engine::PlaceKind::then_wait) cases.insert("a WAIT");
   if (r.size() >= 4 && r[r.size() - 4].kind == engine::PlaceKind::procedure &&
       r[r.size() - 3].kind == engine::PlaceKind::while_body)
