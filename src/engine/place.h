@@ -29,14 +29,15 @@ enum class PlaceKind : uint8_t {
   then_block,
   then_wait,
   procedure,
-  if_then,      // the child is the branch taken: b 1 the first, 0 an else
+  if_then,      // the child is the branch taken: b 1 the first, 0 an else (a unused)
   while_body,   // a: the WHILE's own position (its condition follows)
   menu,         // b: menu_phase; c: the input whose procedure runs or is waited on
   call_script,  // b: the call depth it found, c: the hot-key busy flag, d: the bindings
   wait_clear,   // b: the argument count, c: the first argument
-  // Waits: the innermost record. ticks: a the count of tick_a to reach; key_wait: b 0 while
-  // waiting for the press, 1 for the release; fade: a the step, b the fill is for good; play:
-  // a the slot.
+  // Waits. ticks: a the count of tick_a to reach; key_wait: b 0 while waiting for the press, 1
+  // for the release; fade: a the step, b the fill is for good; play: a the slot. The innermost
+  // record is ticks, play, a menu waiting or waiting for a release, or a hot-key's release;
+  // key_wait and fade wait in a ticks record of their own.
   ticks,
   key_wait,
   fade,

@@ -55,8 +55,6 @@ class NestingGuard {
   }
 }
 
-// A hot-key input is held and `block` is bound to it (or 0): waits for the release and runs
-// the block. True when one ran.
 // The rest of the wait for the release, then the block. Its record goes on from the turn's
 // statement, where the turn starts again.
 void hotkey_block(Engine& e, PlaceGuard& level, bool resumed) {
@@ -77,6 +75,8 @@ void hotkey_block(Engine& e, PlaceGuard& level, bool resumed) {
   e.ds.set_byte(layout::hotkey_busy, 0);
 }
 
+// A hot-key input is held and `block` is bound to it (or 0): waits for the release and runs
+// the block. True when one ran.
 [[gnu::noinline]] bool run_hotkey(Engine& e, uint16_t block) {
   if (block == 0) return false;
   PlaceGuard level(e.place, {PlaceKind::hotkey, e.place.turn_at, block, 0, 0});
