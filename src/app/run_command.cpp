@@ -237,7 +237,7 @@ int run_again_on_request(Session& session, host::sdl::SdlHost& window, const Run
     // The start is always a rewind point: without a request, or one, the run has ended.
     if (!snapshot) return status;
     session.reset();
-    session.start_from(snapshot, !load);
+    session.start_from(snapshot);
     // The recording holds the run that ends, from the start: the snapshot's input, then more.
     if (o.record) {
       record.close();
@@ -245,7 +245,6 @@ int run_again_on_request(Session& session, host::sdl::SdlHost& window, const Run
     }
     window.start_again("this run started again from " + from + "; its input up to tick " +
                        std::to_string(snapshot->tick) + " follows");
-    window.catch_up(resume_schedule(*snapshot, {}), snapshot->tick);
     status = static_cast<int>(session.run());
   }
   return status;
@@ -282,9 +281,12 @@ int run_game(const RunOptions& o, std::ostream& out, std::ostream& err) {
   std::shared_ptr<const Snapshot> snapshot;
   try {
     if (o.events) events = host::load_events(*o.events);
-    if (o.snapshot) snapshot = std::make_shared<Snapshot>(read_snapshot_file(*o.snapshot));
-    // A headless run plays the snapshot's input before the events from its tick on.
-    if (snapshot && o.headless) events = resume_schedule(*snapshot, events);
+    if (o.snapshot) {
+      snapshot = std::make_shared<Snapshot>(read_snapshot_file(*o.snapshot));
+      snapshot_inputs(*snapshot);  // refuses input that a snapshot cannot hold
+    }
+    // A headless run goes on with the events from the snapshot's tick.
+    if (snapshot && o.headless) events = events_after_snapshot(*snapshot, events);
   } catch (const SnapshotRefused& e) {
     err << "velmo: " << e.what() << '\n';
     return usage_error;
@@ -361,10 +363,7 @@ int run_game(const RunOptions& o, std::ostream& out, std::ostream& err) {
   s.reusable = window != nullptr;
   auto session = std::make_unique<Session>(std::move(s), *host);
   if (headless_host != nullptr) headless_host->attach_log(&session->input_history());
-  if (window != nullptr) {
-    window->log_inputs(session->input_history());
-    if (snapshot) window->catch_up(resume_schedule(*snapshot, {}), snapshot->tick);
-  }
+  if (window != nullptr) window->log_inputs(session->input_history());
   int status = static_cast<int>(session->run());
   if (window != nullptr)
     status = run_again_on_request(*session, *window, o, record, diagnostics, status);

@@ -4,8 +4,11 @@
 #include <cerrno>
 #include <iostream>
 #include <stdexcept>
+#include <type_traits>
+#include <variant>
 
 #include "app/snapshot_run.h"
+#include "app/state_packing.h"
 #include "common/host_files.h"
 
 #include "engine/graphics/pages.h"
@@ -26,9 +29,9 @@ platform::PcConfig pc_config(const SessionOptions& o) {
   return c;
 }
 
-// A run from a snapshot plays the snapshot's input first.
+// A run from a snapshot goes on with the events from its tick.
 host::EventSchedule own_schedule(const SessionOptions& o) {
-  return o.start_snapshot ? resume_schedule(*o.start_snapshot, o.events) : o.events;
+  return o.start_snapshot ? events_after_snapshot(*o.start_snapshot, o.events) : o.events;
 }
 
 engine::EngineOptions engine_options(const SessionOptions& o) {
@@ -128,7 +131,6 @@ void Session::reset() {
   Parts::List::restart(*this);
   if (own_host_) own_host_->restart();
   history_.clear();
-  snapshot_checked_ = false;
   end_segment_.clear();
   end_planes_.clear();
   write_failed_ = false;
@@ -153,14 +155,13 @@ void Session::attach_player() {
 engine::ExitStatus Session::run() {
   engine::ExitStatus status = engine::ExitStatus::ok;
   try {
-    engine::startup(engine_);
+    if (options_.start_snapshot) {
+      status = resume();
+    } else {
+      engine::startup(engine_);
+    }
   } catch (const engine::ProgramExit& exit) {
     status = exit.status;
-  }
-  if (options_.start_snapshot && !snapshot_checked_) {
-    engine_.message("the run ended before tick " + std::to_string(options_.start_snapshot->tick) +
-                    ", where the snapshot it started from was taken");
-    write_failed_ = true;
   }
   close_music_log();
   trace_.close();
@@ -168,6 +169,35 @@ engine::ExitStatus Session::run() {
   // A dump that could not be written must not let the run pass as a success.
   if (write_failed_ && status == engine::ExitStatus::ok) status = engine::ExitStatus::file_error;
   return status;
+}
+
+engine::ExitStatus Session::resume() {
+  const Snapshot& from = *options_.start_snapshot;
+  try {
+    read_part_states(from.parts);
+  } catch (const platform::StateDamaged& e) {
+    engine_.message(std::string("the snapshot does not fit this machine (") + e.what() +
+                    "): the game's files or the options are not those it was taken with");
+    return engine::ExitStatus::usage;
+  }
+  host::EventSchedule inputs;
+  try {
+    inputs = snapshot_inputs(from);
+  } catch (const SnapshotRefused& e) {
+    engine_.message(std::string("the snapshot cannot be loaded: ") + e.what());
+    return engine::ExitStatus::usage;
+  }
+  host_.resume_clock(from.tick, from.turns);
+  // The input that led there comes first in this run's history (and so in its recording).
+  for (const host::ScheduledEvent& e : inputs) {
+    std::visit(
+        [&](const auto& what) {
+          if constexpr (std::is_constructible_v<host::LiveInput, decltype(what)>)
+            history_.delivered(e.tick, what);
+        },
+        e.action);
+  }
+  engine::resume(engine_);
 }
 
 std::vector<uint8_t> Session::segment() const {
@@ -232,10 +262,8 @@ void Session::screenshot(const std::filesystem::path& file) {
   }
 }
 
-void Session::start_from(std::shared_ptr<const Snapshot> snapshot, bool summed) {
+void Session::start_from(std::shared_ptr<const Snapshot> snapshot) {
   options_.start_snapshot = std::move(snapshot);
-  start_summed_ = summed;
-  snapshot_checked_ = false;
 }
 
 namespace {
@@ -243,11 +271,15 @@ namespace {
 constexpr std::size_t rewind_points_kept = 120;
 }  // namespace
 
-void Session::rewind_point(uint64_t tick) {
+bool Session::rewind_point(uint64_t tick) {
+  if (!engine_.place.at_wait()) return false;
   // Those at or after this tick belong to a run that was rewound past them.
   while (!rewind_points_.empty() && rewind_points_.back().tick >= tick) rewind_points_.pop_back();
-  rewind_points_.push_back({tick, history_.size(), part_checksums(part_states())});
+  RewindPointKept point{tick, host_.gate.turns, history_.size(), part_states()};
+  for (platform::NamedState& part : point.packed) part.bytes = pack_bytes(part.bytes);
+  rewind_points_.push_back(std::move(point));
   if (rewind_points_.size() > rewind_points_kept) rewind_points_.pop_front();
+  return true;
 }
 
 std::shared_ptr<const Snapshot> Session::rewind_before(uint64_t tick) {
@@ -257,8 +289,10 @@ std::shared_ptr<const Snapshot> Session::rewind_before(uint64_t tick) {
   auto s = std::make_shared<Snapshot>();
   s->velmo_version = options_.velmo_version;
   s->tick = point->tick;
+  s->turns = point->turns;
   s->inputs = history_.text().substr(0, point->inputs);
-  s->parts = point->sums;
+  s->parts = point->packed;
+  for (platform::NamedState& part : s->parts) part.bytes = unpack_bytes(part.bytes);
   return s;
 }
 
@@ -266,29 +300,17 @@ Snapshot Session::take_snapshot(uint64_t tick) {
   Snapshot s;
   s.velmo_version = options_.velmo_version;
   s.tick = tick;
+  s.turns = host_.gate.turns;
   s.picture = small_picture(pc_);
   s.inputs = history_.text();
   s.parts = part_states();
   return s;
 }
 
-void Session::snapshot(const std::filesystem::path& file, uint64_t tick) {
+bool Session::snapshot(const std::filesystem::path& file, uint64_t tick) {
+  // Only a wait has its place in the machine; a tick at a busy loop's poll has not.
+  if (!engine_.place.at_wait()) return false;
   write_file(file, encode_snapshot(take_snapshot(tick)));
-}
-
-bool Session::snapshot_reached(uint64_t tick) {
-  const Snapshot& from = *options_.start_snapshot;
-  snapshot_checked_ = true;
-  const std::vector<platform::NamedState> now =
-      start_summed_ ? part_checksums(part_states()) : part_states();
-  if (const auto part = first_different_part(now, from.parts)) {
-    engine_.message("at tick " + std::to_string(tick) +
-                    " the run does not stand where the snapshot stood (its part " +
-                    printable(*part) +
-                    " differs): the game's files or the options are not those it was taken with");
-    write_failed_ = true;
-    return false;
-  }
   return true;
 }
 

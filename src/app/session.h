@@ -64,9 +64,10 @@ struct SessionOptions {
   host::player::GameEvents* player = nullptr;
   // Written into the snapshots the run takes.
   std::string velmo_version;
-  // The snapshot the run starts from: the session's own headless host plays its input, then
-  // the events from its tick on; at that tick the run checks that it stands where the snapshot
-  // stood. A host given to the session is the caller's to schedule so.
+  // The snapshot the run starts from: the run reads its part states and goes on from the place
+  // they hold, with the host's clock at its tick and its input first in the input history. The
+  // session's own headless host plays the events from its tick on (events_after_snapshot); a
+  // host given to the session is the caller's to schedule so.
   std::shared_ptr<const Snapshot> start_snapshot;
 
   std::ostream* console = nullptr;      // DOS console output; default std::cout
@@ -113,26 +114,28 @@ class Session final : public host::DumpWriter {
   std::vector<uint8_t> planes();
   std::vector<uint8_t> segment() const;
 
-  // The snapshot the next run starts from (after a reset): a load in the window.
-  // `summed`: its parts are checksums (part_checksums), as a rewind point holds them.
-  void start_from(std::shared_ptr<const Snapshot> snapshot, bool summed = false);
-  // The newest rewind point before `tick` as a snapshot to start from (its parts checksums), or
-  // null when none is kept. The points are kept across resets: their input is the same.
+  // The snapshot the next run starts from (after a reset): a load in the window. For a host
+  // given to the session, which the caller schedules; the session's own host took its events
+  // from options.start_snapshot when it was made.
+  void start_from(std::shared_ptr<const Snapshot> snapshot);
+  // The newest rewind point before `tick` as a snapshot to start from, or null when none is
+  // kept. The points are kept across resets: the run that took them led to the one rewound.
   std::shared_ptr<const Snapshot> rewind_before(uint64_t tick);
   // Every input the run has had; the caller attaches it to a host it gave the session.
   host::InputHistory& input_history() { return history_; }
 
   void dump_state(const std::filesystem::path& file) override;
   void screenshot(const std::filesystem::path& file) override;
-  void snapshot(const std::filesystem::path& file, uint64_t tick) override;
-  bool snapshot_reached(uint64_t tick) override;
-  void rewind_point(uint64_t tick) override;
+  bool snapshot(const std::filesystem::path& file, uint64_t tick) override;
+  bool rewind_point(uint64_t tick) override;
   // The snapshot of the machine as it stands, at `tick`.
   Snapshot take_snapshot(uint64_t tick);
 
  private:
   struct Parts;
   void start();
+  // Reads the start snapshot into the machine and runs on from its place.
+  engine::ExitStatus resume();
   void attach_player();
   void open_music_log();
   // Says that the music log is lost, ends it and marks the run failed.
@@ -155,17 +158,15 @@ class Session final : public host::DumpWriter {
   std::vector<uint8_t> end_segment_;
   std::vector<uint8_t> end_planes_;
   bool write_failed_ = false;
-  bool snapshot_checked_ = false;
-  bool start_summed_ = false;  // the start snapshot's parts are checksums
-  // The rewind points of the last two minutes: the tick, how much of the input history came
-  // before it, each part's checksum.
+  // The rewind points of the last two minutes: the tick, the turns, how much of the input
+  // history came before it, each part's state packed (state_packing.h).
   struct RewindPointKept {
     uint64_t tick = 0;
+    uint64_t turns = 0;
     std::size_t inputs = 0;
-    std::vector<platform::NamedState> sums;
+    std::vector<platform::NamedState> packed;
   };
-  std::deque<RewindPointKept>
-      rewind_points_;  // the run came to its start snapshot's tick and checked it
+  std::deque<RewindPointKept> rewind_points_;
 };
 
 }  // namespace velmo::app

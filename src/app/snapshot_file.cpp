@@ -41,6 +41,7 @@ std::vector<uint8_t> encode_snapshot(const Snapshot& s) {
   platform::StateWriter body;
   body.put_text(s.velmo_version);
   body.put(s.tick);
+  body.put(s.turns);
   body.put(static_cast<uint16_t>(SnapshotPicture::width));
   body.put(static_cast<uint16_t>(SnapshotPicture::height));
   body.put_bytes(s.picture.rgb);
@@ -77,6 +78,7 @@ Snapshot decode_snapshot(std::span<const uint8_t> bytes) {
     platform::StateReader in(rest);
     s.velmo_version = in.get_text();
     s.tick = in.get<uint64_t>();
+    s.turns = in.get<uint64_t>();
     const auto width = in.get<uint16_t>();
     const auto height = in.get<uint16_t>();
     if (width != SnapshotPicture::width || height != SnapshotPicture::height) {

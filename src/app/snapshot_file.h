@@ -1,8 +1,7 @@
 #pragma once
-// A snapshot file: the whole machine at one tick of a run, beside the input that led there and
-// a small picture of the screen. A run started from one plays that input again at full speed
-// and checks, part by part, that it stands where the snapshot stood, then goes on (the
-// interpreter's place in its blocks lives on the native stack, which no file can hold).
+// A snapshot file: the whole machine at one tick of a run, taken at a wait point, beside the
+// input that led there and a small picture of the screen. A run started from one reads every
+// part's state, the interpreter's place among them (the engine's part), and goes on from there.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,7 +15,7 @@
 
 namespace velmo::app {
 
-inline constexpr uint16_t snapshot_format_version = 1;
+inline constexpr uint16_t snapshot_format_version = 2;
 // A snapshot holds a megabyte of memory and the planes; anything far larger is no snapshot.
 inline constexpr std::size_t max_snapshot_file = std::size_t{64} << 20;
 
@@ -29,8 +28,11 @@ struct SnapshotPicture {
 struct Snapshot {
   std::string velmo_version;
   uint64_t tick = 0;
+  // The interpreter turns the machine had counted (the clock's busy-loop floor counts on them).
+  uint64_t turns = 0;
   SnapshotPicture picture;
-  // The input delivered before `tick`, as an events file.
+  // The input delivered before `tick`, as an events file: a run from the snapshot records it
+  // first, so that its recording replays from the start.
   std::string inputs;
   std::vector<platform::NamedState> parts;
 };

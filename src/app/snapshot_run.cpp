@@ -35,7 +35,7 @@ SnapshotPicture small_picture(host::Machine& machine) {
   return p;
 }
 
-host::EventSchedule resume_schedule(const Snapshot& snapshot, const host::EventSchedule& events) {
+host::EventSchedule snapshot_inputs(const Snapshot& snapshot) {
   std::istringstream text(snapshot.inputs);
   host::EventSchedule schedule;
   try {
@@ -53,12 +53,17 @@ host::EventSchedule resume_schedule(const Snapshot& snapshot, const host::EventS
   if (std::any_of(schedule.begin(), schedule.end(), foreign)) {
     throw SnapshotRefused("its input goes past its tick");
   }
-  schedule.push_back({snapshot.tick, host::SnapshotReached{}});
-  for (const host::ScheduledEvent& e : events) {
-    if (e.tick >= snapshot.tick) schedule.push_back(e);
-  }
-  host::sort_schedule(schedule);
   return schedule;
+}
+
+host::EventSchedule events_after_snapshot(const Snapshot& snapshot,
+                                          const host::EventSchedule& events) {
+  host::EventSchedule after;
+  for (const host::ScheduledEvent& e : events) {
+    if (e.tick > snapshot.tick || (e.tick == snapshot.tick && !host::starts_its_tick(e.action)))
+      after.push_back(e);
+  }
+  return after;
 }
 
 std::vector<platform::NamedState> part_checksums(const std::vector<platform::NamedState>& states) {
@@ -72,18 +77,6 @@ std::vector<platform::NamedState> part_checksums(const std::vector<platform::Nam
     sums.push_back({s.part, w.take()});
   }
   return sums;
-}
-
-std::optional<std::string> first_different_part(const std::vector<platform::NamedState>& now,
-                                                const std::vector<platform::NamedState>& kept) {
-  for (const platform::NamedState& part : now) {
-    const auto found = std::find_if(kept.begin(), kept.end(), [&](const platform::NamedState& k) {
-      return k.part == part.part;
-    });
-    if (found == kept.end() || found->bytes != part.bytes) return part.part;
-  }
-  if (kept.size() != now.size()) return std::string("(a part this velmo does not have)");
-  return std::nullopt;
 }
 
 }  // namespace velmo::app

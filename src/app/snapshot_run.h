@@ -1,9 +1,7 @@
 #pragma once
-// What a run does with snapshots: takes one of the machine as it stands, and starts from one by
-// playing its input again and checking, part by part, that it came to the same machine.
+// What a run does with snapshots beside reading their states: the small picture, the input
+// that led to one and the events that follow it, and the part-by-part comparison.
 
-#include <optional>
-#include <string>
 #include <vector>
 
 #include "app/snapshot_file.h"
@@ -16,16 +14,16 @@ namespace velmo::app {
 // The screen as the snapshot's small picture: each pixel the mean of a 4 x 4 block.
 SnapshotPicture small_picture(host::Machine& machine);
 
-// The schedule of a run started from `snapshot`: its input, the check at its tick, then the
-// events of `events` from that tick on (those before it are the snapshot's own).
-host::EventSchedule resume_schedule(const Snapshot& snapshot, const host::EventSchedule& events);
+// The snapshot's input as events, all before its tick (SnapshotRefused when it is not so).
+host::EventSchedule snapshot_inputs(const Snapshot& snapshot);
 
-// Each part's state as a 64-bit checksum (FNV-1a), for a point kept in memory: the input from
-// the start brings the states back, the checksums prove it.
+// The events of `events` that a run started from `snapshot` still has to meet: those after its
+// tick, and those of its tick that come after a snapshot taken as it begins (its input). The
+// snapshots and rewind points of that tick were taken before it.
+host::EventSchedule events_after_snapshot(const Snapshot& snapshot,
+                                          const host::EventSchedule& events);
+
+// Each part's state as a 64-bit checksum (FNV-1a), to tell runs apart.
 std::vector<platform::NamedState> part_checksums(const std::vector<platform::NamedState>& states);
-
-// The first part whose state differs from the snapshot's, or none when all are the same.
-std::optional<std::string> first_different_part(const std::vector<platform::NamedState>& now,
-                                                const std::vector<platform::NamedState>& kept);
 
 }  // namespace velmo::app

@@ -17,7 +17,6 @@
 
 #include "app/session.h"
 #include "app/snapshot_file.h"
-#include "app/snapshot_run.h"
 #include "host/fonts/glyph_font_source.h"
 #include "host/headless/event_schedule.h"
 #include "host/web/web_host.h"
@@ -78,9 +77,8 @@ int run_again_on_request(velmo::app::Session& session, velmo::host::web::WebHost
     }
     if (!snapshot) return status;
     session.reset();
-    session.start_from(snapshot, !load);
+    session.start_from(snapshot);
     host.start_again();
-    host.catch_up(velmo::app::resume_schedule(*snapshot, {}), snapshot->tick);
     status = static_cast<int>(session.run());
   }
   return status;

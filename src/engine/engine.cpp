@@ -93,7 +93,7 @@ struct Engine::Parts {
       Run::after(platform::Layout{}
                      .then<void*, DataSegment, EngineOptions, uint64_t, void*, uint64_t, void*,
                            void*, QuietInput, OperandPlaces>())
-          .then<Run::Values>();
+          .then<PlaceStack, Run::Values>();
   static_assert(layout.class_size() == sizeof(Engine),
                 "every member of the engine is fixed for its life or belongs in its run's list");
 };
@@ -104,14 +104,17 @@ void Engine::keep_start_state() {
 
 void Engine::restart() {
   Parts::Run::restore(*this, kept_run_);
+  place.restart();
 }
 
 void Engine::write_state(platform::StateWriter& out) const {
   Parts::Run::write_state(*this, out);
+  place.write_state(out);
 }
 
 void Engine::read_state(platform::StateReader& in) {
   Parts::Run::read_state(*this, in);
+  place.read_state(in);
 }
 
 void Engine::message(const std::string& text) const {
@@ -139,7 +142,9 @@ void Engine::stop(host::HostRequest r) {
 }
 
 void Engine::wait_point() {
+  place.waiting = true;
   const host::HostRequest r = pc.wait();
+  place.waiting = false;
   if (r != host::HostRequest::none) host_stop(*this, r);
 }
 

@@ -14,6 +14,7 @@
 #include "engine/data_segment.h"
 #include "engine/layout.h"
 #include "engine/menu_observer.h"
+#include "engine/place.h"
 #include "engine/text_log.h"
 #include "engine/trace.h"
 #include "platform/part.h"
@@ -108,9 +109,11 @@ struct Engine {
   uint64_t work = 0;
   bool ended = false;
   int warnings = 0;
+  // Where the interpreter stands in its nested levels (engine/place.h).
+  PlaceStack place;
 
   // The engine's lifecycle, as every part of the machine has it (platform/part.h): the run's
-  // fields above kept and brought back. The PC is a part of its own.
+  // fields above and the place kept and brought back. The PC is a part of its own.
   void keep_start_state();
   void restart();
   void write_state(platform::StateWriter& out) const;
@@ -134,6 +137,8 @@ struct Engine {
   }
   // The top of one iteration of a wait loop.
   void wait_point();
+  // The wait point a load goes on from: the rest of the tick's input, without a tick.
+  void resume_point() { poll_point(); }
   [[noreturn]] void stop(host::HostRequest r);
   // Counts drawing work against options.max_work; past it the run ends as a limit.
   void spend(uint64_t units) {

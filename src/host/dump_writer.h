@@ -16,13 +16,12 @@ class DumpWriter {
   virtual ~DumpWriter() = default;
   virtual void dump_state(const std::filesystem::path& file) = 0;
   virtual void screenshot(const std::filesystem::path& file) = 0;
-  // A snapshot of the machine as tick `tick` begins.
-  virtual void snapshot(const std::filesystem::path& file, uint64_t tick) = 0;
-  // The run has come to the tick of the snapshot it started from; false: it stands elsewhere,
-  // and ends.
-  virtual bool snapshot_reached(uint64_t tick) = 0;
-  // A point to rewind to, kept in memory (the window's Backspace).
-  virtual void rewind_point(uint64_t tick) = 0;
+  // A snapshot of the machine as tick `tick` begins; false when the machine stands where no
+  // snapshot can be taken (a tick at a busy loop's poll, not a wait), so that the clock asks
+  // again as the next tick begins.
+  virtual bool snapshot(const std::filesystem::path& file, uint64_t tick) = 0;
+  // A point to rewind to, kept in memory (the window's Backspace); false as for snapshot.
+  virtual bool rewind_point(uint64_t tick) = 0;
 };
 
 // Writes the bytes as the whole file, through a temporary file beside it (a device there is

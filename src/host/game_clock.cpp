@@ -89,11 +89,13 @@ HostRequest GameClock::deliver_due(Machine& machine, PollGate& gate) {
     } else if (const auto* dump = std::get_if<DumpState>(&event.action)) {
       if (dumps_ != nullptr) dumps_->dump_state(dump->file);
     } else if (const auto* take = std::get_if<TakeSnapshot>(&event.action)) {
-      if (dumps_ != nullptr) dumps_->snapshot(take->file, ticks_);
+      if (dumps_ != nullptr && !dumps_->snapshot(take->file, ticks_)) {
+        put_off({ticks_ + 1, TakeSnapshot{take->file}}, gate);
+      }
     } else if (std::holds_alternative<RewindPoint>(event.action)) {
-      if (dumps_ != nullptr) dumps_->rewind_point(ticks_);
-    } else if (std::holds_alternative<SnapshotReached>(event.action)) {
-      if (dumps_ != nullptr && !dumps_->snapshot_reached(ticks_)) r = HostRequest::quit;
+      if (dumps_ != nullptr && !dumps_->rewind_point(ticks_)) {
+        put_off({ticks_ + 1, RewindPoint{}}, gate);
+      }
     } else if (std::holds_alternative<Quit>(event.action)) {
       // Later events stay queued: a clock asked again carries on from here.
       r = HostRequest::quit;
@@ -155,6 +157,26 @@ void GameClock::deliver(Machine& machine, const EventAction& action, bool logged
 
 GameClock::RealClock::time_point GameClock::next_moment() const {
   return pacer_ ? pacer_->next_moment(fast_) : RealClock::now();
+}
+
+// A snapshot or rewind point the machine could not take here goes to the next tick's start,
+// behind those already waiting there, so that they keep their order.
+void GameClock::put_off(const ScheduledEvent& event, PollGate& gate) {
+  auto at = queue_.begin() + static_cast<std::ptrdiff_t>(next_);
+  while (at != queue_.end() &&
+         (at->tick < event.tick || (at->tick == event.tick && starts_its_tick(at->action))))
+    ++at;
+  queue_.insert(at, event);
+  note_next();
+  set_gate(gate);
+}
+
+void GameClock::resume_at(uint64_t tick, uint64_t turns, PollGate& gate) {
+  ticks_ = tick;
+  gate.turns = turns;
+  last_tick_turn_ = turns;
+  last_look_turn_ = turns;
+  set_gate(gate);
 }
 
 void GameClock::restart(PollGate& gate) {

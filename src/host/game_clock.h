@@ -96,6 +96,9 @@ class GameClock {
 
   // Back to tick 0 with nothing queued, as at the start of a run.
   void restart(PollGate& gate);
+  // As tick `tick` has just begun after `turns` turns (a run loaded from a snapshot); what is
+  // queued stays.
+  void resume_at(uint64_t tick, uint64_t turns, PollGate& gate);
 
   // Ticks since the start of the run.
   uint64_t ticks() const { return ticks_; }
@@ -110,6 +113,7 @@ class GameClock {
   // Called after every change of queue_ or next_.
   void note_next() { next_tick_ = next_ < queue_.size() ? queue_[next_].tick : UINT64_MAX; }
   HostRequest deliver_due(Machine& machine, PollGate& gate);
+  void put_off(const ScheduledEvent& event, PollGate& gate);
   void deliver(Machine& machine, const EventAction& action, bool logged);
 
   ClockOptions options_;

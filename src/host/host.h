@@ -92,6 +92,9 @@ class Host {
   virtual void attach_dumps(DumpWriter* /*dumps*/) {}
   // Who hears of the clock's ticks (nullptr: nobody); a host without a clock ignores it.
   virtual void attach_ticks(TickObserver* /*ticks*/) {}
+  // A run loaded from a snapshot goes on as tick `tick` begins, after `turns` turns: the
+  // clock stands there, with what is queued for that tick still to come.
+  virtual void resume_clock(uint64_t /*tick*/, uint64_t /*turns*/) {}
 };
 
 }  // namespace velmo::host

@@ -50,24 +50,17 @@ struct TakeSnapshot {
   bool operator==(const TakeSnapshot&) const = default;
 };
 
-// The tick of the snapshot a run started from: the run checks there that it stands where the
-// snapshot stood.
-struct SnapshotReached {
-  bool operator==(const SnapshotReached&) const = default;
-};
-
 // A point the window can rewind to, kept in memory, as its tick begins.
 struct RewindPoint {
   bool operator==(const RewindPoint&) const = default;
 };
 
 using EventAction = std::variant<KeyBytes, MouseMove, ButtonChange, Screenshot, DumpState, Quit,
-                                 TakeSnapshot, SnapshotReached, RewindPoint>;
+                                 TakeSnapshot, RewindPoint>;
 
 // Whether an event goes before the other events of its tick.
 inline bool starts_its_tick(const EventAction& action) {
   return std::holds_alternative<TakeSnapshot>(action) ||
-         std::holds_alternative<SnapshotReached>(action) ||
          std::holds_alternative<RewindPoint>(action);
 }
 

@@ -44,10 +44,15 @@ void Dos::restart() {
   host_failure_ = kept_.host_failure;
 }
 
+// An open file is its name, access and position: a load opens the file on the host again, as
+// it now stands there.
 void Dos::write_state(StateWriter& out) const {
   for (const OpenFile& f : files_) {
     out.put(f.file != nullptr);
     out.put(f.access);
+    if (f.file == nullptr) continue;
+    out.put_text(f.name);
+    out.put(f.file->position());
   }
   out.put(exit_code_.has_value());
   out.put(exit_code_.value_or(0));
@@ -56,11 +61,18 @@ void Dos::write_state(StateWriter& out) const {
 
 void Dos::read_state(StateReader& in) {
   for (OpenFile& f : files_) {
-    if (in.get<bool>() != (f.file != nullptr)) {
-      throw StateDamaged("a file stands open or closed otherwise than here");
-    }
+    f = {};
+    const bool open = in.get<bool>();
     in.get(f.access);
     if (f.access > 2) throw StateDamaged("a file has no such access");
+    if (!open) continue;
+    f.name = in.get_text();
+    const auto position = in.get<int64_t>();
+    f.file = directory_->open(f.name, f.access).file;
+    if (f.file == nullptr || !f.file->seek(position)) {
+      f.file.reset();
+      throw StateDamaged("the file " + f.name + " it had open cannot be opened again here");
+    }
   }
   const bool exited = in.get<bool>();
   const auto code = in.get<uint8_t>();
@@ -231,13 +243,13 @@ int Dos::free_handle() const {
   return handle;
 }
 
-void Dos::opened(Regs& r, DosOpenResult result, uint8_t access) {
+void Dos::opened(Regs& r, DosOpenResult result, uint8_t access, std::string name) {
   if (result.file == nullptr) {
     host_failure_ = directory_->failure();
     return fail(r, result.error);
   }
   const int handle = free_handle();
-  files_[static_cast<std::size_t>(handle)] = {std::move(result.file), access};
+  files_[static_cast<std::size_t>(handle)] = {std::move(result.file), access, std::move(name)};
   r.ax = static_cast<uint16_t>(handle);
   r.carry = false;
 }
@@ -248,20 +260,23 @@ void Dos::open(Regs& r) {
   const uint8_t access = r.al() & 0x07;
   if (access > 2) return fail(r, dos_error::invalid_access);
   if (free_handle() == max_handles) return fail(r, dos_error::too_many_open_files);
-  opened(r, directory_->open(read_name(r.ds, r.dx), access), access);
+  const std::string name = read_name(r.ds, r.dx);
+  opened(r, directory_->open(name, access), access, name);
 }
 
 // The attributes in CX (read-only, hidden, system) mean nothing on the host.
 void Dos::create(Regs& r) {
   host_failure_.clear();
   if (free_handle() == max_handles) return fail(r, dos_error::too_many_open_files);
-  opened(r, directory_->create(read_name(r.ds, r.dx)), 2);
+  const std::string name = read_name(r.ds, r.dx);
+  opened(r, directory_->create(name), 2, name);
 }
 
 void Dos::create_new(Regs& r) {
   host_failure_.clear();
   if (free_handle() == max_handles) return fail(r, dos_error::too_many_open_files);
-  opened(r, directory_->create_new(read_name(r.ds, r.dx)), 2);
+  const std::string name = read_name(r.ds, r.dx);
+  opened(r, directory_->create_new(name), 2, name);
 }
 
 void Dos::remove(Regs& r) {

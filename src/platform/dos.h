@@ -90,7 +90,7 @@ class Dos {
   void open(Regs& r);
   void create(Regs& r);
   void create_new(Regs& r);
-  void opened(Regs& r, DosOpenResult result, uint8_t access);
+  void opened(Regs& r, DosOpenResult result, uint8_t access, std::string name);
   void remove(Regs& r);
   void rename(Regs& r);
   void close(Regs& r);
@@ -106,6 +106,7 @@ class Dos {
   struct OpenFile {
     std::unique_ptr<DosFile> file;
     uint8_t access = 0;  // 0 read, 1 write, 2 both
+    std::string name;    // as the program named it: a load opens it again
   };
   // The open file behind a handle, or nullptr for a standard device or a closed handle.
   OpenFile* file(uint16_t handle);

@@ -1,17 +1,24 @@
-// Snapshots: a headless run started from one ends with the same dumps as the run that took it,
-// and a file that is not a snapshot of this format, or not of this run, is refused with the
-// reason, never read past its end.
+// Snapshots: a headless run started from one reads the machine's states, the interpreter's
+// place among them, and ends with the same dumps as the run that took it, from any wait point
+// along both routes of the demo; a file that is not a snapshot of this format, or does not fit
+// the machine, is refused with the reason, never read past its end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/snapshot_file.h"
+#include "engine/layout.h"
+#include "engine/place.h"
 #include "support/run_velmo.h"
+#include "support/snapshot_place.h"
 #include "support/temp_dir.h"
 
 namespace velmo::test {
@@ -19,12 +26,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path walkthrough = fs::path(VELMO_DEMO_SOURCE_DIR) / "walkthrough" / "english.events";
+fs::path route_events(const std::string& route) {
+  return fs::path(VELMO_DEMO_SOURCE_DIR) / "walkthrough" / (route + ".events");
+}
 
-// The demo along its English route, with the dumps that tell two runs apart.
+// The demo along a route, with the dumps that tell two runs apart.
 Outcome play(const fs::path& dir, const std::string& name, const fs::path& events,
-             const Args& more = {}) {
-  fs::create_directories(dir / (name + "-saves"));
+             const fs::path& saves, const Args& more = {}) {
   Args args = {"run",
                "--headless",
                "--game-dir",
@@ -33,81 +41,162 @@ Outcome play(const fs::path& dir, const std::string& name, const fs::path& event
                " START.SCR E",
                "--events",
                events.string(),
+               "--max-ticks",
+               "20000",
                "--save-dir",
-               (dir / (name + "-saves")).string(),
+               saves.string(),
                "--dump-segment",
                (dir / (name + ".seg")).string(),
                "--dump-planes",
                (dir / (name + ".planes")).string(),
-               "--dump-screen",
-               (dir / (name + ".png")).string()};
+               "--dump-state",
+               (dir / (name + ".state")).string()};
   args.insert(args.end(), more.begin(), more.end());
   return velmo(args, dir);
 }
 
-// The route's events with a snapshot line added, and those of its lines at or after `from`.
-void write_events(const fs::path& file, uint64_t snapshot_tick, uint64_t from) {
-  std::ifstream in(walkthrough);
-  std::ofstream out(file);
+// The route's lines, and the tick of its last.
+uint64_t copy_route(const std::string& route, std::ostream& out) {
+  std::ifstream in(route_events(route));
+  uint64_t last = 0;
   for (std::string line; std::getline(in, line);) {
-    if (line.empty() || line[0] == '#' || std::stoull(line) >= from) out << line << '\n';
+    if (line.empty() || line[0] == '#') continue;
+    out << line << '\n';
+    last = std::stoull(line);
   }
-  out << snapshot_tick << " snapshot taken.snap\n";
+  return last;
 }
 
+// What a snapshot's place says of where the game stood, in the words of the cases the test
+// must meet.
+std::set<std::string> place_cases(const app::Snapshot& s) {
+  std::map<std::string, std::vector<uint8_t>> parts;
+  for (const platform::NamedState& p : s.parts) parts[p.part] = p.bytes;
+  const std::vector<engine::Place> r = snapshot_place(s);
+  std::set<std::string> cases;
+  bool in_loop = false;
+  for (const engine::Place& p : r) {
+    using K = engine::PlaceKind;
+    if (p.kind == K::while_body) in_loop = true;
+    if (p.kind == K::procedure && in_loop) cases.insert("a procedure called in a loop");
+    if (p.kind == K::menu) cases.insert("a menu");
+    if (p.kind == K::hotkey) cases.insert("a hot-key block");
+    if (p.kind == K::narrow_character || p.kind == K::wide_character)
+      cases.insert("a character's delay in a text");
+    if (p.kind == K::fade) cases.insert("a fade");
+  }
+  // The demo's pages wait in a procedure's loop of WAIT 1 for the key.
+  if (r.size() >= 2 && r[r.size() - 2].kind == engine::PlaceKind::then_wait) cases.insert("a WAIT");
+  if (r.size() >= 4 && r[r.size() - 4].kind == engine::PlaceKind::procedure &&
+      r[r.size() - 3].kind == engine::PlaceKind::while_body)
+    cases.insert("a text page's wait for the key");
+  // A script other than the first runs, not called: CHAIN started it.
+  const std::vector<uint8_t>& memory = parts.at("memory");
+  const std::size_t name = 0x10 * engine::layout::data_segment + engine::layout::sb::script_name;
+  const std::string script(memory.begin() + static_cast<std::ptrdiff_t>(name),
+                           memory.begin() + static_cast<std::ptrdiff_t>(name) + 9);
+  const bool called = std::any_of(r.begin(), r.end(), [](const engine::Place& p) {
+    return p.kind == engine::PlaceKind::call_script;
+  });
+  if (script != "START.SCR" && !called) cases.insert("after a chain");
+  return cases;
+}
+
+// Every `step` ticks along both routes a snapshot is taken; a run from each, given the route's
+// events, ends with the dumps of the route played through, and the points cover every kind of
+// place the demo has.
 TEST(Snapshot, ARunFromASnapshotEndsAsTheRunThatTookIt) {
-  struct Case {
-    uint64_t tick;
-    bool only_later_events;  // the second run's events file holds only those from the tick on
-  };
-  // The first tick, one in the middle of a scene's text, one where a key is pressed, one with
-  // the game's own save behind it.
-  for (const Case c : {Case{0, false}, Case{1200, false}, Case{2000, true}, Case{3200, true}}) {
-    SCOPED_TRACE(c.tick);
+  constexpr uint64_t step = 211;
+  // Beside the grid: where the English route's Enter at a page's wait runs the hot-key block
+  // bound to it (it waits for the key's release).
+  const std::map<std::string, std::vector<uint64_t>> more = {{"english", {4232}}, {"japanese", {}}};
+  std::set<std::string> met;
+  for (const std::string route : {"english", "japanese"}) {
+    SCOPED_TRACE(route);
     const TempDir work;
-    write_events(work / "first.events", c.tick, 0);
-    write_events(work / "second.events", c.tick, c.only_later_events ? c.tick : 0);
-    const Outcome first = play(work.path(), "first", work / "first.events");
-    ASSERT_EQ(first.status, 0) << first.err;
-    const Bytes taken = read_bytes(work / "taken.snap");
-    fs::rename(work / "taken.snap", work / "start.snap");
+    std::ofstream events(work / "route.events");
+    const uint64_t last = copy_route(route, events);
+    events.close();
+    std::ofstream taking(work / "taking.events");
+    copy_route(route, taking);
+    std::vector<uint64_t> ticks;
+    for (uint64_t t = 0; t < last; t += step) ticks.push_back(t);
+    ticks.insert(ticks.end(), more.at(route).begin(), more.at(route).end());
+    for (const uint64_t t : ticks) taking << t << " snapshot at" << t << ".snap\n";
+    taking.close();
+    fs::create_directories(work / "saves");
+    const Outcome whole = play(work.path(), "whole", work / "taking.events", work / "saves");
+    ASSERT_EQ(whole.status, 0) << whole.err;
 
-    const Outcome second = play(work.path(), "second", work / "second.events",
-                                {"--snapshot", (work / "start.snap").string()});
-    ASSERT_EQ(second.status, 0) << second.err;
-    EXPECT_EQ(second.err, "");
-    for (const char* dump : {".seg", ".planes", ".png"}) {
-      EXPECT_EQ(read_bytes(work / (std::string("first") + dump)),
-                read_bytes(work / (std::string("second") + dump)))
-          << dump;
+    for (const uint64_t t : ticks) {
+      SCOPED_TRACE(t);
+      const fs::path file = work / ("at" + std::to_string(t) + ".snap");
+      const app::Snapshot taken = app::read_snapshot_file(file);
+      // Taken at the tick asked for, or put off to the next wait point.
+      EXPECT_GE(taken.tick, t);
+      for (const std::string& c : place_cases(taken)) met.insert(c);
+      // The player's files stay as the whole run left them.
+      fs::remove_all(work / "loaded-saves");
+      fs::copy(work / "saves", work / "loaded-saves");
+      const Outcome loaded = play(work.path(), "loaded", work / "route.events",
+                                  work / "loaded-saves", {"--snapshot", file.string()});
+      ASSERT_EQ(loaded.status, 0) << loaded.err;
+      EXPECT_EQ(loaded.err, "");
+      for (const char* dump : {".seg", ".planes", ".state"}) {
+        EXPECT_EQ(read_bytes(work / (std::string("whole") + dump)),
+                  read_bytes(work / (std::string("loaded") + dump)))
+            << dump;
+      }
     }
-    // It came to the same machine at the same tick, and took the same snapshot there.
-    EXPECT_EQ(read_bytes(work / "taken.snap"), taken);
   }
+  EXPECT_EQ(met,
+            (std::set<std::string>{"a character's delay in a text", "a procedure called in a loop",
+                                   "a menu", "a hot-key block", "a WAIT",
+                                   "a text page's wait for the key", "after a chain", "a fade"}));
 }
 
-TEST(Snapshot, ARunThatDoesNotComeWhereTheSnapshotStoodEndsWithTheReason) {
+// The English route played through as "whole" with its events in taking.events, taking
+// taken.snap at `tick`; the game's saves in saves/.
+void take_english_snapshot(const TempDir& work, uint64_t tick) {
+  std::ofstream taking(work / "taking.events");
+  copy_route("english", taking);
+  taking << tick << " snapshot taken.snap\n";
+  taking.close();
+  fs::create_directories(work / "saves");
+  const Outcome whole = play(work.path(), "whole", work / "taking.events", work / "saves");
+  ASSERT_EQ(whole.status, 0) << whole.err;
+}
+
+// A run from a snapshot goes on from its states alone: the input before its tick is not played
+// again (a snapshot whose input was taken out ends the same), and an events file that holds
+// only the lines from the tick on ends as the whole route.
+TEST(Snapshot, ARunFromASnapshotGoesOnFromItsStatesAlone) {
   const TempDir work;
-  write_events(work / "take.events", 1200, 0);
-  ASSERT_EQ(play(work.path(), "first", work / "take.events").status, 0);
-  struct Case {
-    Args options;
-    std::string message;
-  };
-  const std::vector<Case> cases = {
-      {{"--ems-pages", "20"},
-       "at tick 1200 the run does not stand where the snapshot stood (its "
-       "part ems differs)"},
-      {{"--max-ticks", "600"}, "the run ended before tick 1200, where the snapshot"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.message);
-    Args more = {"--snapshot", (work / "taken.snap").string()};
-    more.insert(more.end(), c.options.begin(), c.options.end());
-    const Outcome r = play(work.path(), "second", work / "take.events", more);
-    EXPECT_NE(r.status, 0);
-    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-  }
+  take_english_snapshot(work, 2000);
+  std::ifstream in(work / "taking.events");
+  std::ofstream later(work / "later.events");
+  for (std::string line; std::getline(in, line);)
+    if (std::stoull(line) >= 2000) later << line << '\n';
+  later.close();
+  app::Snapshot taken = app::read_snapshot_file(work / "taken.snap");
+  ASSERT_NE(taken.inputs, "");
+  taken.inputs.clear();
+  work.write("without-input.snap", app::encode_snapshot(taken));
+  const Outcome loaded = play(work.path(), "loaded", work / "later.events", work / "saves",
+                              {"--snapshot", (work / "without-input.snap").string()});
+  ASSERT_EQ(loaded.status, 0) << loaded.err;
+  EXPECT_EQ(read_bytes(work / "whole.seg"), read_bytes(work / "loaded.seg"));
+  EXPECT_EQ(read_bytes(work / "whole.planes"), read_bytes(work / "loaded.planes"));
+}
+
+TEST(Snapshot, ASnapshotThatDoesNotFitTheMachineIsRefusedWithTheReason) {
+  const TempDir work;
+  take_english_snapshot(work, 1200);
+  const Outcome r = play(work.path(), "other", work / "taking.events", work / "saves",
+                         {"--snapshot", (work / "taken.snap").string(), "--ems-pages", "20"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("the snapshot does not fit this machine (the part ems"), std::string::npos)
+      << r.err;
 }
 
 // A snapshot as the file holds it, for the reader's tests.
@@ -115,6 +204,7 @@ app::Snapshot small_snapshot() {
   app::Snapshot s;
   s.velmo_version = "0.1.0";
   s.tick = 77;
+  s.turns = 123'456'789'012;
   s.picture.rgb.assign(std::size_t{app::SnapshotPicture::width} * app::SnapshotPicture::height * 3,
                        0x40);
   s.inputs = "3 key enter down\n5 key enter up\n";
@@ -127,6 +217,7 @@ TEST(SnapshotFile, ReadsBackWhatItWrote) {
   const app::Snapshot back = app::decode_snapshot(app::encode_snapshot(s));
   EXPECT_EQ(back.velmo_version, s.velmo_version);
   EXPECT_EQ(back.tick, s.tick);
+  EXPECT_EQ(back.turns, s.turns);
   EXPECT_EQ(back.picture.rgb, s.picture.rgb);
   EXPECT_EQ(back.inputs, s.inputs);
   ASSERT_EQ(back.parts.size(), 2u);
@@ -157,8 +248,10 @@ TEST(SnapshotFile, RefusesAnotherVersionAndDamagedBytesWithTheReason) {
     const char* message;
   };
   const std::vector<Case> cases = {
-      {"another format version", [](Bytes& b) { b[8] = 2; },
-       "it is a snapshot of format version 2; this velmo reads version 1 only"},
+      {"the first format version, which held no place", [](Bytes& b) { b[8] = 1; },
+       "it is a snapshot of format version 1; this velmo reads version 2 only"},
+      {"a later format version", [](Bytes& b) { b[8] = 3; },
+       "it is a snapshot of format version 3; this velmo reads version 2 only"},
       {"no signature", [](Bytes& b) { b[0] = 'X'; }, "it is no velmo snapshot"},
       {"shorter than its head", [](Bytes& b) { b.resize(11); }, "it is no velmo snapshot"},
       {"a byte changed", [](Bytes& b) { b[b.size() / 2] ^= 1; },
@@ -206,7 +299,7 @@ TEST(SnapshotFile, ARefusedFileIsAUsageErrorThatNamesIt) {
                            (work / "other.snap").string(), "START.SCR"});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "velmo: " + (work / "other.snap").string() +
-                       ": it is a snapshot of format version 9; this velmo reads version 1 only\n");
+                       ": it is a snapshot of format version 9; this velmo reads version 2 only\n");
 }
 
 }  // namespace

@@ -45,8 +45,8 @@ for ((step = 0; step < 60; step++)); do
   before=$(point)
   xdotool key BackSpace
   eventually moved_from "$before" || give_up "Backspace went no step back from '$before'"
-  # The recording starts again at once and takes the input of the catch-up as it is played:
-  # a move of the pointer recorded past the point says the run has caught up.
+  # The recording starts again at once with the point's input first: a move of the pointer
+  # recorded past the point says the run goes on from it.
   at=$(point | grep -o '[0-9]*$')
   ticks_past $((at + 1)) || give_up "the run never went on past the rewind point $at"
   grep -q " key space down" rec.events || break

@@ -39,8 +39,6 @@ void PrintTo(const ScheduledEvent& event, std::ostream* out) {
           *out << "dump-state " << action.file;
         } else if constexpr (std::is_same_v<Action, TakeSnapshot>) {
           *out << "snapshot " << action.file;
-        } else if constexpr (std::is_same_v<Action, SnapshotReached>) {
-          *out << "snapshot reached";
         } else if constexpr (std::is_same_v<Action, RewindPoint>) {
           *out << "rewind point";
         } else {

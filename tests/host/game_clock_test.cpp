@@ -193,11 +193,14 @@ TEST(GameClock, APauseDeliversTheInputBehindWhatWaitsForItsTick) {
     explicit Points(Log& l) : log(l) {}
     void dump_state(const std::filesystem::path&) override {}
     void screenshot(const std::filesystem::path&) override {}
-    void snapshot(const std::filesystem::path& file, uint64_t tick) override {
+    bool snapshot(const std::filesystem::path& file, uint64_t tick) override {
       log.push_back(file.string() + " at " + std::to_string(tick));
+      return true;
     }
-    bool snapshot_reached(uint64_t) override { return true; }
-    void rewind_point(uint64_t tick) override { log.push_back("point " + std::to_string(tick)); }
+    bool rewind_point(uint64_t tick) override {
+      log.push_back("point " + std::to_string(tick));
+      return true;
+    }
   } points(log);
   clock.attach_dumps(&points);
   clock.schedule({0, RewindPoint{}});

@@ -24,17 +24,16 @@ class RecordingDumps : public DumpWriter {
   void screenshot(const std::filesystem::path& file) override {
     log_.push_back("screenshot " + file.string());
   }
-  void snapshot(const std::filesystem::path& file, uint64_t tick) override {
+  bool snapshot(const std::filesystem::path& file, uint64_t tick) override {
     log_.push_back("snapshot " + file.string() + " at " + std::to_string(tick));
+    return at_wait;
   }
-  bool snapshot_reached(uint64_t tick) override {
-    log_.push_back("reached " + std::to_string(tick));
-    return stands_there;
-  }
-  void rewind_point(uint64_t tick) override {
+  bool rewind_point(uint64_t tick) override {
     log_.push_back("rewind point " + std::to_string(tick));
+    return at_wait;
   }
-  bool stands_there = true;
+  // Whether the machine stands where a snapshot can be taken.
+  bool at_wait = true;
 
  private:
   Log& log_;
@@ -196,18 +195,19 @@ TEST_F(HeadlessHostTest, ASnapshotGoesFirstInItsTick) {
   EXPECT_EQ(take(log), (Log{"tick", "snapshot s.snap at 1", "key 02", "screenshot b.png"}));
 }
 
-// A run that does not stand where its start snapshot stood ends there, before that tick's input.
-TEST_F(HeadlessHostTest, ARunThatMissesItsSnapshotEndsAtItsTick) {
-  for (const bool there : {true, false}) {
-    SCOPED_TRACE(there);
-    dumps.stands_there = there;
-    EventSchedule events = schedule("1 key 1 down\n");
-    events.push_back({1, SnapshotReached{}});
-    HeadlessHost host(events, std::nullopt, console);
-    host.attach_dumps(&dumps);
-    EXPECT_EQ(host.wait(machine), there ? HostRequest::none : HostRequest::quit);
-    EXPECT_EQ(take(log), there ? (Log{"tick", "reached 1", "key 02"}) : (Log{"tick", "reached 1"}));
-  }
+// A snapshot or rewind point the machine cannot take where it stands (a tick at a busy loop's
+// poll) is asked for again as the next tick begins, before that tick's input.
+TEST_F(HeadlessHostTest, ASnapshotTheMachineCannotTakeGoesToTheNextTick) {
+  EventSchedule events = schedule("1 snapshot s.snap\n2 key 1 down\n");
+  events.push_back({1, RewindPoint{}});
+  HeadlessHost host(events, std::nullopt, console);
+  host.attach_dumps(&dumps);
+  dumps.at_wait = false;
+  host.wait(machine);
+  EXPECT_EQ(take(log), (Log{"tick", "snapshot s.snap at 1", "rewind point 1"}));
+  dumps.at_wait = true;
+  host.wait(machine);
+  EXPECT_EQ(take(log), (Log{"tick", "snapshot s.snap at 2", "rewind point 2", "key 02"}));
 }
 
 TEST_F(HeadlessHostTest, ARestartedHostReplaysItsScheduleFromTickZero) {
@@ -232,9 +232,8 @@ TEST_F(HeadlessHostTest, AFailingDumpIsNotRetried) {
       throw std::runtime_error("disk full");
     }
     void screenshot(const std::filesystem::path&) override {}
-    void snapshot(const std::filesystem::path&, uint64_t) override {}
-    bool snapshot_reached(uint64_t) override { return true; }
-    void rewind_point(uint64_t) override {}
+    bool snapshot(const std::filesystem::path&, uint64_t) override { return true; }
+    bool rewind_point(uint64_t) override { return true; }
   } failing;
   HeadlessHost host(schedule("0 dump-state s.bin\n0 mouse 5 5\n"), std::nullopt, console);
   host.attach_dumps(&failing);

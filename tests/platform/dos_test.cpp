@@ -182,6 +182,36 @@ TEST_P(DosTest, InstallPointsVector21AtTheEntry) {
   EXPECT_EQ(r.ah(), 0);
 }
 
+// The open files are state: a load opens each again by the name it was opened with, at its
+// position, as the file now stands on the host; one that is gone refuses the state.
+TEST_P(DosTest, AStateHoldsItsOpenFilesWhichALoadOpensAgain) {
+  const uint16_t h = open("data.bin").ax;
+  ASSERT_FALSE(seek(h, 0, 100).carry);
+  StateWriter kept;
+  dos.write_state(kept);
+  ASSERT_FALSE(io_call(0x3E, h, 0).carry);
+  StateReader in(kept.bytes());
+  dos.read_state(in);
+  const Regs r = io_call(0x3F, h, 4);
+  ASSERT_FALSE(r.carry);
+  EXPECT_EQ(r.ax, 4);
+  EXPECT_EQ(memory.read8(data_seg, buffer_at), 100);
+  EXPECT_EQ(memory.read8(data_seg, buffer_at + 3), 103);
+
+  if (GetParam()) {
+    files->game.erase("DATA.BIN");
+  } else {
+    std::filesystem::remove(dir / "game/DATA.BIN");
+  }
+  StateReader again(kept.bytes());
+  try {
+    dos.read_state(again);
+    ADD_FAILURE() << "read";
+  } catch (const StateDamaged& e) {
+    EXPECT_STREQ(e.what(), "the file data.bin it had open cannot be opened again here");
+  }
+}
+
 TEST_P(DosTest, OpenReadSeekClose) {
   const Regs o = open("data.bin");
   ASSERT_FALSE(o.carry);

@@ -120,16 +120,24 @@ void run_step(Engine& e, AnimSlot& s) {
 // PLAY: the slot's own step each tick, then the service for every slot. Returns when the
 // program ends. A period of 0 never waits: those rounds count as busy turns, so time still
 // passes and the host can end the run.
-void play(Engine& e, int slot) {
-  AnimSlot s = load_slot(e, slot);
-  s.state = anim_state::running;
-  s.pc = s.start;
-  store_slot(e, slot, s);
+bool before_period(const Engine& e) {
+  return e.ds.word(layout::tick_b) < e.ds.word(layout::anim_period);
+}
+
+// The rounds of PLAY; a load comes back into a round's wait.
+void play_rounds(Engine& e, int slot, bool resumed) {
+  if (resumed) {
+    e.resume_point();
+    while (before_period(e)) e.wait_point();
+    anim_step(e, slot);
+    anim_service(e);
+    reset_tick_b(e);
+  }
   while (e.ds.byte(field(slot, anim_field::state)) != anim_state::idle) {
-    if (e.ds.word(layout::tick_b) < e.ds.word(layout::anim_period)) {
+    if (before_period(e)) {
       do {
         e.wait_point();
-      } while (e.ds.word(layout::tick_b) < e.ds.word(layout::anim_period));
+      } while (before_period(e));
     } else {
       e.pc.count_turn();
       e.poll_point();
@@ -138,6 +146,15 @@ void play(Engine& e, int slot) {
     anim_service(e);
     reset_tick_b(e);
   }
+}
+
+void play(Engine& e, int slot) {
+  AnimSlot s = load_slot(e, slot);
+  s.state = anim_state::running;
+  s.pc = s.start;
+  store_slot(e, slot, s);
+  const PlaceGuard level(e.place, {PlaceKind::play, static_cast<uint16_t>(slot), 0, 0, 0});
+  play_rounds(e, slot, false);
 }
 
 void define(Engine& e, int slot, uint16_t program) {
@@ -227,10 +244,27 @@ void wait_ticks(Engine& e, uint16_t n) {
   if (n == 0) return;
   const uint16_t t = static_cast<uint16_t>(n / 4 + 1);
   reset_tick_a(e);
+  const PlaceGuard level(e.place, {PlaceKind::ticks, t, 0, 0, 0});
   do {
     e.wait_point();
     anim_service(e);
   } while (e.ds.word(layout::tick_a) < t);
+}
+
+void resume_wait_ticks(Engine& e, const Place& p) {
+  const PlaceGuard level(e.place, p);
+  e.resume_point();
+  anim_service(e);
+  while (e.ds.word(layout::tick_a) < p.a) {
+    e.wait_point();
+    anim_service(e);
+  }
+}
+
+void resume_play(Engine& e, const Place& p) {
+  if (p.a >= layout::anim_slot_count) script_fault(e, 0, "the snapshot plays no such slot");
+  const PlaceGuard level(e.place, p);
+  play_rounds(e, p.a, true);
 }
 
 bool anim_service(Engine& e) {

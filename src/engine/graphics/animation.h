@@ -72,5 +72,8 @@ bool anim_service(Engine& e);
 // animations their step, as every wait loop of the engine does.
 void wait_ticks(Engine& e, uint16_t n);
 void anim_step(Engine& e, int slot);
+// A load's way back into the wait of wait_ticks and of PLAY, given its record (engine/place.h).
+void resume_wait_ticks(Engine& e, const Place& place);
+void resume_play(Engine& e, const Place& place);
 
 }  // namespace velmo::engine

@@ -38,6 +38,21 @@ uint8_t step_towards(uint8_t from, uint8_t to) {
   return from;
 }
 
+// The steps of a fade from the record's; a load comes back into its step's wait.
+void fade_from(Engine& e, PlaceGuard& level, bool resumed) {
+  for (uint16_t step = level.place().a; step < fade_steps; ++step) {
+    level.place().a = step;
+    if (resumed) {
+      resumed = false;
+      resume_wait_ticks(e, take_place(e, PlaceKind::ticks));
+    } else {
+      fade_step(e);
+      wait_ticks(e, fade_step_delay);
+    }
+    show_palette(e);
+  }
+}
+
 }  // namespace
 
 void set_dac_entry(Engine& e, uint8_t index, uint16_t word) {
@@ -99,13 +114,18 @@ void palette_command(Engine& e, uint16_t mode, std::optional<uint16_t> fill) {
     copy_palette(e, layout::shown_palette, layout::sb::palette);
     show_palette(e);
   } else {
-    for (uint16_t step = 0; step < fade_steps; ++step) {
-      fade_step(e);
-      wait_ticks(e, fade_step_delay);
-      show_palette(e);
-    }
+    PlaceGuard level(e.place, {PlaceKind::fade, 0, for_good, 0, 0});
+    fade_from(e, level, false);
   }
   if (!for_good) copy_palette(e, layout::sb::palette, layout::palette_backup);
+}
+
+void resume_fade(Engine& e, const Place& p) {
+  {
+    PlaceGuard level(e.place, p);
+    fade_from(e, level, true);
+  }
+  if (p.b == 0) copy_palette(e, layout::sb::palette, layout::palette_backup);
 }
 
 }  // namespace velmo::engine

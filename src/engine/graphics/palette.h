@@ -30,5 +30,7 @@ void fade_step(Engine& e);
 // 3 faded in, any other the game's graphics mode. A fill sets every stored entry first; the
 // stored palette comes back afterwards unless mode_flags says the fill is for good.
 void palette_command(Engine& e, uint16_t mode, std::optional<uint16_t> fill);
+// A load's way back into a fade of palette_command, then its end.
+void resume_fade(Engine& e, const Place& place);
 
 }  // namespace velmo::engine

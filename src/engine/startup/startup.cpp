@@ -9,6 +9,7 @@
 #include "engine/services/input.h"
 #include "engine/services/ticks.h"
 #include "engine/statements/interpreter.h"
+#include "engine/statements/resume.h"
 #include "platform/dos.h"
 
 namespace velmo::engine {
@@ -144,6 +145,11 @@ void startup(Engine& e) {
   e.ds.copy(layout::sb::script_name, layout::cmd_word1, layout::cmd_word_size);
   load_current_script(e);
   run_top_block(e, first_statement(e));
+  shutdown(e);
+}
+
+void resume(Engine& e) {
+  resume_top_block(e);
   shutdown(e);
 }
 

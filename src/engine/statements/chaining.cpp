@@ -5,6 +5,7 @@
 #include "engine/statements/arguments.h"
 #include "engine/statements/file_name.h"
 #include "engine/statements/interpreter.h"
+#include "engine/statements/resume.h"
 #include "engine/statements/statements.h"
 
 namespace velmo::engine {
@@ -16,6 +17,20 @@ uint16_t call_entry(int depth) {
 }
 
 constexpr uint16_t proc_table_bytes = 2 * layout::proc_count;
+
+// The caller's script, procedures and hot keys back as CALL_SCRIPT found them (its record).
+StatementResult return_from_script(Engine& e, const Place& p) {
+  const auto depth = static_cast<uint8_t>(p.b);
+  const uint16_t entry = call_entry(depth);
+  e.ds.set_dword(layout::hotkey_block, p.d);
+  e.ds.set_byte(layout::hotkey_busy, static_cast<uint8_t>(p.c));
+  e.ds.copy(layout::proc_table, static_cast<uint16_t>(entry + layout::cmd_word_size),
+            proc_table_bytes);
+  e.ds.copy(layout::sb::script_name, entry, layout::cmd_word_size);
+  e.ds.set_byte(layout::call_depth, depth);
+  load_current_script(e);
+  return StatementResult::next(p.a);
+}
 
 }  // namespace
 
@@ -59,17 +74,22 @@ StatementResult stmt_call_script(Engine& e, uint16_t position) {
   e.ds.set_dword(layout::hotkey_block, 0);
   e.ds.set_byte(layout::hotkey_busy, 0);
 
-  // Also a CONTINUE or BREAK at its top level ends the called script.
-  run_block(e, first_statement(e));
+  const Place place{PlaceKind::call_script, a.position, depth, busy, bindings};
+  {
+    const PlaceGuard level(e.place, place);
+    // Also a CONTINUE or BREAK at its top level ends the called script.
+    run_block(e, first_statement(e));
+  }
+  return return_from_script(e, place);
+}
 
-  e.ds.set_dword(layout::hotkey_block, bindings);
-  e.ds.set_byte(layout::hotkey_busy, busy);
-  e.ds.copy(layout::proc_table, static_cast<uint16_t>(entry + layout::cmd_word_size),
-            proc_table_bytes);
-  e.ds.copy(layout::sb::script_name, entry, layout::cmd_word_size);
-  e.ds.set_byte(layout::call_depth, depth);
-  load_current_script(e);
-  return StatementResult::next(a.position);
+StatementResult resume_call_script(Engine& e, const Place& p) {
+  if (p.b >= layout::max_call_depth) script_fault(e, 0, "the snapshot's call nests too deep");
+  {
+    const PlaceGuard level(e.place, p);
+    resume_block(e);
+  }
+  return return_from_script(e, p);
 }
 
 StatementResult stmt_set_hotkey(Engine& e, uint16_t position) {

@@ -8,6 +8,7 @@
 #include "engine/services/input.h"
 #include "engine/services/ticks.h"
 #include "engine/statements/chaining.h"
+#include "engine/statements/resume.h"
 #include "engine/statements/statements.h"
 #include "engine/text/text_flow.h"
 #include "format/data_space.h"
@@ -68,20 +69,40 @@ class NestingGuard {
   }
 }
 
-// A hot-key input is held and `block` is bound to it (or 0): waits for the release and runs
-// the block. True when one ran.
-[[gnu::noinline]] bool run_hotkey(Engine& e, uint16_t block) {
-  if (block == 0) return false;
+// The rest of the wait for the release, then the block. Its record goes on from the turn's
+// statement, where the turn starts again.
+void hotkey_block(Engine& e, PlaceGuard& level, bool resumed) {
   for (;;) {
-    e.wait_point();
+    if (resumed) {
+      e.resume_point();
+      resumed = false;
+    } else {
+      e.wait_point();
+    }
     const bool confirm = poll_confirm(e) != 0;
     const bool cancel = poll_cancel(e) != 0;
     if (!confirm && !cancel) break;
   }
+  level.place().c = 1;
   e.ds.set_byte(layout::hotkey_busy, 0xFF);
-  run_nested_block(e, block);
+  run_nested_block(e, level.place().b);
   e.ds.set_byte(layout::hotkey_busy, 0);
+}
+
+// A hot-key input is held and `block` is bound to it (or 0): waits for the release and runs
+// the block. True when one ran.
+[[gnu::noinline]] bool run_hotkey(Engine& e, uint16_t block) {
+  if (block == 0) return false;
+  PlaceGuard level(e.place, {PlaceKind::hotkey, e.place.turn_at, block, 0, 0});
+  hotkey_block(e, level, false);
   return true;
+}
+
+void resume_hotkey(Engine& e, const Place& p) {
+  PlaceGuard level(e.place, p);
+  if (p.c == 0) return hotkey_block(e, level, true);
+  resume_block(e);
+  e.ds.set_byte(layout::hotkey_busy, 0);
 }
 
 // Runs a bound hot-key block when its input is held. True when one ran.
@@ -175,9 +196,8 @@ uint16_t dictionary_code(const Engine& e, uint8_t b) {
                    ") is not supported by this version of velmo");
 }
 
-// A run of one-byte characters from its 06h to the next; returns the position after it.
-[[gnu::noinline]] uint16_t text_run(Engine& e, uint16_t position) {
-  uint16_t p = static_cast<uint16_t>(position + 1);
+// The characters of a text run from `p` to its closing byte; the position after it.
+[[gnu::noinline]] uint16_t text_run_from(Engine& e, uint16_t p) {
   for (uint8_t c = e.ds.byte(p); c != format::text_run; c = e.ds.byte(p)) {
     e.spend(draw_cost::run_character);
     one_byte_character(e, c, p);
@@ -186,22 +206,27 @@ uint16_t dictionary_code(const Engine& e, uint8_t b) {
   return static_cast<uint16_t>(p + 1);
 }
 
+// The position after the two-byte character whose first byte is at `at`, as run_block reads it.
+uint16_t after_wide_character(const Engine& e, uint16_t at) {
+  const uint8_t b = e.ds.byte(at);
+  const bool two = b < format::first_dictionary_byte ||
+                   (e.ds.byte(layout::sb::mode_flags) & format::mode_flag::raw_text) != 0;
+  return static_cast<uint16_t>(at + (two ? 2 : 1));
+}
+
 // The two-byte character whose lead byte stands at `at`, compact, raw or from the dictionary;
 // returns the position after it.
 [[gnu::noinline]] uint16_t two_byte_text(Engine& e, uint16_t at) {
   const uint8_t b = e.ds.byte(at);
   const uint8_t next = e.ds.byte(static_cast<uint16_t>(at + 1));
+  const uint16_t position = after_wide_character(e, at);
   uint16_t code = 0;
-  uint16_t position = 0;
   if (b < format::first_dictionary_byte) {
     code = format::compact_character(b, next);
-    position = static_cast<uint16_t>(at + 2);
-  } else if (e.ds.byte(layout::sb::mode_flags) & format::mode_flag::raw_text) {
+  } else if (position == at + 2) {
     code = static_cast<uint16_t>((b << 8) | next);
-    position = static_cast<uint16_t>(at + 2);
   } else {
     code = dictionary_code(e, b);
-    position = static_cast<uint16_t>(at + 1);
   }
   two_byte_character(e, code, at);
   return position;
@@ -246,7 +271,10 @@ struct Dispatched {
   StatementFn handler = nullptr;
   uint16_t position = 0;
   if (b == format::block_start) {
-    run_nested_block(e, at);
+    {
+      const PlaceGuard level(e.place, {PlaceKind::brace, at, 0, 0, 0});
+      run_nested_block(e, at);
+    }
     return {nullptr, skip_block(e, at)};
   }
   if (b == format::extended_prefix) {
@@ -261,7 +289,7 @@ struct Dispatched {
                                        : ext_statement_handlers[b - first_short_extended];
     position = static_cast<uint16_t>(at + 1);
   } else if (b == format::text_run) {
-    return {nullptr, text_run(e, at)};
+    return {nullptr, text_run_from(e, static_cast<uint16_t>(at + 1))};
   } else if (b >= format::first_compact_lead) {
     return {nullptr, two_byte_text(e, at)};
   } else {
@@ -278,6 +306,7 @@ struct Dispatched {
 [[gnu::always_inline]] inline BlockResult block_loop(Engine& e, uint16_t position) {
   NestingGuard guard(e, position);
   for (;;) {
+    e.place.turn_at = position;
     if (housekeeping(e)) continue;
     const uint8_t b = e.ds.byte(position);
     StatementFn handler = byte_handlers[b];
@@ -303,6 +332,42 @@ struct Dispatched {
 
 BlockResult run_block(Engine& e, uint16_t position) {
   return block_loop(e, position);
+}
+
+BlockResult resume_block(Engine& e) {
+  uint16_t position = 0;
+  {
+    const NestingGuard guard(e, 0);
+    const Place p = take_place(e);
+    switch (p.kind) {
+      case PlaceKind::brace: {
+        {
+          const PlaceGuard level(e.place, p);
+          resume_block(e);
+        }
+        position = skip_block(e, p.a);
+        break;
+      }
+      case PlaceKind::hotkey:
+        resume_hotkey(e, p);
+        position = p.a;
+        break;
+      case PlaceKind::narrow_character:
+        resume_character(e, p);
+        position = text_run_from(e, static_cast<uint16_t>(p.a + 1));
+        break;
+      case PlaceKind::wide_character:
+        resume_character(e, p);
+        position = after_wide_character(e, p.a);
+        break;
+      default: {
+        const StatementResult r = resume_statement(e, p);
+        if (r.ends_block) return {r.code, r.position};
+        position = r.position;
+      }
+    }
+  }
+  return run_block(e, position);
 }
 
 BlockResult run_nested_block(Engine& e, uint16_t position) {

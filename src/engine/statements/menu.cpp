@@ -8,6 +8,7 @@
 #include "engine/services/ticks.h"
 #include "engine/statements/arguments.h"
 #include "engine/statements/interpreter.h"
+#include "engine/statements/resume.h"
 #include "engine/statements/statements.h"
 #include "format/stream_bytes.h"
 
@@ -41,30 +42,78 @@ void walk_items(Engine& e, Fn shown) {
   }
 }
 
-// Polls one input until it is released; every poll is one iteration of a wait loop.
-void wait_for_release(Engine& e, uint8_t query, bool idle) {
+// Polls one input until it is released; every poll is one iteration of a wait loop. Only the
+// wait after right keeps the animations going.
+void wait_for_release(Engine& e, uint16_t query, bool resumed) {
+  const bool idle = query == static_cast<uint8_t>(InputQuery::right);
   for (;;) {
-    e.wait_point();
+    if (resumed) {
+      resumed = false;
+      e.resume_point();
+    } else {
+      e.wait_point();
+    }
     if (idle) anim_service(e);
-    if (poll_input(e, query) == 0) return;
+    if (poll_input(e, static_cast<uint8_t>(query)) == 0) return;
   }
 }
 
+// After input `i`'s procedure: the wait for its release, unless the procedure asked for
+// repeats (it may have changed the mask).
+void after_input(Engine& e, PlaceGuard& level, uint16_t i) {
+  if ((e.ds.byte(layout::sb::event_mask) & event_bit::repeat) != 0) return;
+  level.place().b = menu_phase::release;
+  wait_for_release(e, i, false);
+}
+
 // The first enabled input that is held runs its procedure; only one a pass.
-void handle_inputs(Engine& e) {
+void handle_inputs(Engine& e, PlaceGuard& level) {
   const uint8_t mask = e.ds.byte(layout::sb::event_mask);
   for (int i = 0; i < input_count; ++i) {
     const auto query = static_cast<uint8_t>(i);
     if ((mask & (event_bit::first_input << i)) == 0 || poll_input(e, query) == 0) continue;
+    level.place().b = menu_phase::input;
+    level.place().c = query;
     run_proc(e, menu_proc::first_input + i);
-    // The procedure may have changed the mask. Only the wait after right keeps the
-    // animations going.
-    if ((e.ds.byte(layout::sb::event_mask) & event_bit::repeat) == 0) {
-      wait_for_release(e, query, query == static_cast<uint8_t>(InputQuery::right));
-    }
+    after_input(e, level, query);
     return;
   }
 }
+
+// The rest of a pass after its wait point, then the passes until the menu ends.
+void menu_passes(Engine& e, PlaceGuard& level, bool resumed) {
+  for (;;) {
+    if (!resumed) {
+      level.place().b = menu_phase::waiting;
+      e.wait_point();
+    }
+    resumed = false;
+    anim_service(e);
+    if (e.ds.word(layout::sb::menu_running) == 0) return;
+    level.place().b = menu_phase::each_pass;
+    run_proc(e, menu_proc::each_pass);
+    handle_inputs(e, level);
+  }
+}
+
+// However the loop is left (a procedure that chains to another script unwinds it), the menu
+// observer hears of its end.
+class MenuReport {
+ public:
+  explicit MenuReport(Engine& engine) : e_(engine) {
+    if (e_.menus != nullptr) e_.menus->menu_started(e_);
+  }
+  MenuReport(const MenuReport&) = delete;
+  MenuReport& operator=(const MenuReport&) = delete;
+  MenuReport(MenuReport&&) = delete;
+  MenuReport& operator=(MenuReport&&) = delete;
+  ~MenuReport() {
+    if (e_.menus != nullptr) e_.menus->menu_ended(e_);
+  }
+
+ private:
+  Engine& e_;
+};
 
 // A block gives its own offset; a number n the offset held in procedure entry n. Without an
 // argument, or with a number past the procedure table, the list stays as it was.
@@ -136,31 +185,45 @@ StatementResult stmt_menu_loop(Engine& e, uint16_t position) {
   const ArgsRead a = read_args(e, position);
   set_menu_list(e, a);
   e.ds.set_word(layout::sb::menu_running, 1);
-  if (e.menus != nullptr) e.menus->menu_started(e);
-  // However the loop is left: a procedure that chains to another script unwinds it.
-  class EndReport {
-   public:
-    explicit EndReport(Engine& engine) : e_(engine) {}
-    EndReport(const EndReport&) = delete;
-    EndReport& operator=(const EndReport&) = delete;
-    EndReport(EndReport&&) = delete;
-    EndReport& operator=(EndReport&&) = delete;
-    ~EndReport() {
-      if (e_.menus != nullptr) e_.menus->menu_ended(e_);
-    }
-
-   private:
-    Engine& e_;
-  } end_report(e);
+  const MenuReport report(e);
+  PlaceGuard level(e.place, {PlaceKind::menu, a.position, menu_phase::on_entry, 0, 0});
   run_proc(e, menu_proc::on_entry);
-  for (;;) {
-    e.wait_point();
-    anim_service(e);
-    if (e.ds.word(layout::sb::menu_running) == 0) break;
-    run_proc(e, menu_proc::each_pass);
-    handle_inputs(e);
-  }
+  menu_passes(e, level, false);
   return StatementResult::next(a.position);
+}
+
+// A loaded observer hears of the menu as one that starts.
+StatementResult resume_menu(Engine& e, const Place& p) {
+  if (p.c >= input_count) script_fault(e, 0, "the snapshot's menu waits on no such input");
+  const MenuReport report(e);
+  PlaceGuard level(e.place, p);
+  switch (p.b) {
+    case menu_phase::on_entry:
+      resume_block(e);
+      menu_passes(e, level, false);
+      break;
+    case menu_phase::waiting:
+      e.resume_point();
+      menu_passes(e, level, true);
+      break;
+    case menu_phase::each_pass:
+      resume_block(e);
+      handle_inputs(e, level);
+      menu_passes(e, level, false);
+      break;
+    case menu_phase::input:
+      resume_block(e);
+      after_input(e, level, p.c);
+      menu_passes(e, level, false);
+      break;
+    case menu_phase::release:
+      wait_for_release(e, p.c, true);
+      menu_passes(e, level, false);
+      break;
+    default:
+      script_fault(e, 0, "the snapshot's menu stands in no such phase");
+  }
+  return StatementResult::next(p.a);
 }
 
 // 1 counts the shown items; any other value, or none, fills the slots.

@@ -12,6 +12,7 @@ namespace velmo::engine {
 StatementResult stmt_text_at(Engine& e, uint16_t position) {
   const ArgsRead a = read_args(e, position);
   // Always bank 0; the text ends at its 00h or 02h, and a CONTINUE or BREAK in it ends it.
+  const PlaceGuard level(e.place, {PlaceKind::then_block, a.position, 0, 0, 0});
   run_block(e, a.first_value);
   return StatementResult::next(a.position);
 }
@@ -19,12 +20,14 @@ StatementResult stmt_text_at(Engine& e, uint16_t position) {
 StatementResult stmt_print_number(Engine& e, uint16_t position) {
   const ArgsRead a = read_args(e, position);
   format_number(e, a.first_value, e.ds.byte(layout::sb::number_format));
+  const PlaceGuard level(e.place, {PlaceKind::then_block, a.position, 0, 0, 0});
   run_block(e, layout::number_text);
   return StatementResult::next(a.position);
 }
 
 StatementResult stmt_wait(Engine& e, uint16_t position) {
   const ArgsRead a = read_args(e, position);
+  const PlaceGuard level(e.place, {PlaceKind::then_wait, a.position, 0, 0, 0});
   if (a.count == 0) {
     wait_key(e);
   } else {

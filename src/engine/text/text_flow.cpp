@@ -43,13 +43,55 @@ void break_line(Engine& e, LineBreak why) {
   }
 }
 
+// The delay after a character drawn, with its place in the run for a snapshot.
+void character_delay(Engine& e, PlaceKind kind, uint16_t at) {
+  const uint16_t delay = e.ds.word(layout::sb::text_delay);
+  if (delay == 0) return;
+  const PlaceGuard level(e.place, {kind, at, 0, 0, 0});
+  wait_ticks(e, delay);
+}
+
+// The two loops of wait_key: for the press (phase 0), then for the release (phase 1). A load
+// comes back into the phase's wait.
+void key_wait_from(Engine& e, PlaceGuard& level, bool resumed) {
+  const auto one_wait = [&] {
+    if (resumed) {
+      resumed = false;
+      resume_wait_ticks(e, take_place(e, PlaceKind::ticks));
+      return true;
+    }
+    if (ctrl_held(e)) return false;
+    wait_ticks(e, 1);
+    return true;
+  };
+  if (level.place().b == 0) {
+    for (;;) {
+      if (!one_wait()) return;
+      if (confirm_pressed(e)) break;
+    }
+    level.place().b = 1;
+  }
+  for (;;) {
+    if (!one_wait()) return;
+    if (!confirm_pressed(e)) return;
+  }
+}
+
 }  // namespace
 
 void one_byte_character(Engine& e, uint8_t code, uint16_t at) {
   if (e.text_log != nullptr) [[unlikely]]
     log_character(e, at, code, false);
   draw_narrow_glyph(e, code, cursor_offset(e));
-  wait_ticks(e, e.ds.word(layout::sb::text_delay));
+  character_delay(e, PlaceKind::narrow_character, at);
+  advance_cursor(e);
+}
+
+void resume_character(Engine& e, const Place& p) {
+  {
+    const PlaceGuard level(e.place, p);
+    resume_wait_ticks(e, take_place(e, PlaceKind::ticks));
+  }
   advance_cursor(e);
 }
 
@@ -61,7 +103,7 @@ void two_byte_character(Engine& e, uint16_t code, uint16_t at) {
   if (e.text_log != nullptr) [[unlikely]]
     log_character(e, at, code, true);
   draw_wide_glyph(e, code, e.ds.byte(layout::sb::glyph_style), cursor_offset(e));
-  wait_ticks(e, e.ds.word(layout::sb::text_delay));
+  character_delay(e, PlaceKind::wide_character, at);
   advance_cursor(e);
 }
 
@@ -95,16 +137,13 @@ void clear_text_window(Engine& e) {
 }
 
 void wait_key(Engine& e) {
-  for (;;) {
-    if (ctrl_held(e)) return;
-    wait_ticks(e, 1);
-    if (confirm_pressed(e)) break;
-  }
-  for (;;) {
-    if (ctrl_held(e)) return;
-    wait_ticks(e, 1);
-    if (!confirm_pressed(e)) return;
-  }
+  PlaceGuard level(e.place, {PlaceKind::key_wait, 0, 0, 0, 0});
+  key_wait_from(e, level, false);
+}
+
+void resume_key_wait(Engine& e, const Place& p) {
+  PlaceGuard level(e.place, p);
+  key_wait_from(e, level, true);
 }
 
 void fill_box(Engine& e, uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2) {

@@ -22,6 +22,9 @@ void new_line(Engine& e);
 void clear_text_window(Engine& e);
 // Until the confirm input has been pressed and released; at once while Ctrl is held.
 void wait_key(Engine& e);
+// A load's way back into wait_key, and into a character's delay (then the cursor's step).
+void resume_key_wait(Engine& e, const Place& place);
+void resume_character(Engine& e, const Place& place);
 
 // Fills or inverts columns x1..x2 and rows y1..y2 (inclusive) of the active page with the
 // background colour. Corners the wrong way round draw nothing.

@@ -33,6 +33,7 @@ class HeadlessHost : public Host {
   // Told of each input as it reaches the machine.
   void attach_log(InputLog* log) { clock_.attach_log(log); }
   void attach_ticks(TickObserver* ticks) override { clock_.attach_ticks(ticks); }
+  void resume_clock(uint64_t tick, uint64_t turns) override { clock_.resume_at(tick, turns, gate); }
 
   // Back to tick 0 with the whole schedule ahead, as a new host would be.
   void restart();

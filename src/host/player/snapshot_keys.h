@@ -1,7 +1,7 @@
 #pragma once
 // What the snapshot keys of a player (F5, F9, Backspace) leave for the run, the same in the
-// window and the page: the snapshot to announce once written, the load or the step back asked
-// for, and the tick up to which a run started again catches up unseen.
+// window and the page: the snapshot to announce once written, and the load or the step back
+// asked for.
 
 #include <algorithm>
 #include <cstdint>
@@ -17,12 +17,9 @@ struct SnapshotKeys {
   std::optional<std::pair<uint64_t, std::filesystem::path>> due;  // F5's tick and file
   std::optional<std::filesystem::path> load_request;              // F9's
   bool rewind_request = false;                                    // Backspace's
-  uint64_t catch_up_until = 0;
-
-  bool catching_up(uint64_t ticks) const { return ticks < catch_up_until; }
 
   // After each tick: F5's file once its tick has passed (to be announced, once), and a rewind
-  // point scheduled as the next second begins (also while catching up).
+  // point scheduled as the next second begins.
   std::optional<std::filesystem::path> ticked(GameClock& clock, uint32_t tick_hz,
                                               bool rewind_points) {
     std::optional<std::filesystem::path> written;
@@ -37,7 +34,6 @@ struct SnapshotKeys {
   // point.
   void start_again(GameClock& clock) {
     due.reset();
-    catch_up_until = 0;
     rewind_request = false;
     clock.schedule_first({0, RewindPoint{}});
   }

@@ -104,7 +104,7 @@ class WindowHost final : public SdlHost {
   void play(const EventSchedule& events) override;
   player::GameEvents& game_events() override;
   void log_inputs(InputHistory& history) override;
-  void catch_up(const EventSchedule& events, uint64_t until) override;
+  void resume_clock(uint64_t tick, uint64_t turns) override;
   std::optional<std::filesystem::path> take_load_request() override;
   bool take_rewind_request() override;
   void start_again(std::string_view note) override;
@@ -168,7 +168,6 @@ struct WindowHost::Impl {
   void take_screenshot();
   void quick_save();
   void quick_load();
-  bool catching_up() const { return snaps.catching_up(clock.ticks()); }
   void sleep_until(Machine& machine, Clock::time_point moment);
 
   SdlOptions options;
@@ -211,7 +210,7 @@ struct WindowHost::Impl {
   player::PadKeys pad_keys;
   player::FramePacer frames;
   // Snapshots: F5 writes one as the next tick begins (said once it is written), F9 ends the run
-  // to start again from the newest; a run from a snapshot catches up unseen to its tick.
+  // to start again from the newest, read into the machine.
   QuickSaves quick_saves{options.screenshot_dir};
   // Backspace: a rewind point as each second begins, a step back per press or repeat.
   player::SnapshotKeys snaps;
@@ -533,7 +532,7 @@ void WindowHost::Impl::take_screenshot() {
 // As the next tick begins, before its input: the recording has it at that tick, so that its
 // replay writes the same snapshot.
 void WindowHost::Impl::quick_save() {
-  if (dumps == nullptr || catching_up()) return;
+  if (dumps == nullptr) return;
   const uint64_t tick = clock.ticks() + 1;
   const std::filesystem::path file = quick_saves.next_file();
   clock.schedule_first({tick, TakeSnapshot{file}});
@@ -542,7 +541,6 @@ void WindowHost::Impl::quick_save() {
 }
 
 void WindowHost::Impl::quick_load() {
-  if (catching_up()) return;
   snaps.load_request = quick_saves.newest();
   if (!snaps.load_request) {
     diagnostics << "velmo: no snapshot to load in " << printable(options.screenshot_dir.string())
@@ -654,7 +652,6 @@ void WindowHost::Impl::follow_pace() {
 
 HostRequest WindowHost::wait(Machine& machine) {
   Impl& w = *impl_;
-  if (w.catching_up()) return w.advance(machine, gate);
   w.follow_pace();
   if (w.frames.due(Clock::now(), w.rushing())) w.present(machine);
   impl_->sleep_until_tick(machine);
@@ -679,7 +676,7 @@ HostRequest WindowHost::wait_for_key(Machine& machine) {
 // finish at once. No tick passes: the tick pacer starts afresh after it rather than rushing.
 void WindowHost::drawing_progress(Machine& machine, int done, int total) {
   Impl& w = *impl_;
-  if (w.rushing() || w.quit_requested || w.catching_up()) return;
+  if (w.rushing() || w.quit_requested) return;
   const std::optional<Clock::time_point> moment = w.drawing.frame_moment(done, total, Clock::now());
   if (!moment) return;
   w.present(machine);
@@ -711,9 +708,8 @@ void WindowHost::log_inputs(InputHistory& history) {
   impl_->clock.attach_log(&history);
 }
 
-void WindowHost::catch_up(const EventSchedule& events, uint64_t until) {
-  impl_->snaps.catch_up_until = until;
-  play(events);
+void WindowHost::resume_clock(uint64_t tick, uint64_t turns) {
+  impl_->clock.resume_at(tick, turns, gate);
 }
 
 std::optional<std::filesystem::path> WindowHost::take_load_request() {

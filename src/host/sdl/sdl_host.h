@@ -60,9 +60,6 @@ class SdlHost : public Host {
 
   // Every input the clock delivers goes to `history`, which passes it on to the recording.
   virtual void log_inputs(InputHistory& history) = 0;
-  // Plays `events` at full speed and unseen until tick `until`, then goes on in real time (a run
-  // started from a snapshot plays the snapshot's input so).
-  virtual void catch_up(const EventSchedule& events, uint64_t until) = 0;
   // The snapshot file F9 asked for, once: the run has ended for it and starts again.
   virtual std::optional<std::filesystem::path> take_load_request() = 0;
   // Backspace asked to go back a step, once: the run has ended for it and starts again from

@@ -143,7 +143,6 @@ struct WebHost::Impl {
   void sleep_until(Machine& machine, Clock::time_point moment, bool follow_fast);
   void sleep_to_tick(Machine& machine);
   HostRequest advance(Machine& machine, PollGate& gate);
-  bool catching_up() const { return snaps.catching_up(clock.ticks()); }
   bool snapshots() const { return !options.snapshot_dir.empty(); }
   void quick_save();
   void quick_load();
@@ -169,7 +168,7 @@ struct WebHost::Impl {
   TouchGestures gestures;
   DumpWriter* dumps = nullptr;
   // Snapshots: F5 writes one as the next tick begins (said once it is written), F9 ends the run
-  // to start again from the newest; a run from a snapshot catches up unseen to its tick.
+  // to start again from the newest, read into the machine.
   sdl::QuickSaves quick_saves{options.snapshot_dir};
   // Backspace: a rewind point as each second begins, a step back per press or repeat.
   player::SnapshotKeys snaps;
@@ -187,7 +186,6 @@ double now_ms() {
 // screen costs nothing. The overlay goes over a copy: the game's picture stays as it is. While
 // the clock runs fast, once a display refresh at most.
 void WebHost::Impl::present(Machine& machine) {
-  if (catching_up()) return;
   const uint64_t changes = display_changes(machine, text);
   const uint64_t overlay = controls.changes();
   if (shown_changes == changes && shown_overlay == overlay) return;
@@ -356,7 +354,7 @@ void WebHost::Impl::sleep_until(Machine& machine, Clock::time_point moment, bool
 
 // As the next tick begins, before its input, as the window takes it.
 void WebHost::Impl::quick_save() {
-  if (dumps == nullptr || catching_up() || snaps.due) return;
+  if (dumps == nullptr || snaps.due) return;
   const uint64_t tick = clock.ticks() + 1;
   const std::filesystem::path file = quick_saves.next_file();
   clock.schedule_first({tick, TakeSnapshot{file}});
@@ -365,7 +363,7 @@ void WebHost::Impl::quick_save() {
 
 // The page shows what goes to the error stream on its status line.
 void WebHost::Impl::quick_load() {
-  if (catching_up() || snaps.load_request) return;
+  if (snaps.load_request) return;
   snaps.load_request = quick_saves.newest();
   if (!snaps.load_request) {
     std::cerr << "velmo: no snapshot to load yet (F5 takes one)\n";
@@ -384,9 +382,7 @@ void WebHost::Impl::quick_load() {
 // Until the next tick's moment; unpaced, a visit to the browser now and then so that the tab
 // goes on answering.
 void WebHost::Impl::sleep_to_tick(Machine& machine) {
-  if (catching_up()) {
-    if (++unpaced_waits % yield_ticks == 0) emscripten_sleep(0);
-  } else if (options.tick_hz && !controls.skipping()) {
+  if (options.tick_hz && !controls.skipping()) {
     sleep_until(machine, clock.next_moment(), true);
   } else if (++unpaced_waits % yield_ticks == 0) {
     present(machine);
@@ -404,7 +400,7 @@ HostRequest WebHost::Impl::advance(Machine& machine, PollGate& gate) {
     std::cerr << "velmo: snapshot written to " << written->filename().string()
               << " (F9 loads it)\n";
   // The run ends for the load or the step back: the page starts it again from there.
-  const bool again = snaps.load_request || (snaps.rewind_request && !catching_up());
+  const bool again = snaps.load_request || snaps.rewind_request;
   return quit_requested || again ? HostRequest::quit : r;
 }
 
@@ -497,7 +493,7 @@ HostRequest WebHost::wait_for_key(Machine& machine) {
 // Paced as the window paces it (DrawingPacer).
 void WebHost::drawing_progress(Machine& machine, int done, int total) {
   Impl& w = *impl_;
-  if (!w.options.tick_hz || w.rushing() || w.quit_requested || w.catching_up()) return;
+  if (!w.options.tick_hz || w.rushing() || w.quit_requested) return;
   const std::optional<Clock::time_point> moment = w.drawing.frame_moment(done, total, Clock::now());
   if (moment) w.sleep_until(machine, *moment, false);
 }
@@ -550,9 +546,8 @@ void WebHost::start_again() {
   w.snaps.start_again(w.clock);
 }
 
-void WebHost::catch_up(const EventSchedule& events, uint64_t until) {
-  impl_->snaps.catch_up_until = until;
-  play(events);
+void WebHost::resume_clock(uint64_t tick, uint64_t turns) {
+  impl_->clock.resume_at(tick, turns, gate);
 }
 
 bool WebHost::quit_requested() const {

@@ -80,9 +80,8 @@ class WebHost final : public Host {
   uint64_t clock() const;
   // Back to tick 0 for a run that starts again from a snapshot.
   void start_again();
-  // Plays `events` unseen and unpaced up to tick `until` (a snapshot's input), then goes on at
-  // the page's pace.
-  void catch_up(const EventSchedule& events, uint64_t until);
+  // A run loaded from a snapshot goes on at its tick.
+  void resume_clock(uint64_t tick, uint64_t turns) override;
 
   // A message of the music driver, for the page's synthesizer at the coming tick.
   void music(const sound::SynthMessage& message);
