@@ -1,6 +1,7 @@
 #include "engine/graphics/image.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -118,6 +119,48 @@ void keep_column(PlaneBytes& out, int column, std::span<const pi::RowRecord> lef
   }
 }
 
+// Four columns from the eight strips that the decoder's ring holds at once: each plane's four
+// bytes of a row in one store, where one column at a time stores a byte into each of the 1,600
+// cache lines of the planes' rows, and the lines leave the first-level cache before the next
+// column comes back to them.
+void keep_four_columns(PlaneBytes& out, int column,
+                       const std::array<std::span<const pi::RowRecord>, 8>& strips) {
+  uint8_t* to = out.row(0, 0) + column;
+  const size_t plane = out.rows * out.columns;
+  const auto record = [&](size_t s, size_t r) {
+    uint32_t v = 0;
+    std::memcpy(&v, strips[s][r].data(), 4);
+    return uint64_t{v};
+  };
+  for (size_t r = 0; r < out.rows; ++r, to += out.columns) {
+    // Byte k of column j's word is plane k's byte (every record byte is a nibble): columns 0
+    // and 1 in x, 2 and 3 in y, a 4 x 4 matrix of bytes to transpose.
+    uint64_t x = (record(0, r) << 4 | record(1, r)) | (record(2, r) << 4 | record(3, r)) << 32;
+    uint64_t y = (record(4, r) << 4 | record(5, r)) | (record(6, r) << 4 | record(7, r)) << 32;
+    // The 2 x 2 blocks off the diagonal change places, then the bytes off the diagonal of
+    // each block: x ends as planes 0 and 1, y as planes 2 and 3, column 0 in the low byte.
+    const uint64_t blocks = ((x >> 16) ^ y) & 0x0000FFFF0000FFFF;
+    x ^= blocks << 16;
+    y ^= blocks;
+    const uint64_t in_x = ((x >> 24) ^ x) & 0xFF00FF00;
+    const uint64_t in_y = ((y >> 24) ^ y) & 0xFF00FF00;
+    x ^= in_x | in_x << 24;
+    y ^= in_y | in_y << 24;
+    const std::array<uint64_t, 4> words{x, x >> 32, y, y >> 32};
+    for (size_t k = 0; k < 4; ++k) {
+      const auto w = static_cast<uint32_t>(words[k]);
+      std::array<uint8_t, 4> bytes{};
+      if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(bytes.data(), &w, 4);
+      } else {
+        bytes = {static_cast<uint8_t>(w), static_cast<uint8_t>(w >> 8),
+                 static_cast<uint8_t>(w >> 16), static_cast<uint8_t>(w >> 24)};
+      }
+      std::memcpy(to + k * plane, bytes.data(), 4);
+    }
+  }
+}
+
 void write_rows(const Target& t, PlaneBytes& in) {
   platform::Memory& memory = t.e.memory();
   for (size_t k = 0; k < 4; ++k) {
@@ -151,7 +194,13 @@ ImageRect decode_packed_image(Engine& e, std::span<const uint8_t> file,
     // Row by row the page's bytes are written in address order, which the column order of
     // the strips spreads over all 400 rows of four planes, far more than a cache holds.
     PlaneBytes bytes(columns, t.rows);
-    for (int c = 0; c < columns; ++c) {
+    int c = 0;
+    for (; c + 4 <= columns; c += 4) {
+      std::array<std::span<const pi::RowRecord>, 8> strips;
+      for (auto& s : strips) s = decoder.next_strip();
+      keep_four_columns(bytes, c, strips);
+    }
+    for (; c < columns; ++c) {
       const auto left = decoder.next_strip();
       const auto right = decoder.next_strip();
       keep_column(bytes, c, left, right);
