@@ -1,7 +1,6 @@
 #include "engine/graphics/image.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -119,44 +118,56 @@ void keep_column(PlaneBytes& out, int column, std::span<const pi::RowRecord> lef
   }
 }
 
-// Four columns from the eight strips that the decoder's ring holds at once: each plane's four
-// bytes of a row in one store, where one column at a time stores a byte into each of the 1,600
-// cache lines of the planes' rows, and the lines leave the first-level cache before the next
-// column comes back to them.
+// Sixteen bytes as one value, in memory order (the compilers' vector extension: SIMD registers
+// where the target has them, plain bytes elsewhere).
+using Lanes = uint8_t __attribute__((vector_size(16)));
+
+// Four columns from the eight strips that the decoder's ring holds at once, four rows at a
+// time: each plane's four bytes of a row in one store, where one column at a time stores a byte
+// into each of the 1,600 cache lines of the planes' rows, and the lines leave the first-level
+// cache before the next column comes back to them.
 void keep_four_columns(PlaneBytes& out, int column,
                        const std::array<std::span<const pi::RowRecord>, 8>& strips) {
   uint8_t* to = out.row(0, 0) + column;
   const size_t plane = out.rows * out.columns;
-  const auto record = [&](size_t s, size_t r) {
-    uint32_t v = 0;
-    std::memcpy(&v, strips[s][r].data(), 4);
-    return uint64_t{v};
-  };
-  for (size_t r = 0; r < out.rows; ++r, to += out.columns) {
-    // Byte k of column j's word is plane k's byte (every record byte is a nibble): columns 0
-    // and 1 in x, 2 and 3 in y, a 4 x 4 matrix of bytes to transpose.
-    uint64_t x = (record(0, r) << 4 | record(1, r)) | (record(2, r) << 4 | record(3, r)) << 32;
-    uint64_t y = (record(4, r) << 4 | record(5, r)) | (record(6, r) << 4 | record(7, r)) << 32;
-    // The 2 x 2 blocks off the diagonal change places, then the bytes off the diagonal of
-    // each block: x ends as planes 0 and 1, y as planes 2 and 3, column 0 in the low byte.
-    const uint64_t blocks = ((x >> 16) ^ y) & 0x0000FFFF0000FFFF;
-    x ^= blocks << 16;
-    y ^= blocks;
-    const uint64_t in_x = ((x >> 24) ^ x) & 0xFF00FF00;
-    const uint64_t in_y = ((y >> 24) ^ y) & 0xFF00FF00;
-    x ^= in_x | in_x << 24;
-    y ^= in_y | in_y << 24;
-    const std::array<uint64_t, 4> words{x, x >> 32, y, y >> 32};
-    for (size_t k = 0; k < 4; ++k) {
-      const auto w = static_cast<uint32_t>(words[k]);
-      std::array<uint8_t, 4> bytes{};
-      if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(bytes.data(), &w, 4);
+  for (size_t r = 0; r < out.rows; r += 4) {
+    const size_t n = std::min<size_t>(4, out.rows - r);
+    // Strip s's records of rows r to r + 3: row i's plane k in byte 4i + k.
+    std::array<Lanes, 8> records{};
+    for (size_t s = 0; s < 8; ++s) {
+      if (n == 4) {
+        std::memcpy(&records[s], strips[s].data() + r, sizeof(Lanes));
       } else {
-        bytes = {static_cast<uint8_t>(w), static_cast<uint8_t>(w >> 8),
-                 static_cast<uint8_t>(w >> 16), static_cast<uint8_t>(w >> 24)};
+        std::memcpy(&records[s], strips[s].data() + r, 4 * n);
       }
-      std::memcpy(to + k * plane, bytes.data(), 4);
+    }
+    // Column j's plane bytes: the left strip's nibbles above the right's.
+    std::array<Lanes, 4> c{};
+    for (size_t j = 0; j < 4; ++j) c[j] = records[2 * j] << 4 | records[2 * j + 1];
+    // Interleaved by bytes, then by pairs of bytes: row i's plane k, columns 0 to 3, in bytes
+    // 4k to 4k + 3 of rows[i].
+    const Lanes low01 =
+        __builtin_shufflevector(c[0], c[1], 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+    const Lanes low23 =
+        __builtin_shufflevector(c[2], c[3], 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+    const Lanes high01 = __builtin_shufflevector(c[0], c[1], 8, 24, 9, 25, 10, 26, 11, 27, 12, 28,
+                                                 13, 29, 14, 30, 15, 31);
+    const Lanes high23 = __builtin_shufflevector(c[2], c[3], 8, 24, 9, 25, 10, 26, 11, 27, 12, 28,
+                                                 13, 29, 14, 30, 15, 31);
+    const std::array<Lanes, 4> rows{
+        __builtin_shufflevector(low01, low23, 0, 1, 16, 17, 2, 3, 18, 19, 4, 5, 20, 21, 6, 7, 22,
+                                23),
+        __builtin_shufflevector(low01, low23, 8, 9, 24, 25, 10, 11, 26, 27, 12, 13, 28, 29, 14, 15,
+                                30, 31),
+        __builtin_shufflevector(high01, high23, 0, 1, 16, 17, 2, 3, 18, 19, 4, 5, 20, 21, 6, 7, 22,
+                                23),
+        __builtin_shufflevector(high01, high23, 8, 9, 24, 25, 10, 11, 26, 27, 12, 13, 28, 29, 14,
+                                15, 30, 31)};
+    for (size_t i = 0; i < n; ++i) {
+      std::array<uint8_t, 16> bytes{};
+      std::memcpy(bytes.data(), &rows[i], sizeof(Lanes));
+      uint8_t* row = to + (r + i) * out.columns;
+      for (size_t k = 0; k < 4; ++k) std::memcpy(row + k * plane, bytes.data() + 4 * k, 4);
     }
   }
 }
