@@ -223,11 +223,17 @@ std::span<const RowRecord> StripDecoder::next_strip() {
         context = colour;
       };
       if (known == strip_pixels && (codes & 0xFFFF) == 0) {
-        // Four times entry 0, the commonest group of flat pictures: no table changes.
-        for (unsigned j = 0; j < strip_pixels; ++j) {
-          const uint8_t colour = tables_.at(context, 0);
-          planes = planes << 1 | colour_planes[colour];
-          context = colour;
+        // Four times entry 0, the commonest group of flat pictures: no table changes. Where
+        // the colour before is at the front of its own table, that is four pixels of it, and
+        // the next group need not wait for the table to know its context.
+        if (tables_.at(context, 0) == context) {
+          planes = colour_planes[context] * 0xF;
+        } else {
+          for (unsigned j = 0; j < strip_pixels; ++j) {
+            const uint8_t colour = tables_.at(context, 0);
+            planes = planes << 1 | colour_planes[colour];
+            context = colour;
+          }
         }
       } else if (known == strip_pixels) {
         for (unsigned j = 0; j < strip_pixels; ++j) pixel(codes >> (4 * j) & 0xF);
