@@ -176,6 +176,12 @@ void write_rows(const Target& t, PlaneBytes& in) {
   platform::Memory& memory = t.e.memory();
   for (size_t k = 0; k < 4; ++k) {
     if (t.screen) set_map_mask(t.e.pc, static_cast<uint8_t>(1 << k));
+    if (in.columns == page_columns) {
+      // Rows as wide as the page follow each other in memory as they do here: one block.
+      memory.write_block(t.planes[k], t.offset,
+                         std::span<const uint8_t>(in.row(k, 0), in.rows * in.columns));
+      continue;
+    }
     for (size_t r = 0; r < in.rows; ++r) {
       // The picture lies within the page's 32,000 bytes: no row wraps the plane's segment.
       const auto at = static_cast<uint16_t>(t.offset + page_columns * r);
