@@ -45,6 +45,53 @@ constexpr std::array<uint32_t, 1u << group_bits> group_codes = [] {
   return out;
 }();
 
+// A copy's codes as the 12 bits after its 1 bit begin them, where they end within them: the
+// bits they take (bits 0 to 3, 0 where they go on past the 12), the distance (bits 4 to 6),
+// the row offset + 16 (bits 7 to 11) and the length - 2 (bits 12 to 15). Most copies are
+// short and near, and the look replaces a branch for every code.
+constexpr int copy_bits = 12;
+constexpr std::array<uint16_t, 1u << copy_bits> copy_codes = [] {
+  std::array<uint16_t, 1u << copy_bits> out{};
+  for (unsigned v = 0; v < out.size(); ++v) {
+    unsigned at = 0;
+    // The next n bits, or nothing once they pass the 12.
+    bool inside = true;
+    const auto take = [&](unsigned n) {
+      if (at + n > copy_bits) {
+        inside = false;
+        return 0u;
+      }
+      const unsigned f = v >> (copy_bits - at - n) & ((1u << n) - 1);
+      at += n;
+      return f;
+    };
+    unsigned distance = 1;
+    if (take(1) != 0) {
+      distance = take(1) == 0 ? 0 : 2;
+      if (distance == 2) {
+        while (inside && take(1) != 0) ++distance;
+      }
+    }
+    const unsigned offset = distance >= 1
+                                ? take(4) + 8
+                                : std::array<unsigned, 8>{0, 8, 10, 11, 12, 13, 14, 15}[take(3)];
+    unsigned length = 0;
+    if (take(1) == 0) {
+      length = 2 + take(1);
+    } else if (take(1) == 0) {
+      length = 4 + take(2);
+    } else if (take(1) == 0) {
+      length = 8 + take(3);
+    } else {
+      inside = false;
+    }
+    if (inside && distance <= max_distance) {
+      out[v] = static_cast<uint16_t>(at | distance << 4 | offset << 7 | (length - 2) << 12);
+    }
+  }
+  return out;
+}();
+
 }  // namespace
 
 Header read_header(std::span<const uint8_t> file) {
@@ -176,11 +223,17 @@ std::span<const RowRecord> StripDecoder::next_strip() {
         context = colour;
       };
       if (known == strip_pixels && (codes & 0xFFFF) == 0) {
-        // Four times entry 0, the commonest group of flat pictures: no table changes.
-        for (unsigned j = 0; j < strip_pixels; ++j) {
-          const uint8_t colour = tables_.at(context, 0);
-          planes = planes << 1 | colour_planes[colour];
-          context = colour;
+        // Four times entry 0, the commonest group of flat pictures: no table changes. Where
+        // the colour before is at the front of its own table, that is four pixels of it, and
+        // the next group need not wait for the table to know its context.
+        if (tables_.at(context, 0) == context) {
+          planes = colour_planes[context] * 0xF;
+        } else {
+          for (unsigned j = 0; j < strip_pixels; ++j) {
+            const uint8_t colour = tables_.at(context, 0);
+            planes = planes << 1 | colour_planes[colour];
+            context = colour;
+          }
         }
       } else if (known == strip_pixels) {
         for (unsigned j = 0; j < strip_pixels; ++j) pixel(codes >> (4 * j) & 0xF);
@@ -198,16 +251,23 @@ std::span<const RowRecord> StripDecoder::next_strip() {
                   static_cast<uint8_t>(planes >> 16), static_cast<uint8_t>(planes >> 24)};
       }
     } else {
-      reader_.skip(1);
-      row = copy(current, row);
+      const unsigned e = copy_codes[next & ((1u << copy_bits) - 1)];
+      CopyCodes codes;
+      if ((e & 0xF) != 0) {
+        reader_.skip(1 + static_cast<int>(e & 0xF));
+        codes = {e >> 4 & 7, static_cast<int>(e >> 7 & 31) - 16, (e >> 12) + 2};
+      } else {
+        reader_.skip(1);
+        codes = read_copy(reader_);
+      }
+      row = copy(current, row, codes);
     }
   }
   ++strip_;
   return {current.data(), rows_};
 }
 
-int StripDecoder::copy(Strip& current, int row) {
-  const CopyCodes codes = read_copy(reader_);
+int StripDecoder::copy(Strip& current, int row, const CopyCodes& codes) {
   const unsigned d = codes.distance;
   const int offset = codes.offset;
   const int n = static_cast<int>(std::min<unsigned>(codes.length, rows_ - row));

@@ -201,8 +201,8 @@ class StripDecoder {
 
  private:
   Strip& buffer(int strip) { return ring_[static_cast<size_t>((3 - strip) & 7)]; }
-  // Reads one copy and carries it out from `row`; returns the row after it.
-  int copy(Strip& current, int row);
+  // Carries out one copy from `row`; returns the row after it.
+  int copy(Strip& current, int row, const CopyCodes& codes);
 
   BitReader reader_;
   MtfTables tables_;

@@ -268,6 +268,61 @@ TEST(LoadImage, RefusesPicturesOfMoreThan400Rows) {
   EXPECT_EQ(nonzero_bytes(full.planes), 400u * 4);
 }
 
+// Pictures of every width in byte columns that the strips fill four columns and four rows at a
+// time and what is left over, placed anywhere and cut at the page's edges, on the screen page
+// and an off-screen one: each plane byte in the picture's rectangle is its eight pixels' bits,
+// every other byte of the page stays 0.
+TEST(DecodePackedImage, EveryWidthAndHeightLandsWhereThePixelsSay) {
+  struct Case {
+    int column, row, columns, rows;
+  };
+  const Case cases[] = {{0, 0, 1, 1},    {3, 7, 3, 5},    {0, 0, 4, 4},   {5, 2, 5, 3},
+                        {70, 390, 8, 9}, {1, 1, 9, 2},    {66, 0, 13, 7}, {74, 396, 6, 4},
+                        {77, 3, 8, 5},   {0, 395, 12, 9}, {0, 0, 80, 6},  {40, 100, 7, 13}};
+  uint32_t seed = 7;
+  for (const Case& c : cases) {
+    tools::image::IndexedImage picture{8 * c.columns, c.rows, {}};
+    for (int i = 0; i < 8 * c.columns * c.rows; ++i) {
+      seed = seed * 1103515245 + 12345;
+      picture.pixels.push_back(static_cast<uint8_t>(seed >> 16 & 15));
+    }
+    const Bytes file = tools::image::encode_picture(picture, static_cast<uint16_t>(8 * c.column),
+                                                    static_cast<uint16_t>(c.row), {});
+    for (const int page : {0, 1}) {
+      std::ostringstream out;
+      app::Session session(quiet_options(out));
+      engine::Engine& e = session.engine();
+      engine::fill_page_table(e);
+      platform::Regs mode;
+      mode.ax = 0x0012;
+      session.pc().int86(0x10, mode);
+      std::array<uint16_t, 4> planes{};
+      for (int k = 0; k < 4; ++k) planes[k] = engine::plane_segment(e, page, k);
+      engine::decode_packed_image(e, file, planes);
+      const auto on_page = [&](int k, int at) -> uint8_t {
+        if (page == 0) return session.pc().vga.plane(k)[40 * 80 + at];
+        return e.memory().read8((uint32_t{planes[k]} << 4) + static_cast<uint32_t>(at));
+      };
+      size_t wrong = 0;
+      for (int k = 0; k < 4; ++k) {
+        for (int row = 0; row < 400; ++row) {
+          for (int column = 0; column < 80; ++column) {
+            const int x = column - c.column;
+            const int y = row - c.row;
+            unsigned want = 0;
+            if (x >= 0 && x < c.columns && y >= 0 && y < c.rows) {
+              for (int j = 0; j < 8; ++j) want = want << 1 | (picture.at(8 * x + j, y) >> k & 1u);
+            }
+            wrong += on_page(k, 80 * row + column) != want;
+          }
+        }
+      }
+      EXPECT_EQ(wrong, 0u) << c.column << " " << c.row << " " << c.columns << " x " << c.rows
+                           << ", page " << page;
+    }
+  }
+}
+
 // The decoder called directly on a started machine's screen page, after other drawing left the
 // graphics controller in another state.
 TEST(DecodePackedImage, ProgramsTheScreenPageItself) {

@@ -346,5 +346,56 @@ TEST(PackedImage, TheRingServesEveryDistanceUpToSeven) {
   EXPECT_EQ(strips[15], rows_of(zero, 3));
 }
 
+// Every copy code, of every distance the ring holds and one past it, every row offset and
+// lengths of every code length, read in one look at the bits or code by code: the rows it
+// gives are those its codes name, and the stream goes on right after it.
+TEST(PackedImage, EveryCopyCodeTakesTheRowsItNames) {
+  constexpr int rows = 40;
+  constexpr int at = 12;  // the copy's row in strip 9
+  uint32_t seed = 1;
+  // Groups of entries 0 to 3, different in every row of every strip.
+  const auto groups = [&seed](int n) {
+    std::string out;
+    for (int r = 0; r < n; ++r) {
+      std::array<int, 4> i{};
+      for (int& v : i) v = static_cast<int>((seed = seed * 1103515245 + 12345) >> 16 & 3);
+      out += group(i[0], i[1], i[2], i[3]);
+    }
+    return out;
+  };
+  std::vector<int> offsets;
+  for (int o = -8; o <= 7; ++o) offsets.push_back(o);
+  const std::vector<int> near_offsets = {-16, -8, -6, -5, -4, -3, -2, -1};
+  std::vector<unsigned> lengths;
+  for (unsigned n = 2; n <= 17; ++n) lengths.push_back(n);
+  for (const unsigned n : {27u, 28u, 78u, 79u, 1102u}) lengths.push_back(n);
+  for (unsigned d = 0; d <= 8; ++d) {
+    for (const int offset : d == 0 ? near_offsets : offsets) {
+      for (const unsigned length : lengths) {
+        std::string stream = groups(9 * rows + at) + copy(d, offset, length);
+        stream += groups(std::max(0, rows - at - static_cast<int>(length)));
+        const Bytes file = image_file(0, 0, 39, rows - 1, stream);
+        StripDecoder decoder(file, rows);
+        std::vector<std::vector<Pixels>> strips;
+        for (int s = 0; s < 10; ++s) {
+          strips.emplace_back();
+          for (const RowRecord& r : decoder.next_strip()) strips.back().push_back(pixels(r));
+        }
+        const std::vector<Pixels>& got = strips.back();
+        const int n = std::min(static_cast<int>(length), rows - at);
+        for (int k = 0; k < n; ++k) {
+          const int from = at + offset + k;
+          const std::vector<Pixels>& source = d == 0 ? got : strips.at(9 - d);
+          const Pixels want = d <= 7 && from >= 0 && from < rows ? source.at(from) : zero;
+          ASSERT_EQ(got.at(at + k), want) << d << " " << offset << " " << length << " row " << k;
+        }
+        // The groups after the copy fill the strip to its end: it went on right after it.
+        ASSERT_EQ(decoder.reader().bits_read(header_size), bit_count(stream))
+            << d << " " << offset << " " << length;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velmo::format::packed_image

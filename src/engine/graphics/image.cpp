@@ -118,10 +118,70 @@ void keep_column(PlaneBytes& out, int column, std::span<const pi::RowRecord> lef
   }
 }
 
+// Sixteen bytes as one value, in memory order (the compilers' vector extension: SIMD registers
+// where the target has them, plain bytes elsewhere).
+using Lanes = uint8_t __attribute__((vector_size(16)));
+
+// Four columns from the eight strips that the decoder's ring holds at once, four rows at a
+// time: each plane's four bytes of a row in one store, where one column at a time stores a byte
+// into each of the 1,600 cache lines of the planes' rows, and the lines leave the first-level
+// cache before the next column comes back to them.
+void keep_four_columns(PlaneBytes& out, int column,
+                       const std::array<std::span<const pi::RowRecord>, 8>& strips) {
+  uint8_t* to = out.row(0, 0) + column;
+  const size_t plane = out.rows * out.columns;
+  for (size_t r = 0; r < out.rows; r += 4) {
+    const size_t n = std::min<size_t>(4, out.rows - r);
+    // Strip s's records of rows r to r + 3: row i's plane k in byte 4i + k.
+    std::array<Lanes, 8> records{};
+    for (size_t s = 0; s < 8; ++s) {
+      if (n == 4) {
+        std::memcpy(&records[s], strips[s].data() + r, sizeof(Lanes));
+      } else {
+        std::memcpy(&records[s], strips[s].data() + r, 4 * n);
+      }
+    }
+    // Column j's plane bytes: the left strip's nibbles above the right's.
+    std::array<Lanes, 4> c{};
+    for (size_t j = 0; j < 4; ++j) c[j] = records[2 * j] << 4 | records[2 * j + 1];
+    // Interleaved by bytes, then by pairs of bytes: row i's plane k, columns 0 to 3, in bytes
+    // 4k to 4k + 3 of rows[i].
+    const Lanes low01 =
+        __builtin_shufflevector(c[0], c[1], 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+    const Lanes low23 =
+        __builtin_shufflevector(c[2], c[3], 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+    const Lanes high01 = __builtin_shufflevector(c[0], c[1], 8, 24, 9, 25, 10, 26, 11, 27, 12, 28,
+                                                 13, 29, 14, 30, 15, 31);
+    const Lanes high23 = __builtin_shufflevector(c[2], c[3], 8, 24, 9, 25, 10, 26, 11, 27, 12, 28,
+                                                 13, 29, 14, 30, 15, 31);
+    const std::array<Lanes, 4> rows{
+        __builtin_shufflevector(low01, low23, 0, 1, 16, 17, 2, 3, 18, 19, 4, 5, 20, 21, 6, 7, 22,
+                                23),
+        __builtin_shufflevector(low01, low23, 8, 9, 24, 25, 10, 11, 26, 27, 12, 13, 28, 29, 14, 15,
+                                30, 31),
+        __builtin_shufflevector(high01, high23, 0, 1, 16, 17, 2, 3, 18, 19, 4, 5, 20, 21, 6, 7, 22,
+                                23),
+        __builtin_shufflevector(high01, high23, 8, 9, 24, 25, 10, 11, 26, 27, 12, 13, 28, 29, 14,
+                                15, 30, 31)};
+    for (size_t i = 0; i < n; ++i) {
+      std::array<uint8_t, 16> bytes{};
+      std::memcpy(bytes.data(), &rows[i], sizeof(Lanes));
+      uint8_t* row = to + (r + i) * out.columns;
+      for (size_t k = 0; k < 4; ++k) std::memcpy(row + k * plane, bytes.data() + 4 * k, 4);
+    }
+  }
+}
+
 void write_rows(const Target& t, PlaneBytes& in) {
   platform::Memory& memory = t.e.memory();
   for (size_t k = 0; k < 4; ++k) {
     if (t.screen) set_map_mask(t.e.pc, static_cast<uint8_t>(1 << k));
+    if (in.columns == page_columns) {
+      // Rows as wide as the page follow each other in memory as they do here: one block.
+      memory.write_block(t.planes[k], t.offset,
+                         std::span<const uint8_t>(in.row(k, 0), in.rows * in.columns));
+      continue;
+    }
     for (size_t r = 0; r < in.rows; ++r) {
       // The picture lies within the page's 32,000 bytes: no row wraps the plane's segment.
       const auto at = static_cast<uint16_t>(t.offset + page_columns * r);
@@ -151,7 +211,13 @@ ImageRect decode_packed_image(Engine& e, std::span<const uint8_t> file,
     // Row by row the page's bytes are written in address order, which the column order of
     // the strips spreads over all 400 rows of four planes, far more than a cache holds.
     PlaneBytes bytes(columns, t.rows);
-    for (int c = 0; c < columns; ++c) {
+    int c = 0;
+    for (; c + 4 <= columns; c += 4) {
+      std::array<std::span<const pi::RowRecord>, 8> strips;
+      for (auto& s : strips) s = decoder.next_strip();
+      keep_four_columns(bytes, c, strips);
+    }
+    for (; c < columns; ++c) {
       const auto left = decoder.next_strip();
       const auto right = decoder.next_strip();
       keep_column(bytes, c, left, right);
