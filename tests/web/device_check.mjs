@@ -80,6 +80,9 @@ try {
   check(/width=device-width/.test(layout.viewport), 'a viewport tag for the device width');
   check(layout.heading.length > 0 && /how to play/i.test(layout.help) &&
         /tap/i.test(layout.help) && /Esc/.test(layout.help), 'a heading and how to play');
+  const unnamed = ['Tab', 'S', 'A', 'L', 'Page Up', 'wheel', 'right click', 'F1', 'F5', 'F9',
+    'Backspace'].filter((k) => !new RegExp(`\\b${k}\\b`).test(layout.help));
+  check(unnamed.length === 0, `how to play names every key of the player's (${unnamed})`);
   const [left, , width, height] = layout.rect;
   check(left >= 0 && left + width <= phone.width && width >= phone.width - 20,
         'the canvas fills the width of the phone');
