@@ -143,6 +143,7 @@ struct WebHost::Impl {
   bool rushing() const { return clock.fast() || controls.skipping(); }
   void key(int type, const EmscriptenKeyboardEvent& e);
   void mouse(int type, const EmscriptenMouseEvent& e);
+  void button(MouseButton b, bool down);
   void touch(int type, const EmscriptenTouchEvent& e);
   void pointer(const std::vector<PointerAction>& actions);
   void take_long_press();
@@ -168,7 +169,7 @@ struct WebHost::Impl {
   player::FramePacer frames;
   std::set<std::string> held;   // keys down that reached the game: only their release is sent
   std::set<std::string> taken;  // keys down the player's features took: their release too
-  std::set<int> taken_buttons;
+  std::set<MouseButton> taken_buttons;  // pressed on an overlay: their release too
   bool quit_requested = false;
   uint64_t unpaced_waits = 0;
   player::DrawingPacer drawing{options.reveal_ms};
@@ -279,15 +280,20 @@ void WebHost::Impl::mouse(int type, const EmscriptenMouseEvent& e) {
       to_screen(static_cast<double>(e.targetX), static_cast<double>(e.targetY), css_w, css_h);
   clock.arrived(MouseMove{p.x, p.y});
   if (type == EMSCRIPTEN_EVENT_MOUSEMOVE || (e.button != 0 && e.button != 2)) return;
-  const bool down = type == EMSCRIPTEN_EVENT_MOUSEDOWN;
-  // Clicks on an overlay are the player's; a right click closes it.
+  button(e.button == 0 ? MouseButton::left : MouseButton::right,
+         type == EMSCRIPTEN_EVENT_MOUSEDOWN);
+}
+
+// Clicks on an overlay are the player's, the mouse's and the fingers' alike; a right click
+// closes it.
+void WebHost::Impl::button(MouseButton b, bool down) {
   if (down && controls.overlay() != player::Overlay::none) {
-    if (e.button == 2) controls.right_click();
-    taken_buttons.insert(e.button);
+    if (b == MouseButton::right) controls.right_click();
+    taken_buttons.insert(b);
     return;
   }
-  if (!down && taken_buttons.erase(e.button) != 0) return;
-  clock.arrived(ButtonChange{e.button == 0 ? MouseButton::left : MouseButton::right, down});
+  if (!down && taken_buttons.erase(b) != 0) return;
+  clock.arrived(ButtonChange{b, down});
 }
 
 // The wheel opens, scrolls and closes the text log.
@@ -334,8 +340,8 @@ void WebHost::Impl::pointer(const std::vector<PointerAction>& actions) {
     if (a.kind == PointerAction::Kind::move) continue;
     const MouseButton b =
         a.kind == PointerAction::Kind::left_click ? MouseButton::left : MouseButton::right;
-    clock.arrived(ButtonChange{b, true});
-    clock.arrived(ButtonChange{b, false});
+    button(b, true);
+    button(b, false);
   }
 }
 
