@@ -1,12 +1,17 @@
 // A game controller as keys: which key each control gives, the stick's dead zone, keys held by
-// two controls at once, the repeat of a held key and a controller that goes away.
+// two controls at once, the repeat of a held key and a controller that goes away; and its keys
+// through the player's own features as the window hands them over (the shoulders page the
+// text log, an open log takes every button).
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
 #include <vector>
 
+#include "host/game_clock.h"
 #include "host/player/gamepad_map.h"
+#include "host/player/overlay.h"
+#include "host/player/player_controls.h"
 #include "host/player/scancodes.h"
 
 namespace velmo::host::player {
@@ -124,6 +129,70 @@ TEST(GamepadMap, TheLastKeyHeldRepeatsAsTheKeyboardDoes) {
   EXPECT_EQ(keys.repeats(at(5'050)), (Changes{{up, true}}));
   keys.button(pad, number(PadButton::dpad_up), false, at(5'060));
   EXPECT_EQ(keys.repeats(at(9'000)), Changes{});
+}
+
+// A controller's key changes through the player's features, as the window hands them over;
+// what the game gets is kept.
+struct PadThroughControls {
+  PadThroughControls() {
+    for (int line = 0; line < log_visible_rows * 3; ++line) {
+      controls.text_character({static_cast<uint16_t>('a'), false}, 0, 0);
+      controls.text_line_break(line % log_visible_rows == log_visible_rows - 1);
+    }
+  }
+  void send(const Changes& changes, bool repeats = false) {
+    for (const KeyChange& c : through_controls(changes, repeats, controls, taken)) {
+      game.push_back(c);
+    }
+  }
+  void button(PadButton b, bool pressed) {
+    send(keys.button(pad, number(b), pressed, PadKeys::Clock::time_point{}));
+  }
+  GameClock clock{ClockOptions{.look_turns = 0, .max_ticks = 10, .tick_hz = std::nullopt}};
+  PlayerControls controls{ControlsOptions{}, clock};
+  PadKeys keys;
+  TakenKeys taken;
+  Changes game;
+};
+
+TEST(GamepadMap, TheShouldersPageTheTextLogAndAnOpenLogTakesEveryButton) {
+  PadThroughControls p;
+  // The left shoulder opens the log at its end.
+  p.button(PadButton::left_shoulder, true);
+  p.button(PadButton::left_shoulder, false);
+  ASSERT_EQ(p.controls.overlay(), Overlay::log);
+  const int end = p.controls.view().top();
+  ASSERT_GT(end, 2);
+  // Held, the d-pad's repeats scroll; the shoulders go a page back and on again.
+  p.button(PadButton::dpad_up, true);
+  p.send(p.keys.repeats(PadKeys::Clock::time_point{} + milliseconds(500)), true);
+  EXPECT_EQ(p.controls.view().top(), end - 2);
+  p.button(PadButton::dpad_up, false);
+  p.button(PadButton::left_shoulder, true);
+  p.button(PadButton::left_shoulder, false);
+  EXPECT_LT(p.controls.view().top(), end - 2);
+  p.button(PadButton::right_shoulder, true);
+  p.button(PadButton::right_shoulder, false);
+  EXPECT_GT(p.controls.view().top(), end - 2);
+  // A is the log's too.
+  p.button(PadButton::a, true);
+  p.button(PadButton::a, false);
+  EXPECT_EQ(p.controls.overlay(), Overlay::log);
+  // B closes it, and the game saw none of it.
+  p.button(PadButton::b, true);
+  p.button(PadButton::b, false);
+  EXPECT_EQ(p.controls.overlay(), Overlay::none);
+  EXPECT_EQ(p.game, Changes{});
+  // With nothing open, A and the d-pad are the game's again, press and release.
+  p.button(PadButton::a, true);
+  p.button(PadButton::a, false);
+  EXPECT_EQ(p.game, (Changes{{enter, true}, {enter, false}}));
+  // While skip runs, a button stops it and is not the game's.
+  ASSERT_TRUE(p.controls.key_down(PlayerKey::skip));
+  p.button(PadButton::dpad_down, true);
+  p.button(PadButton::dpad_down, false);
+  EXPECT_FALSE(p.controls.skipping());
+  EXPECT_EQ(p.game.size(), 2u);
 }
 
 }  // namespace

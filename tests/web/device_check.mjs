@@ -4,7 +4,8 @@
 // sideways scroll, the heading and the controls, "Open a game folder", the row of keys, no
 // focus ring; touches as the mouse (a drag moves the pointer and chooses nothing, a tap
 // chooses, a two-finger tap and a long press are the right button), a key of the row as the
-// key; the saves exported as a tar file and imported again. Screenshots go to SHOTS_DIR.
+// key; the text log opened by the row's Log key, a tap on it kept from the game, a two-finger
+// tap closing it; the saves exported as a tar file and imported again. Screenshots go to SHOTS_DIR.
 //   node tests/web/device_check.mjs PAGE_DIR [SHOTS_DIR]
 import fs from 'node:fs';
 import os from 'node:os';
@@ -80,6 +81,9 @@ try {
   check(/width=device-width/.test(layout.viewport), 'a viewport tag for the device width');
   check(layout.heading.length > 0 && /how to play/i.test(layout.help) &&
         /tap/i.test(layout.help) && /Esc/.test(layout.help), 'a heading and how to play');
+  const unnamed = ['Tab', 'S', 'A', 'L', 'Page Up', 'wheel', 'right click', 'F1', 'F5', 'F9',
+    'Backspace'].filter((k) => !new RegExp(`\\b${k}\\b`).test(layout.help));
+  check(unnamed.length === 0, `how to play names every key of the player's (${unnamed})`);
   const [left, , width, height] = layout.rect;
   check(left >= 0 && left + width <= phone.width && width >= phone.width - 20,
         'the canvas fills the width of the phone');
@@ -165,6 +169,34 @@ try {
   await touch('touchEnd', []);
   await sleep(gap);
   check(await page.eval(picture) !== opening, 'Enter of the row of keys goes on');
+
+  // The text log on the phone: the row's Log key opens it; a tap there is the log's, not the
+  // game's (whose key wait it would end), and a two-finger tap closes it without opening the
+  // game's menu: the text window shows what it showed before (Tama's tail moves above it).
+  await settle();
+  const textWindow = "Array.from(Module.velmoContext.getImageData(0, 340, 640, 140).data).join()";
+  const page2 = await page.eval(textWindow);
+  const rowKey = (code) => page.eval(`(() => {
+    const r = document.querySelector('#keys button[data-code=${code}]').getBoundingClientRect();
+    return [r.left + r.width / 2, r.top + r.height / 2];
+  })()`);
+  const [lx, ly] = await rowKey('KeyL');
+  await touch('touchStart', [{ x: lx, y: ly, id: 7 }]);
+  await sleep(100);
+  await touch('touchEnd', []);
+  await page.until('(Module.velmoPlayer || {}).overlay === 1', 5000);
+  await touch('touchStart', [{ x: x1, y: y1, id: 8 }]);
+  await sleep(60);
+  await touch('touchEnd', []);
+  await sleep(500);
+  check(await page.eval('Module.velmoPlayer.overlay') === 1, 'a tap on the open log leaves it open');
+  await touch('touchStart', [{ x: x1, y: y1, id: 9 }, { x: x1 + 40, y: y1, id: 10 }]);
+  await sleep(60);
+  await touch('touchEnd', []);
+  await page.until('Module.velmoPlayer.overlay === 0', 5000);
+  await sleep(gap);
+  check(await page.eval(textWindow) === page2,
+        'a two-finger tap closes the log; neither it nor the tap before it reached the game');
 
   // ---- Saves as files ----
   const saves = { 'SAVE1.DAT': [1, 2, 3, 250], 'SAVE2.DAT': Array.from({ length: 700 }, (_, i) => i % 256) };

@@ -38,6 +38,24 @@ constexpr std::array<int, 15> button_usages{
 // The stick's directions, as controls of their own past the buttons.
 constexpr int stick_control = 100;
 
+// What the player's features take a controller's key for.
+PlayerKey pad_player_key(int usage) {
+  switch (usage) {
+    case page_up_key:
+      return PlayerKey::page_up;
+    case page_down_key:
+      return PlayerKey::page_down;
+    case up_key:
+      return PlayerKey::up;
+    case down_key:
+      return PlayerKey::down;
+    case esc_key:
+      return PlayerKey::escape;
+    default:
+      return PlayerKey::other;
+  }
+}
+
 }  // namespace
 
 int pad_button_usage(int button) {
@@ -131,6 +149,17 @@ std::vector<KeyChange> PadKeys::repeats(Clock::time_point now) {
   // A host that looked late sends one press, not a burst to catch up.
   if (next_repeat_ <= now) next_repeat_ = now + repeat_interval;
   return out;
+}
+
+std::vector<KeyChange> through_controls(const std::vector<KeyChange>& changes, bool repeats,
+                                        PlayerControls& controls, TakenKeys& taken) {
+  std::vector<KeyChange> game;
+  for (const KeyChange& c : changes) {
+    const bool took = c.down ? taken.pressed(controls, c.usage, pad_player_key(c.usage), repeats)
+                             : taken.released(c.usage);
+    if (!took) game.push_back(c);
+  }
+  return game;
 }
 
 }  // namespace velmo::host::player

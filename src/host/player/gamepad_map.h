@@ -2,7 +2,8 @@
 // A game controller as keys: the d-pad and the left stick are the arrows, A is Enter, B and
 // Start are Esc (which opens the game's system menu), the shoulders are Page Up and Page Down.
 // The keys go out as USB usage codes, which host/player/scancodes.h turns into the bytes the
-// keyboard controller takes, so the game and a recording see only keys. Kept free of SDL's
+// keyboard controller takes, so the game and a recording see only keys; first they go to the
+// player's own features as the keyboard's do (the shoulders page the text log). Kept free of SDL's
 // headers: the controls are numbered as SDL's game controller API numbers them.
 
 #include <chrono>
@@ -11,6 +12,8 @@
 #include <optional>
 #include <utility>
 #include <vector>
+
+#include "host/player/player_controls.h"
 
 namespace velmo::host::player {
 
@@ -77,5 +80,11 @@ class PadKeys {
   int repeating_ = 0;           // the key whose press repeats; 0: none
   Clock::time_point next_repeat_{};
 };
+
+// A controller's key changes (`repeats`: PadKeys::repeats') through the player's own features
+// as the keyboard's go: the shoulders (Page Up and Down) open and page the text log, and while
+// an overlay is open or skip runs every key is theirs. Returns those the game is to get.
+std::vector<KeyChange> through_controls(const std::vector<KeyChange>& changes, bool repeats,
+                                        PlayerControls& controls, TakenKeys& taken);
 
 }  // namespace velmo::host::player

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -109,6 +110,28 @@ class PlayerControls final : public GameEvents {
   bool enter_held_ = false;  // skip or auto pressed Enter at the last tick: release it
   uint64_t last_text_tick_ = 0;
   uint64_t changes_ = 0;
+};
+
+// The held keys that the player's features took, by the code they came as, so that their
+// repeats and their releases go with them and never to the game.
+class TakenKeys {
+ public:
+  // `key` went down as `code`, or repeats (`repeat`): true when the player's features take it.
+  bool pressed(PlayerControls& controls, int code, PlayerKey key, bool repeat) {
+    if (repeat) {
+      if (taken_.count(code) == 0) return false;
+      controls.key_repeated(key);
+      return true;
+    }
+    if (!controls.key_down(key)) return false;
+    taken_.insert(code);
+    return true;
+  }
+  // `code` came up: true when its press was taken.
+  bool released(int code) { return taken_.erase(code) != 0; }
+
+ private:
+  std::set<int> taken_;
 };
 
 }  // namespace velmo::host::player

@@ -161,7 +161,7 @@ struct WindowHost::Impl {
   void follow_pace();
   void queue_mouse(int window_x, int window_y);
   void handle_pad(const SDL_Event& event);
-  void send_keys(const std::vector<player::KeyChange>& changes);
+  void send_keys(const std::vector<player::KeyChange>& changes, bool repeats = false);
   void sleep_until_tick(Machine& machine);
   HostRequest advance(Machine& machine, PollGate& gate);
   void toggle_fullscreen();
@@ -208,6 +208,7 @@ struct WindowHost::Impl {
   bool pads_started = false;
   std::map<SDL_JoystickID, SDL_GameController*> pads;  // the controllers plugged in
   player::PadKeys pad_keys;
+  player::TakenKeys pad_taken;  // the controllers' keys the player's features took
   player::FramePacer frames;
   // Snapshots: F5 writes one as the next tick begins (said once it is written), F9 ends the run
   // to start again from the newest, read into the machine.
@@ -484,8 +485,10 @@ void WindowHost::Impl::handle_pad(const SDL_Event& event) {
   }
 }
 
-void WindowHost::Impl::send_keys(const std::vector<player::KeyChange>& changes) {
-  for (const player::KeyChange& c : changes) {
+// As the keyboard's, the controller's keys go first to the player's own features.
+void WindowHost::Impl::send_keys(const std::vector<player::KeyChange>& changes, bool repeats) {
+  for (const player::KeyChange& c :
+       player::through_controls(changes, repeats, controls, pad_taken)) {
     std::vector<uint8_t> bytes = set1_bytes(c.usage, c.down);
     if (!bytes.empty()) clock.arrived(KeyBytes{std::move(bytes)});
   }
@@ -567,7 +570,7 @@ void WindowHost::Impl::sleep_until_tick(Machine& machine) {
     if (quit_requested || controls.skipping()) return;
     if (stale()) present(machine);
     const Clock::time_point now = Clock::now();
-    send_keys(pad_keys.repeats(now));
+    send_keys(pad_keys.repeats(now), true);
     const Clock::time_point moment = clock.next_moment();
     if (now >= moment) return;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(moment - now).count();

@@ -23,6 +23,7 @@
 #include "host/sdl/quick_saves.h"
 #include "host/text_console.h"
 #include "host/web/dom_input.h"
+#include "host/web/timer_sleep.h"
 #include "host/web/touch_gestures.h"
 #include "host/web/web_sound.h"
 
@@ -62,6 +63,13 @@ EM_JS(int, velmo_web_typing, (), {
 EM_JS(void, velmo_web_player, (int overlay, int skipping, int auto_advancing, int menu), {
   Module.velmoPlayer = {overlay : overlay, skipping : skipping, auto : auto_advancing, menu : menu};
 });
+// The ticks of the running game, read when asked (bench/page_text_rate.mjs): the host keeps
+// the count in its own memory, so a tick costs no call into the page.
+EM_JS(void, velmo_web_ticks_at, (const uint32_t* ticks), {
+  Module.velmoTicks = function() {
+    return HEAPU32[ticks >> 2];
+  };
+});
 // NOLINTEND
 
 namespace velmo::host::web {
@@ -74,8 +82,6 @@ using Clock = GameClock::RealClock;
 constexpr int key_wait_ms = 50;
 // Without the busy-loop floor, how many turns pass between two visits to the browser.
 constexpr uint64_t yield_turns = 1 << 20;
-// The shortest sleep a browser gives a page that sleeps again and again.
-constexpr auto browser_timer_floor = std::chrono::milliseconds(4);
 // Unpaced, how many ticks pass between two visits to the browser.
 constexpr uint64_t yield_ticks = 500;
 
@@ -137,6 +143,7 @@ struct WebHost::Impl {
   bool rushing() const { return clock.fast() || controls.skipping(); }
   void key(int type, const EmscriptenKeyboardEvent& e);
   void mouse(int type, const EmscriptenMouseEvent& e);
+  void button(MouseButton b, bool down);
   void touch(int type, const EmscriptenTouchEvent& e);
   void pointer(const std::vector<PointerAction>& actions);
   void take_long_press();
@@ -161,7 +168,7 @@ struct WebHost::Impl {
   player::FramePacer frames;
   std::set<std::string> held;   // keys down that reached the game: only their release is sent
   std::set<std::string> taken;  // keys down the player's features took: their release too
-  std::set<int> taken_buttons;
+  std::set<MouseButton> taken_buttons;  // pressed on an overlay: their release too
   bool quit_requested = false;
   uint64_t unpaced_waits = 0;
   player::DrawingPacer drawing{options.reveal_ms};
@@ -172,6 +179,7 @@ struct WebHost::Impl {
   sdl::QuickSaves quick_saves{options.snapshot_dir};
   // Backspace: a rewind point as each second begins, a step back per press or repeat.
   player::SnapshotKeys snaps;
+  uint32_t ticks_seen = 0;  // the clock's ticks, for the page (velmo_web_ticks_at)
 };
 
 namespace {
@@ -270,15 +278,20 @@ void WebHost::Impl::mouse(int type, const EmscriptenMouseEvent& e) {
       to_screen(static_cast<double>(e.targetX), static_cast<double>(e.targetY), css_w, css_h);
   clock.arrived(MouseMove{p.x, p.y});
   if (type == EMSCRIPTEN_EVENT_MOUSEMOVE || (e.button != 0 && e.button != 2)) return;
-  const bool down = type == EMSCRIPTEN_EVENT_MOUSEDOWN;
-  // Clicks on an overlay are the player's; a right click closes it.
+  button(e.button == 0 ? MouseButton::left : MouseButton::right,
+         type == EMSCRIPTEN_EVENT_MOUSEDOWN);
+}
+
+// Clicks on an overlay are the player's, the mouse's and the fingers' alike; a right click
+// closes it.
+void WebHost::Impl::button(MouseButton b, bool down) {
   if (down && controls.overlay() != player::Overlay::none) {
-    if (e.button == 2) controls.right_click();
-    taken_buttons.insert(e.button);
+    if (b == MouseButton::right) controls.right_click();
+    taken_buttons.insert(b);
     return;
   }
-  if (!down && taken_buttons.erase(e.button) != 0) return;
-  clock.arrived(ButtonChange{e.button == 0 ? MouseButton::left : MouseButton::right, down});
+  if (!down && taken_buttons.erase(b) != 0) return;
+  clock.arrived(ButtonChange{b, down});
 }
 
 // The wheel opens, scrolls and closes the text log.
@@ -325,8 +338,8 @@ void WebHost::Impl::pointer(const std::vector<PointerAction>& actions) {
     if (a.kind == PointerAction::Kind::move) continue;
     const MouseButton b =
         a.kind == PointerAction::Kind::left_click ? MouseButton::left : MouseButton::right;
-    clock.arrived(ButtonChange{b, true});
-    clock.arrived(ButtonChange{b, false});
+    button(b, true);
+    button(b, false);
   }
 }
 
@@ -342,13 +355,9 @@ void WebHost::Impl::sleep_until(Machine& machine, Clock::time_point moment, bool
     present(machine);
     take_long_press();
     if (follow_fast) moment = clock.next_moment();
-    const Clock::time_point now = Clock::now();
-    if (now >= moment) return;
-    // A browser's timer waits 4 ms at the least once nested: while fast (ticks 2 ms apart) a
-    // tick due sooner than that comes at once, and the pacer keeps the rate over time.
-    if (follow_fast && clock.fast() && moment - now < browser_timer_floor) return;
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(moment - now).count();
-    emscripten_sleep(static_cast<unsigned>(left));
+    const auto left = timer_sleep(Clock::now(), moment, follow_fast && clock.fast());
+    if (!left) return;
+    emscripten_sleep(static_cast<unsigned>(left->count()));
   }
 }
 
@@ -394,6 +403,7 @@ void WebHost::Impl::sleep_to_tick(Machine& machine) {
 // headless run.
 HostRequest WebHost::Impl::advance(Machine& machine, PollGate& gate) {
   const HostRequest r = clock.tick(machine, gate);
+  ticks_seen = static_cast<uint32_t>(clock.ticks());
   controls.ticked();
   clock.set_gate(gate);
   if (const auto written = snaps.ticked(clock, options.tick_hz.value_or(60), snapshots()))
@@ -444,6 +454,7 @@ WebHost::WebHost(WebOptions options) : impl_(std::make_unique<Impl>(std::move(op
   emscripten_set_touchend_callback(canvas, impl_.get(), EM_TRUE, on_touch);
   emscripten_set_touchcancel_callback(canvas, impl_.get(), EM_TRUE, on_touch);
   emscripten_set_wheel_callback(canvas, impl_.get(), EM_TRUE, on_wheel);
+  velmo_web_ticks_at(&impl_->ticks_seen);
   // The start is the first rewind point.
   if (impl_->snapshots()) impl_->clock.schedule({0, RewindPoint{}});
   impl_->clock.set_gate(gate);
