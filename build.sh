@@ -171,8 +171,9 @@ test_all() {
     scripts/fuzz.sh "${VELMO_FUZZ_SECONDS:-60}"
   fi
 
-  # The suite once more as WebAssembly under node: about three minutes with four jobs, and the
-  # one build that sees the C++ library of the browser (docs/web.md).
+  # The suite once more as WebAssembly under node, the one build that sees the C++ library of
+  # the browser (docs/web.md), then the page and its browser tests: five minutes on two cores
+  # (docs/performance.md, "CI on two cores").
   web
   echo "velmo: $total passed, 0 failed"
 }

@@ -37,20 +37,30 @@ try {
                    "document.getElementById('status').textContent.startsWith('Playing')", 30000);
   await page.until('Module.velmoFrames > 0', 30000);
   const picture = "Module.velmoContext.canvas.toDataURL()";
-  // Until the game's picture holds still for two seconds: the title's menu is up, or the
-  // game waits for a key.
+  // The text window's rows, below the sky, as a number that changes with any of their pixels.
+  const textWindow = `(() => {
+    const d = Module.velmoContext.getImageData(0, 345, 640, 120).data;
+    let h = 0;
+    for (let i = 0; i < d.length; ++i) h = (Math.imul(h, 31) + d[i]) | 0;
+    return h;
+  })()`;
+  // Until the text window holds still for two seconds: the title's menu is up, or the game
+  // waits for a key. (The sky's stars twinkle for ever: the whole picture holds still only
+  // when the looks happen to fall on the same phase of both.) Then the whole picture.
   const settle = async () => {
-    let last = await page.eval(picture);
+    let last = await page.eval(textWindow);
     let still = 0;
     for (let i = 0; i < 120 && still < 4; ++i) {
       await sleep(500);
-      const now = await page.eval(picture);
+      const now = await page.eval(textWindow);
       still = now === last ? still + 1 : 0;
       last = now;
     }
-    return last;
+    return page.eval(picture);
   };
   await settle();
+  // Whether `expression` comes true within the gap a person leaves between keys.
+  const comes = (expression) => page.until(expression, gap).then(() => true, () => false);
   const shot = async (name) => {
     const { data } = await page.call('Page.captureScreenshot', { format: 'png' });
     fs.writeFileSync(path.join(shots, name), Buffer.from(data, 'base64'));
@@ -130,8 +140,7 @@ try {
   await touch('touchStart', [{ x: x1, y: y1, id: 2 }]);
   await sleep(60);
   await touch('touchEnd', []);
-  await sleep(gap);
-  check(await page.eval(strip) > 0, 'a tap chooses the item under it: the opening shows');
+  check(await comes(`${strip} > 0`), 'a tap chooses the item under it: the opening shows');
   await shot('phone-opening.png');
 
   // The right button cancels, which opens the demo's system menu and closes it again.
@@ -157,6 +166,7 @@ try {
   // Closed, the menu's items leave the text window (at most the mark of the page's wait stays).
   check(await settle() !== menu && await page.eval(panel) < menuInk / 4,
         'a long press is the right button: the menu closes');
+  const waiting = await page.eval(textWindow);
   await shot('phone-menu-closed.png');
 
   // A key of the row, pressed by a finger, is the key: Enter goes on with the opening.
@@ -167,8 +177,7 @@ try {
   await touch('touchStart', [{ x: ex, y: ey, id: 6 }]);
   await sleep(100);
   await touch('touchEnd', []);
-  await sleep(gap);
-  check(await page.eval(picture) !== opening, 'Enter of the row of keys goes on');
+  check(await comes(`${textWindow} !== ${waiting}`), 'Enter of the row of keys goes on');
 
   // The text log on the phone: the row's Log key opens it; a tap there is the log's, not the
   // game's (whose key wait it would end), and a two-finger tap closes it without opening the
