@@ -153,6 +153,9 @@ test_all() {
   # bench/turn_instructions.sh sets: a change that makes every turn slower fails here.
   echo "Counting the instructions of an interpreter turn"
   bench/turn_instructions.sh build-ci/src/velmo
+  # The same for a headless tick while a script waits (bench/tick_instructions.sh's bound).
+  echo "Counting the instructions of a headless tick"
+  bench/tick_instructions.sh build-ci/src/velmo
 
   # scripts/fuzz.sh builds its targets in the same directory, with the same settings.
   configure_and_build build-asan -C cmake/sanitize.cmake

@@ -9,7 +9,7 @@
 # 120, the empty loop at most 100; each is reported as met or missed. ./build.sh test runs this
 # on its warnings build (g++, -O2) and holds each loop to a bound, so that no change makes the
 # turn slower without being seen: the count of the day the bound was set (101.6, 104.6 and 93
-# on that build, the same at -O3) and about 3 % on top, which covers a few instructions of
+# on that build, the same at -O3; 102.6, 105.6 and 94 since the turn keeps its place for snapshots) and about 3 % on top, which covers a few instructions of
 # another compiler's code layout; one more call or test in every turn costs more and fails. A
 # change that makes the turn cheaper lowers the bounds with it. Exit status 1 when a bound is
 # exceeded; a missed goal is reported only.
@@ -28,8 +28,13 @@ trap 'rm -rf "$work"' EXIT
 script() {
   { printf '\002\001'; head -c 256 /dev/zero; printf '\004\020\077\061\003\001'; printf "$2"; printf '\000\000'; } >"$work/$1"
 }
-script lets.scr '\014\101\101\061\040\003\014\102\102\101\040\003'  # LET A = A + 1; LET B = B + A
+# A font cache of its own, made before counting: a cache that another build rewrites meanwhile
+# would be made again inside one of the two counts.
+XDG_CACHE_HOME=$work/cache
+export XDG_CACHE_HOME
 script empty.scr ''
+(cd "$work" && "$velmo" run --headless --max-steps 1 empty.scr >/dev/null 2>&1) || true
+script lets.scr '\014\101\101\061\040\003\014\102\102\101\040\003'  # LET A = A + 1; LET B = B + A
 
 # count TURNS OPTION... : the instructions of a whole run that ends at its turn limit
 count() {
