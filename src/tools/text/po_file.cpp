@@ -33,17 +33,33 @@ namespace {
 // A name the header maps to a versioned symbol (po_file_read) is bound by that symbol's name.
 #define VELMO_PO_NAME(name) #name
 #define VELMO_PO_SYMBOL(name) VELMO_PO_NAME(name)
-#define VELMO_PO_FUNCTIONS(X)                                                              \
-  X(po_file_create)                                                                        \
-  X(po_file_free)                                                                          \
-  X(po_file_read) X(po_file_write) X(po_filepos_file) X(po_filepos_start_line)             \
-      X(po_message_add_filepos) X(po_message_create) X(po_message_extracted_comments)      \
-          X(po_message_filepos) X(po_message_insert) X(po_message_is_fuzzy)                \
-              X(po_message_is_obsolete) X(po_message_iterator) X(po_message_iterator_free) \
-                  X(po_message_msgctxt) X(po_message_msgid) X(po_message_msgstr)           \
-                      X(po_message_set_extracted_comments) X(po_message_set_fuzzy)         \
-                          X(po_message_set_msgctxt) X(po_message_set_msgid)                \
-                              X(po_message_set_msgstr) X(po_next_message)
+// clang-format off
+#define VELMO_PO_FUNCTIONS(X) \
+  X(po_file_create) \
+  X(po_file_free) \
+  X(po_file_read) \
+  X(po_file_write) \
+  X(po_filepos_file) \
+  X(po_filepos_start_line) \
+  X(po_message_add_filepos) \
+  X(po_message_create) \
+  X(po_message_extracted_comments) \
+  X(po_message_filepos) \
+  X(po_message_insert) \
+  X(po_message_is_fuzzy) \
+  X(po_message_is_obsolete) \
+  X(po_message_iterator) \
+  X(po_message_iterator_free) \
+  X(po_message_msgctxt) \
+  X(po_message_msgid) \
+  X(po_message_msgstr) \
+  X(po_message_set_extracted_comments) \
+  X(po_message_set_fuzzy) \
+  X(po_message_set_msgctxt) \
+  X(po_message_set_msgid) \
+  X(po_message_set_msgstr) \
+  X(po_next_message)
+// clang-format on
 
 struct Gettextpo {
 #define VELMO_PO_FIELD(name) \
