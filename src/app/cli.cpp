@@ -3,9 +3,12 @@
 // The only unit that includes CLI11: the options of every command are declared here and fill
 // the plain option structs of run_command.h and script_commands.h.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <iostream>
+#include <optional>
+#include <span>
 #include <string_view>
 #include <type_traits>
 
@@ -14,6 +17,7 @@
 #include "app/image_command.h"
 #include "app/music_command.h"
 #include "app/number_option.h"
+#include "app/option_words.h"
 #include "app/run_command.h"
 #include "app/save_command.h"
 #include "app/script_commands.h"
@@ -62,10 +66,10 @@ CLI::Option* add_number(CLI::App& cmd, const std::string& name, Target& target, 
 }
 
 // --scale N (a whole factor) or --scale fit (the picture fills the window).
-void add_scale(CLI::App& cmd, RunOptions& o) {
+void add_scale(CLI::App& cmd, const char* name, RunOptions& o) {
   const NumberRule rule{.min = 1, .max = 16};
   cmd.add_option_function<std::string>(
-         "--scale",
+         name,
          [&o, rule](const std::string& text) {
            o.scale_fit = text == "fit";
            o.scale.reset();
@@ -88,83 +92,207 @@ class RunFormatter : public CLI::Formatter {
   }
 };
 
-CLI::App* add_run_command(CLI::App& app, RunOptions& o) {
+// One option of `velmo run`: its name as typed, and how it is declared.
+struct RunOption {
+  const char* name;
+  void (*declare)(CLI::App& run, const char* name, RunOptions& o);
+};
+
+// In the order that help lists them.
+constexpr auto run_options = std::to_array<RunOption>({
+    {"--tail",
+     [](CLI::App& run, const char* name, RunOptions& o) {
+       run.add_option(name, o.tail,
+                      "The raw DOS command tail, taken verbatim (e.g. \" START  E\")");
+     }},
+    {"--game-dir",
+     [](CLI::App& run, const char* name, RunOptions& o) {
+       run.add_option(name, o.game_dir, "Game directory (default: the current directory)");
+     }},
+    {"--save-dir",
+     [](CLI::App& run, const char* name, RunOptions& o) {
+       run.add_option(name, o.save_dir,
+                      "Where flag0 to flag9 live (default: the game directory)");
+     }},
+    {"--font16",
+     [](CLI::App& run, const char* name, RunOptions& o) {
+       run.add_option(name, o.font16, "16-dot JIS X 0208 font (BDF or PCF)");
+     }},
+    {"--font8",
+     [](CLI::App& run, const char* name, RunOptions& o) {
+       run.add_option(name, o.font8, "8x16 JIS X 0201 font (BDF or PCF)");
+     }},
+    {"--glyphs",
+     [](CLI::App& run, const char* name, RunOptions& o) {
+       CLI::Option* glyphs = run.add_option(
+           name, o.glyphs,
+           "A glyph file (velmo font bake) that serves both fonts instead of --font16 "
+           "and --font8");
+       // The fonts are declared before, when they are declared at all.
+       for (const char* font : {"--font16", "--font8"}) {
+         if (CLI::Option* other = run.get_option_no_throw(font)) glyphs->excludes(other);
+       }
+     }},
+    {"--tick-hz",
+     [](CLI::App& run, const char* name, RunOptions& o) {
+       add_number(run, name, o.tick_hz, {.min = 1, .max = 1000},
+                  "Window: ticks per second of the timer, 1 to 1000 (default 60); headless time "
+                  "is virtual and takes no notice of it")
+           ->type_name("HZ");
+     }},
+    {"--no-mouse",
+     [](CLI::App& run, const char* name, RunOptions& o) {
+       run.add_flag(name, o.no_mouse, "Run without a mouse driver");
+     }},
+    {"--ems-pages",
+     [](CLI::App& run, const char* name, RunOptions& o) {
+       add_number(run, name, o.ems_pages, {.min = 0, .max = max_ems_pages},
+                  "Free expanded-memory pages, 0 to " + std::to_string(max_ems_pages) +
+                      " (default 16)");
+     }},
+    {"--archive-key",
+     [](CLI::App& run, const char* name, RunOptions& o) {
+       add_number(run, name, o.archive_key, {.min = 0, .max = 0xFF, .hex = true},
+                  "The archive directory key, a byte in hex (default 00)");
+     }},
+    {"--scale", [](CLI::App& run, const char* name, RunOptions& o) { add_scale(run, name, o); }},
+    {"--fullscreen",
+     [](CLI::App& run, const char* name, RunOptions& o) {
+       run.add_flag(name, o.fullscreen,
+                    "Window: start full screen (Alt+Enter or F11 toggles; Tab held: fast-forward; "
+                    "F12: screenshot; F5: snapshot; F9: load the newest; Ctrl+Q: quit; F1: the "
+                    "other keys)");
+     }},
+    {"--reveal-ms",
+     [](CLI::App& run, const char* name, RunOptions& o) {
+       add_number(run, name, o.reveal_ms, {.min = 0, .max = 60'000},
+                  "Window: how long a full-screen circle reveal takes, 0 to 60000 ms; 0 at once "
+                  "(default 1500)");
+     }},
+    {"--auto-ms-per-char",
+     [](CLI::App& run, const char* name, RunOptions& o) {
+       add_number(run, name, o.auto_ms_per_char, {.min = 0, .max = 10'000},
+                  "Window: auto-advance (A) waits 1000 ms and this much for each character of "
+                  "the text, 0 to 10000 (default 50)");
+     }},
+    {"--record",
+     [](CLI::App& run, const char* name, RunOptions& o) {
+       run.add_option(name, o.record,
+                      "Window: write the player's input as an events file that --headless "
+                      "--events replays");
+     }},
+    {"--headless",
+     [](CLI::App& run, const char* name, RunOptions& o) {
+       run.add_flag(name, o.headless, "No window, no audio, virtual time");
+     }},
+    {"--events",
+     [](CLI::App& run, const char* name, RunOptions& o) {
+       run.add_option(name, o.events, "Headless: scheduled input and dumps")
+           ->check(CLI::ExistingFile);
+     }},
+    {"--snapshot",
+     [](CLI::App& run, const char* name, RunOptions& o) {
+       run.add_option(name, o.snapshot,
+                      "Start from a snapshot file (F5 in the window, or an events file's "
+                      "snapshot)");
+     }},
+    {"--max-ticks",
+     [](CLI::App& run, const char* name, RunOptions& o) {
+       add_number(run, name, o.max_ticks, {}, "Headless: stop after N ticks (exit 3)");
+     }},
+    {"--max-steps",
+     [](CLI::App& run, const char* name, RunOptions& o) {
+       add_number(run, name, o.max_turns, {},
+                  "Headless: stop after N interpreter turns (exit 3)");
+     }},
+    {"--max-work",
+     [](CLI::App& run, const char* name, RunOptions& o) {
+       add_number(run, name, o.max_work, {},
+                  "Headless: stop after N units of drawing work (exit 3), as the fuzzer does");
+     }},
+    {"--turns-per-tick",
+     [](CLI::App& run, const char* name, RunOptions& o) {
+       add_number(run, name, o.turns_per_tick, {},
+                  "A tick after N interpreter turns without one, headless and in the window, so "
+                  "busy loops go on; 0 never "
+                  "(default " +
+                      std::to_string(host::default_turns_per_tick) + ")");
+     }},
+    {"--dump-state",
+     [](CLI::App& run, const char* name, RunOptions& o) {
+       run.add_option(name, o.dump_state,
+                      "At the end, write the 3,072-byte state block");
+     }},
+    {"--dump-segment",
+     [](CLI::App& run, const char* name, RunOptions& o) {
+       run.add_option(name, o.dump_segment,
+                      "At the end, write the 64 KiB engine data segment");
+     }},
+    {"--dump-planes",
+     [](CLI::App& run, const char* name, RunOptions& o) {
+       run.add_option(name, o.dump_planes,
+                      "At the end, write pages 0-3, planes 0-3 (512,000 bytes)");
+     }},
+    {"--dump-screen",
+     [](CLI::App& run, const char* name, RunOptions& o) {
+       run.add_option(name, o.dump_screen,
+                      "At the end, write the 640x480 screen as PNG");
+     }},
+    {"--music-log",
+     [](CLI::App& run, const char* name, RunOptions& o) {
+       run.add_option(name, o.music_log, "Write one line per music driver call");
+     }},
+    {"--audio-dump",
+     [](CLI::App& run, const char* name, RunOptions& o) {
+       run.add_option(name, o.audio_dump,
+                      "Headless: write the music as a WAV file, in step with the virtual clock "
+                      "(--tick-hz ticks a second)");
+     }},
+    {"--soundfont",
+     [](CLI::App& run, const char* name, RunOptions& o) {
+       run.add_option(name, o.soundfont,
+                      std::string("The General MIDI SoundFont the music plays with (default ") +
+                          host::sound::default_soundfont + ")");
+     }},
+    {"--volume",
+     [](CLI::App& run, const char* name, RunOptions& o) {
+       add_number(run, name, o.volume, {.min = 0, .max = 100},
+                  "The music's volume, 0 to 100 (default 100)");
+     }},
+    {"--mute",
+     [](CLI::App& run, const char* name, RunOptions& o) {
+       run.add_flag(name, o.mute, "Start with the music muted (M toggles it in the window)");
+     }},
+    {"--trace",
+     [](CLI::App& run, const char* name, RunOptions& o) {
+       run.add_option(name, o.trace,
+                      "Write each statement as it runs: script, offset, mnemonic, arguments");
+     }},
+    {"--text-log",
+     [](CLI::App& run, const char* name, RunOptions& o) {
+       run.add_option(name, o.text_log,
+                      "Write every text shown, UTF-8, with script, offset and position");
+     }},
+});
+
+constexpr auto run_option_names = [] {
+  std::array<std::string_view, run_options.size()> names;
+  for (size_t i = 0; i < names.size(); ++i) names[i] = run_options[i].name;
+  return names;
+}();
+
+// `velmo run` with the options that `wanted` picks by name.
+CLI::App* add_run_command(CLI::App& app, RunOptions& o,
+                          const std::function<bool(std::string_view)>& wanted) {
   CLI::App* run =
       app.add_subcommand("run", "Play a game (the bundled demo game when no SCRIPT is given).");
   run->add_option("SCRIPT", o.words,
                   "The script to start, then up to two option words of the command tail.\n"
                   "A SCRIPT with a '/' sets the game directory to its directory.")
       ->expected(0, 3);
-  run->add_option("--tail", o.tail,
-                  "The raw DOS command tail, taken verbatim (e.g. \" START  E\")");
-  run->add_option("--game-dir", o.game_dir, "Game directory (default: the current directory)");
-  run->add_option("--save-dir", o.save_dir,
-                  "Where flag0 to flag9 live (default: the game directory)");
-  CLI::Option* font16 =
-      run->add_option("--font16", o.font16, "16-dot JIS X 0208 font (BDF or PCF)");
-  CLI::Option* font8 = run->add_option("--font8", o.font8, "8x16 JIS X 0201 font (BDF or PCF)");
-  run->add_option("--glyphs", o.glyphs,
-                  "A glyph file (velmo font bake) that serves both fonts instead of --font16 "
-                  "and --font8")
-      ->excludes(font16)
-      ->excludes(font8);
-  add_number(*run, "--tick-hz", o.tick_hz, {.min = 1, .max = 1000},
-             "Window: ticks per second of the timer, 1 to 1000 (default 60); headless time is "
-             "virtual and takes no notice of it")
-      ->type_name("HZ");
-  run->add_flag("--no-mouse", o.no_mouse, "Run without a mouse driver");
-  add_number(*run, "--ems-pages", o.ems_pages, {.min = 0, .max = max_ems_pages},
-             "Free expanded-memory pages, 0 to " + std::to_string(max_ems_pages) + " (default 16)");
-  add_number(*run, "--archive-key", o.archive_key, {.min = 0, .max = 0xFF, .hex = true},
-             "The archive directory key, a byte in hex (default 00)");
-  add_scale(*run, o);
-  run->add_flag("--fullscreen", o.fullscreen,
-                "Window: start full screen (Alt+Enter or F11 toggles; Tab held: fast-forward; F12: "
-                "screenshot; F5: snapshot; F9: load the newest; Ctrl+Q: quit; F1: the other keys)");
-  add_number(*run, "--reveal-ms", o.reveal_ms, {.min = 0, .max = 60'000},
-             "Window: how long a full-screen circle reveal takes, 0 to 60000 ms; 0 at once "
-             "(default 1500)");
-  add_number(*run, "--auto-ms-per-char", o.auto_ms_per_char, {.min = 0, .max = 10'000},
-             "Window: auto-advance (A) waits 1000 ms and this much for each character of the "
-             "text, 0 to 10000 (default 50)");
-  run->add_option("--record", o.record,
-                  "Window: write the player's input as an events file that --headless --events "
-                  "replays");
-  run->add_flag("--headless", o.headless, "No window, no audio, virtual time");
-  run->add_option("--events", o.events, "Headless: scheduled input and dumps")
-      ->check(CLI::ExistingFile);
-  run->add_option("--snapshot", o.snapshot,
-                  "Start from a snapshot file (F5 in the window, or an events file's snapshot)");
-  add_number(*run, "--max-ticks", o.max_ticks, {}, "Headless: stop after N ticks (exit 3)");
-  add_number(*run, "--max-steps", o.max_turns, {},
-             "Headless: stop after N interpreter turns (exit 3)");
-  add_number(*run, "--max-work", o.max_work, {},
-             "Headless: stop after N units of drawing work (exit 3), as the fuzzer does");
-  add_number(*run, "--turns-per-tick", o.turns_per_tick, {},
-             "A tick after N interpreter turns without one, headless and in the window, so busy "
-             "loops go on; 0 never "
-             "(default " +
-                 std::to_string(host::default_turns_per_tick) + ")");
-  run->add_option("--dump-state", o.dump_state, "At the end, write the 3,072-byte state block");
-  run->add_option("--dump-segment", o.dump_segment,
-                  "At the end, write the 64 KiB engine data segment");
-  run->add_option("--dump-planes", o.dump_planes,
-                  "At the end, write pages 0-3, planes 0-3 (512,000 bytes)");
-  run->add_option("--dump-screen", o.dump_screen, "At the end, write the 640x480 screen as PNG");
-  run->add_option("--music-log", o.music_log, "Write one line per music driver call");
-  run->add_option("--audio-dump", o.audio_dump,
-                  "Headless: write the music as a WAV file, in step with the virtual clock "
-                  "(--tick-hz ticks a second)");
-  run->add_option("--soundfont", o.soundfont,
-                  std::string("The General MIDI SoundFont the music plays with (default ") +
-                      host::sound::default_soundfont + ")");
-  add_number(*run, "--volume", o.volume, {.min = 0, .max = 100},
-             "The music's volume, 0 to 100 (default 100)");
-  run->add_flag("--mute", o.mute, "Start with the music muted (M toggles it in the window)");
-  run->add_option("--trace", o.trace,
-                  "Write each statement as it runs: script, offset, mnemonic, arguments");
-  run->add_option("--text-log", o.text_log,
-                  "Write every text shown, UTF-8, with script, offset and position");
+  for (const RunOption& option : run_options) {
+    if (wanted(option.name)) option.declare(*run, option.name, o);
+  }
   run->formatter(std::make_shared<RunFormatter>());
   run->footer(
       "With no SCRIPT, velmo run plays the bundled demo game, Starlight.\n"
@@ -401,7 +529,18 @@ int main_entry(int argc, char** argv) {
     return named.empty() || named == command;
   };
   RunOptions run;
-  if (declared("run")) add_run_command(app, run);
+  if (declared("run")) {
+    // Of `run`'s options, those its words name, when every option word is one of them.
+    std::optional<std::vector<std::string_view>> named_run_options;
+    if (named == "run") {
+      named_run_options = named_options(
+          std::span<const char* const>(argv + 2, static_cast<size_t>(argc - 2)), run_option_names);
+    }
+    add_run_command(app, run, [&named_run_options](std::string_view name) {
+      return !named_run_options ||
+             std::ranges::find(*named_run_options, name) != named_run_options->end();
+    });
+  }
   AsmOptions asm_options;
   CLI::App* asm_cmd = declared("asm") ? add_asm_command(app, asm_options) : nullptr;
   DisasmOptions disasm_options;
