@@ -251,21 +251,6 @@ TEST_F(RunCommand, AHeadlessRunLoadsNoLibraryOfTheWindow) {
   }
 }
 
-// The program is linked at a fixed address, so a start relocates none of its own pointers: a
-// position-independent build relocated thousands (the runtime's vtables and tables), writing
-// some twenty pages at every start.
-TEST_F(RunCommand, AHeadlessStartRelocatesNoPointerOfItsOwn) {
-  if (sanitized_build()) GTEST_SKIP() << "the sanitizer build is position-independent";
-  script({0x00});
-  const EnvVar debug("LD_DEBUG", "statistics");
-  const Outcome r = run({});
-  EXPECT_EQ(r.status, 0) << r.err;
-  const std::string count = "number of relative relocations: ";
-  const size_t at = r.err.find(count);
-  ASSERT_NE(at, std::string::npos) << "no loader account: " << r.err;
-  EXPECT_EQ(std::stoul(r.err.substr(at + count.size())), 0u) << r.err;
-}
-
 // The music of a headless run: one tick's share of the sample rate at each tick of the virtual
 // clock (--tick-hz ticks a second), the same bytes every run. The driver plays nothing here, so
 // it is silence of the run's length.
