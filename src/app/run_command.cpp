@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iostream>
+#include <sstream>
 
 #include "app/demo_game.h"
 #include "app/file_io.h"
@@ -16,6 +17,7 @@
 #include "host/sdl/sdl_host.h"
 #include "host/sound/fluid_synthesizer.h"
 #include "host/sound/music_dump.h"
+#include "platform/dos_files.h"
 #include "platform/dos_path.h"
 
 namespace velmo::app {
@@ -160,6 +162,14 @@ std::unique_ptr<host::sound::MusicDump> open_music_dump(const RunOptions& o, std
   return std::make_unique<host::sound::MusicDump>(std::move(synth), o.tick_hz, s.gain());
 }
 
+// The game as its snapshots name it, read as the session's DOS will find it.
+SnapshotGame running_game(const Prepared& p, const std::optional<std::filesystem::path>& save_dir) {
+  // Its messages (a name that leads out) come again from the session's own.
+  std::ostringstream quiet;
+  platform::HostDirectory files(p.game_dir, save_dir.value_or(""), &quiet);
+  return game_of(files, p.tail);
+}
+
 // The window player's host, or nothing (and why, on `err`) when no window can be opened.
 std::unique_ptr<host::sdl::SdlHost> open_window(
     const RunOptions& o, const Prepared& p, const std::optional<std::filesystem::path>& save_dir,
@@ -178,13 +188,8 @@ std::unique_ptr<host::sdl::SdlHost> open_window(
   w.record = record;
   w.console = &out;
   w.diagnostics = &err;
-  w.snapshot_problem = [](const std::filesystem::path& file) {
-    try {
-      read_snapshot_file(file);
-      return std::string();
-    } catch (const SnapshotRefused& e) {
-      return std::string(e.what());
-    }
+  w.snapshot_problem = [game = running_game(p, save_dir)](const std::filesystem::path& file) {
+    return load_problem(file, game);
   };
   w.sound = sound_options(o);
   try {
@@ -284,6 +289,8 @@ int run_game(const RunOptions& o, std::ostream& out, std::ostream& err) {
     if (o.snapshot) {
       snapshot = std::make_shared<Snapshot>(read_snapshot_file(*o.snapshot));
       snapshot_inputs(*snapshot);  // refuses input that a snapshot cannot hold
+      const std::string problem = other_game(*snapshot, running_game(*p, save_dir));
+      if (!problem.empty()) throw SnapshotRefused(printable(o.snapshot->string()) + ": " + problem);
     }
     // A headless run goes on with the events from the snapshot's tick.
     if (snapshot && o.headless) events = events_after_snapshot(*snapshot, events);

@@ -173,6 +173,10 @@ engine::ExitStatus Session::run() {
 
 engine::ExitStatus Session::resume() {
   const Snapshot& from = *options_.start_snapshot;
+  if (const std::string problem = other_game(from, game()); !problem.empty()) {
+    engine_.message("the snapshot cannot be loaded: " + problem);
+    return engine::ExitStatus::usage;
+  }
   try {
     read_part_states(from.parts);
   } catch (const platform::StateDamaged& e) {
@@ -288,6 +292,7 @@ std::shared_ptr<const Snapshot> Session::rewind_before(uint64_t tick) {
   if (point == rewind_points_.rend()) return nullptr;
   auto s = std::make_shared<Snapshot>();
   s->velmo_version = options_.velmo_version;
+  s->game = game();
   s->tick = point->tick;
   s->turns = point->turns;
   s->inputs = history_.text().substr(0, point->inputs);
@@ -299,12 +304,18 @@ std::shared_ptr<const Snapshot> Session::rewind_before(uint64_t tick) {
 Snapshot Session::take_snapshot(uint64_t tick) {
   Snapshot s;
   s.velmo_version = options_.velmo_version;
+  s.game = game();
   s.tick = tick;
   s.turns = host_.gate.turns;
   s.picture = small_picture(pc_);
   s.inputs = history_.text();
   s.parts = part_states();
   return s;
+}
+
+const SnapshotGame& Session::game() {
+  if (!game_) game_ = game_of(pc_.dos.directory(), options_.command_tail);
+  return *game_;
 }
 
 bool Session::snapshot(const std::filesystem::path& file, uint64_t tick) {

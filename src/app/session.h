@@ -130,6 +130,8 @@ class Session final : public host::DumpWriter {
   bool rewind_point(uint64_t tick) override;
   // The snapshot of the machine as it stands, at `tick`.
   Snapshot take_snapshot(uint64_t tick);
+  // The game this session runs, as its snapshots name it (read once, when first asked).
+  const SnapshotGame& game();
 
  private:
   struct Parts;
@@ -167,6 +169,7 @@ class Session final : public host::DumpWriter {
     std::vector<platform::NamedState> packed;
   };
   std::deque<RewindPointKept> rewind_points_;
+  std::optional<SnapshotGame> game_;
 };
 
 }  // namespace velmo::app

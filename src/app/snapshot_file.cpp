@@ -13,7 +13,14 @@ namespace {
 
 constexpr std::string_view signature = "VELMOSNP";
 
-// The CRC-32 of zip and PNG, so that a damaged file is told from a run that went elsewhere.
+constexpr std::size_t picture_bytes =
+    std::size_t{SnapshotPicture::width} * SnapshotPicture::height * 3;
+// The signature, the version and the checksum.
+constexpr std::size_t head_bytes = signature.size() + 2 + 4;
+
+}  // namespace
+
+// So that a damaged file is told from a run that went elsewhere.
 uint32_t crc32(std::span<const uint8_t> bytes) {
   static const std::array<uint32_t, 256> table = [] {
     std::array<uint32_t, 256> t{};
@@ -29,17 +36,13 @@ uint32_t crc32(std::span<const uint8_t> bytes) {
   return c ^ 0xFFFFFFFFu;
 }
 
-constexpr std::size_t picture_bytes =
-    std::size_t{SnapshotPicture::width} * SnapshotPicture::height * 3;
-// The signature, the version and the checksum.
-constexpr std::size_t head_bytes = signature.size() + 2 + 4;
-
-}  // namespace
-
 std::vector<uint8_t> encode_snapshot(const Snapshot& s) {
   if (s.picture.rgb.size() != picture_bytes) throw std::logic_error("a snapshot's picture size");
   platform::StateWriter body;
   body.put_text(s.velmo_version);
+  body.put_text(s.game.script);
+  body.put(s.game.script_size);
+  body.put(s.game.script_crc);
   body.put(s.tick);
   body.put(s.turns);
   body.put(static_cast<uint16_t>(SnapshotPicture::width));
@@ -77,6 +80,9 @@ Snapshot decode_snapshot(std::span<const uint8_t> bytes) {
   try {
     platform::StateReader in(rest);
     s.velmo_version = in.get_text();
+    s.game.script = in.get_text();
+    s.game.script_size = in.get<uint64_t>();
+    s.game.script_crc = in.get<uint32_t>();
     s.tick = in.get<uint64_t>();
     s.turns = in.get<uint64_t>();
     const auto width = in.get<uint16_t>();

@@ -25,8 +25,21 @@ struct SnapshotPicture {
   std::vector<uint8_t> rgb;  // width x height pixels, 3 bytes each, row by row from the top
 };
 
+// The game a snapshot was taken of: its first script (word 1 of the command tail), as the
+// program opens it. Its bytes are the one thing every copy of the same game shares and that
+// the game never writes: its folder may be moved or renamed, and its saves change beside it.
+struct SnapshotGame {
+  std::string script;  // the name the game was started with; for messages only
+  uint64_t script_size = 0;
+  uint32_t script_crc = 0;
+  bool same_game(const SnapshotGame& o) const {
+    return script_size == o.script_size && script_crc == o.script_crc;
+  }
+};
+
 struct Snapshot {
   std::string velmo_version;
+  SnapshotGame game;
   uint64_t tick = 0;
   // The interpreter turns the machine had counted (the clock's busy-loop floor counts on them).
   uint64_t turns = 0;
@@ -41,6 +54,9 @@ struct Snapshot {
 struct SnapshotRefused : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
+
+// The CRC-32 of zip and PNG.
+uint32_t crc32(std::span<const uint8_t> bytes);
 
 std::vector<uint8_t> encode_snapshot(const Snapshot& snapshot);
 // Refuses (SnapshotRefused, with the reason) anything that is not exactly one snapshot of this

@@ -6,7 +6,40 @@
 #include <stdexcept>
 #include <variant>
 
+#include "common/message_text.h"
+
 namespace velmo::app {
+
+SnapshotGame game_of(platform::DosDirectory& files, std::string_view command_tail) {
+  // As the start takes its words: after the first blank, up to the next blank or CR, 28 at most.
+  std::string_view word =
+      command_tail.substr(std::min(command_tail.find(' '), command_tail.size()));
+  if (!word.empty()) word.remove_prefix(1);
+  word = word.substr(0, std::min({word.find(' '), word.find('\r'), std::size_t{28}}));
+  SnapshotGame game{std::string(word)};
+  const platform::DosOpenResult opened = files.open(word, 0);
+  if (opened.file == nullptr) return game;
+  std::vector<uint8_t> bytes(static_cast<std::size_t>(std::max<int64_t>(opened.file->size(), 0)));
+  bytes.resize(opened.file->read(bytes));
+  game.script_size = bytes.size();
+  game.script_crc = crc32(bytes);
+  return game;
+}
+
+std::string other_game(const Snapshot& snapshot, const SnapshotGame& game) {
+  if (snapshot.game.same_game(game)) return {};
+  return "it is a snapshot of another game (its first script " + printable(snapshot.game.script) +
+         " has other bytes than this game's " + printable(game.script) + ")";
+}
+
+std::string load_problem(const std::filesystem::path& file, const SnapshotGame& game) {
+  try {
+    const std::string problem = other_game(read_snapshot_file(file), game);
+    return problem.empty() ? problem : printable(file.string()) + ": " + problem;
+  } catch (const SnapshotRefused& e) {
+    return e.what();
+  }
+}
 
 SnapshotPicture small_picture(host::Machine& machine) {
   // 1.2 MB of pixels: too much for the stack.

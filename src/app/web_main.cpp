@@ -17,6 +17,7 @@
 
 #include "app/session.h"
 #include "app/snapshot_file.h"
+#include "app/snapshot_run.h"
 #include "host/fonts/glyph_font_source.h"
 #include "host/headless/event_schedule.h"
 #include "host/web/web_host.h"
@@ -40,15 +41,6 @@ velmo::app::SessionOptions session_options(const char* game_dir, const char* tai
   s.pc.ems.free_pages = 16;
   s.command_tail = tail;
   return s;
-}
-
-std::string snapshot_problem(const std::filesystem::path& file) {
-  try {
-    velmo::app::read_snapshot_file(file);
-    return {};
-  } catch (const velmo::app::SnapshotRefused& e) {
-    return e.what();
-  }
 }
 
 // Where a step back (Backspace) goes: the point before the last half second, so that a repeat
@@ -91,8 +83,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE int velmo_play(const char* game_dir, const char*
                                                const char* save_dir, const char* glyphs) {
   try {
     velmo::host::fonts::GlyphFontSource fonts(velmo::host::fonts::read_glyph_file(glyphs));
+    // The session, made below, tells F9's snapshots of another game from its own.
+    velmo::app::Session* session_of_load = nullptr;
     velmo::host::web::WebHost host(velmo::host::web::WebOptions{
-        .snapshot_dir = save_dir, .snapshot_problem = snapshot_problem});
+        .snapshot_dir = save_dir,
+        .snapshot_problem = [&session_of_load](const std::filesystem::path& file) {
+          return velmo::app::load_problem(file, session_of_load->game());
+        }});
     running = &host;
     velmo::app::SessionOptions s = session_options(game_dir, tail, save_dir, fonts, host);
     s.player = &host.game_events();
@@ -100,6 +97,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int velmo_play(const char* game_dir, const char*
     // Each load starts the run again in the same session.
     s.reusable = true;
     const auto session = std::make_unique<velmo::app::Session>(std::move(s), host);
+    session_of_load = session.get();
     host.log_inputs(session->input_history());
     const int status = run_again_on_request(*session, host, static_cast<int>(session->run()));
     running = nullptr;

@@ -1,9 +1,12 @@
 #include "platform/dos.h"
 
 #include <algorithm>
+#include <optional>
+
 #include <stdexcept>
 #include <string_view>
 #include <vector>
+#include "platform/dos_path.h"
 
 namespace velmo::platform {
 namespace {
@@ -18,6 +21,14 @@ constexpr std::size_t max_name_read = 128;
 void fail(Regs& r, uint16_t error) {
   r.ax = error;
   r.carry = true;
+}
+
+// Whether two of the program's names mean the same file, however each is spelt.
+bool same_dos_file(const std::optional<DosName>& a, std::string_view b) {
+  const std::optional<DosName> other = parse_dos_name(b);
+  return a && other && a->in_save_dir == other->in_save_dir &&
+         std::equal(a->parts.begin(), a->parts.end(), other->parts.begin(), other->parts.end(),
+                    same_dos_component);
 }
 
 }  // namespace
@@ -291,12 +302,20 @@ void Dos::remove(Regs& r) {
 
 // DS:DX the old name, ES:DI the new one. Unlike the DOS of old, an existing file of the new
 // name is replaced, in one step: what a save needs to put its new file in place.
+// A file open under the old name stays open (the host keeps it) and is that file under the new
+// name from now on: a load opens it again as the new name.
 void Dos::rename(Regs& r) {
   host_failure_.clear();
-  const uint16_t error = directory_->rename(read_name(r.ds, r.dx), read_name(r.es, r.di));
+  const std::string from = read_name(r.ds, r.dx);
+  const std::string to = read_name(r.es, r.di);
+  const uint16_t error = directory_->rename(from, to);
   if (error != 0) {
     host_failure_ = directory_->failure();
     return fail(r, error);
+  }
+  const std::optional<DosName> renamed = parse_dos_name(from);
+  for (OpenFile& f : files_) {
+    if (f.file != nullptr && same_dos_file(renamed, f.name)) f.name = to;
   }
   r.carry = false;
 }

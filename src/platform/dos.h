@@ -81,6 +81,9 @@ class Dos {
   // beside the DOS error code in AX; empty when the last one succeeded or the host gave none.
   const std::string& host_failure() const { return host_failure_; }
 
+  // Where the program's file names lead.
+  DosDirectory& directory() const { return *directory_; }
+
   // The host machine, for the DOS key wait.
   void set_machine(host::Machine* machine) { machine_ = machine; }
 

@@ -159,10 +159,12 @@ uint16_t MemoryDirectory::rename(std::string_view from, std::string_view to) {
   if (target.is_directory || (!target.exists && !target.parent_exists)) {
     return missing_error(target);
   }
-  std::vector<uint8_t> bytes = std::move(old_file.found->second);
-  const std::string key = target.exists ? target.found->first : new_key(files, new_name->parts);
-  files.erase(old_file.found);
-  files[key] = std::move(bytes);
+  std::string key = target.exists ? target.found->first : new_key(files, new_name->parts);
+  if (target.exists && target.found != old_file.found) files.erase(target.found);
+  // The bytes stay where they are, so that a handle open on the file goes on reading them.
+  auto node = files.extract(old_file.found);
+  node.key() = std::move(key);
+  files.insert(std::move(node));
   return 0;
 }
 

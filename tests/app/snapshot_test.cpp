@@ -15,8 +15,10 @@
 #include <vector>
 
 #include "app/snapshot_file.h"
+#include "app/snapshot_run.h"
 #include "engine/layout.h"
 #include "engine/place.h"
+#include "platform/dos_files.h"
 #include "support/run_velmo.h"
 #include "support/snapshot_place.h"
 #include "support/temp_dir.h"
@@ -32,11 +34,12 @@ fs::path route_events(const std::string& route) {
 
 // The demo along a route, with the dumps that tell two runs apart.
 Outcome play(const fs::path& dir, const std::string& name, const fs::path& events,
-             const fs::path& saves, const Args& more = {}) {
+             const fs::path& saves, const Args& more = {},
+             const fs::path& game = VELMO_DEMO_GAME_DIR) {
   Args args = {"run",
                "--headless",
                "--game-dir",
-               VELMO_DEMO_GAME_DIR,
+               game.string(),
                "--tail",
                " START.SCR E",
                "--events",
@@ -189,20 +192,55 @@ TEST(Snapshot, ARunFromASnapshotGoesOnFromItsStatesAlone) {
   EXPECT_EQ(read_bytes(work / "whole.planes"), read_bytes(work / "loaded.planes"));
 }
 
-TEST(Snapshot, ASnapshotThatDoesNotFitTheMachineIsRefusedWithTheReason) {
+// Other options, or another game of the same files and options (its first script differs by
+// one byte), are refused at the start with the reason; a copy of the same game in a folder of
+// another name goes on from the snapshot and ends as the run that took it.
+TEST(Snapshot, ASnapshotOfAnotherMachineOrGameIsRefusedWithTheReason) {
   const TempDir work;
   take_english_snapshot(work, 1200);
-  const Outcome r = play(work.path(), "other", work / "taking.events", work / "saves",
-                         {"--snapshot", (work / "taken.snap").string(), "--ems-pages", "20"});
-  EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.err.find("the snapshot does not fit this machine (the part ems"), std::string::npos)
-      << r.err;
+  fs::copy(VELMO_DEMO_GAME_DIR, work / "same-game");
+  fs::copy(VELMO_DEMO_GAME_DIR, work / "other-game");
+  Bytes script = read_bytes(work / "other-game" / "START.SCR");
+  script[script.size() / 2] ^= 0x01;
+  work.write("other-game/START.SCR", script);
+  const std::string snap = (work / "taken.snap").string();
+  const struct {
+    const char* what;
+    Args more;
+    fs::path game;
+    std::string message;
+  } refused[] = {
+      {"more expanded memory",
+       {"--ems-pages", "20"},
+       VELMO_DEMO_GAME_DIR,
+       "velmo: the snapshot does not fit this machine (the part ems"},
+      {"another game",
+       {},
+       work / "other-game",
+       "velmo: " + snap +
+           ": it is a snapshot of another game (its first script START.SCR has other bytes than "
+           "this game's START.SCR)\n"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.what);
+    Args more = {"--snapshot", snap};
+    more.insert(more.end(), c.more.begin(), c.more.end());
+    const Outcome r =
+        play(work.path(), "other", work / "taking.events", work / "saves", more, c.game);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.substr(0, c.message.size()), c.message);
+  }
+  const Outcome moved = play(work.path(), "moved", work / "taking.events", work / "saves",
+                             {"--snapshot", snap}, work / "same-game");
+  ASSERT_EQ(moved.status, 0) << moved.err;
+  EXPECT_EQ(read_bytes(work / "whole.seg"), read_bytes(work / "moved.seg"));
 }
 
 // A snapshot as the file holds it, for the reader's tests.
 app::Snapshot small_snapshot() {
   app::Snapshot s;
   s.velmo_version = "0.1.0";
+  s.game = {"START.SCR", 4096, 0xC0FFEE01u};
   s.tick = 77;
   s.turns = 123'456'789'012;
   s.picture.rgb.assign(std::size_t{app::SnapshotPicture::width} * app::SnapshotPicture::height * 3,
@@ -216,6 +254,9 @@ TEST(SnapshotFile, ReadsBackWhatItWrote) {
   const app::Snapshot s = small_snapshot();
   const app::Snapshot back = app::decode_snapshot(app::encode_snapshot(s));
   EXPECT_EQ(back.velmo_version, s.velmo_version);
+  EXPECT_EQ(back.game.script, s.game.script);
+  EXPECT_EQ(back.game.script_size, s.game.script_size);
+  EXPECT_EQ(back.game.script_crc, s.game.script_crc);
   EXPECT_EQ(back.tick, s.tick);
   EXPECT_EQ(back.turns, s.turns);
   EXPECT_EQ(back.picture.rgb, s.picture.rgb);
@@ -224,6 +265,34 @@ TEST(SnapshotFile, ReadsBackWhatItWrote) {
   EXPECT_EQ(back.parts[0].part, "memory");
   EXPECT_EQ(back.parts[0].bytes, (Bytes{1, 2, 3}));
   EXPECT_EQ(back.parts[1].part, "engine");
+}
+
+// F9 in the window and the page: a snapshot is of the game whose first script has its bytes,
+// wherever that game's folder is; one byte changed makes another game, refused with the file's
+// name.
+TEST(SnapshotFile, ALoadTellsTheGameByItsFirstScriptsBytes) {
+  const auto folder = [](Bytes script) {
+    platform::MemoryDirectory d;
+    d.game["START.SCR"] = std::move(script);
+    d.game["SHARED.DAT"] = {9, 9};
+    return d;
+  };
+  platform::MemoryDirectory taken = folder({1, 2, 3, 4});
+  platform::MemoryDirectory copy = folder({1, 2, 3, 4});
+  platform::MemoryDirectory other = folder({1, 2, 7, 4});
+  app::Snapshot s = small_snapshot();
+  s.game = app::game_of(taken, " start.scr E");
+  EXPECT_EQ(s.game.script, "start.scr");
+  EXPECT_EQ(s.game.script_size, 4u);
+  const TempDir work;
+  work.write("s.snap", app::encode_snapshot(s));
+  EXPECT_EQ(app::load_problem(work / "s.snap", app::game_of(copy, " START.SCR")), "");
+  EXPECT_EQ(app::load_problem(work / "s.snap", app::game_of(other, " START.SCR E")),
+            (work / "s.snap").string() +
+                ": it is a snapshot of another game (its first script start.scr has other bytes "
+                "than this game's START.SCR)");
+  // Nor is a game that has no such script the same.
+  EXPECT_NE(app::load_problem(work / "s.snap", app::game_of(copy, " OTHER.SCR")), "");
 }
 
 // Sets the checksum (bytes 10 to 13) right again after a change behind it, so that the reader

@@ -500,6 +500,28 @@ TEST_P(DosFileNamesTest, RenameReplacesTheTargetWithinOneDirectory) {
   EXPECT_TRUE(contents("game/DATA.BIN").has_value());
 }
 
+// A file renamed while it is open stays open, and a load opens it again by its new name.
+TEST_P(DosFileNamesTest, AFileRenamedWhileOpenIsOpenedAgainByItsNewName) {
+  const uint16_t renamed = open("text.txt", 2).ax;
+  const uint16_t other = open("DATA.BIN").ax;
+  ASSERT_FALSE(seek(renamed, 0, 6).carry);
+  ASSERT_FALSE(rename("TEXT.TXT", "sub\\moved.txt").carry);
+  ASSERT_EQ(io_call(0x3F, renamed, 2).ax, 2);
+  EXPECT_EQ(memory_text(buffer_at, 2), "wo");
+
+  StateWriter kept;
+  dos.write_state(kept);
+  io_call(0x3E, renamed, 0);
+  io_call(0x3E, other, 0);
+  StateReader in(kept.bytes());
+  dos.read_state(in);
+  ASSERT_EQ(io_call(0x3F, renamed, 3).ax, 3);
+  EXPECT_EQ(memory_text(buffer_at, 3), "rld");
+  ASSERT_EQ(io_call(0x3F, other, 1).ax, 1);
+  EXPECT_EQ(memory.read8(data_seg, buffer_at), 0);
+  EXPECT_EQ(dos.open_files(), 2);
+}
+
 TEST_P(DosFileNamesTest, DeleteRemovesOneFile) {
   EXPECT_FALSE(remove("data.bin").carry);
   EXPECT_FALSE(contents("game/DATA.BIN").has_value());

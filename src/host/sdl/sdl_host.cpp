@@ -536,10 +536,8 @@ void WindowHost::Impl::take_screenshot() {
 // replay writes the same snapshot.
 void WindowHost::Impl::quick_save() {
   if (dumps == nullptr) return;
-  const uint64_t tick = clock.ticks() + 1;
   const std::filesystem::path file = quick_saves.next_file();
-  clock.schedule_first({tick, TakeSnapshot{file}});
-  snaps.due.emplace(tick, file);
+  const uint64_t tick = snaps.ask(clock, file);
   if (recorder) recorder->snapshot(tick, file);
 }
 
@@ -598,8 +596,8 @@ HostRequest WindowHost::Impl::advance(Machine& machine, PollGate& gate) {
   const HostRequest played = clock.tick(machine, gate);
   controls.ticked();
   clock.set_gate(gate);
-  if (const auto written = snaps.ticked(clock, options.tick_hz, true))
-    diagnostics << "velmo: snapshot written to " << printable(written->string()) << '\n';
+  for (const std::filesystem::path& written : snaps.ticked(clock, options.tick_hz, true))
+    diagnostics << "velmo: snapshot written to " << printable(written.string()) << '\n';
   if (played != HostRequest::none) return played;
   // The run ends for the load, unrecorded: the recording starts again with the new run.
   if (snaps.load_request || snaps.rewind_request) return HostRequest::quit;
@@ -694,7 +692,8 @@ void WindowHost::console_write(std::string_view text) {
 
 void WindowHost::attach_dumps(DumpWriter* dumps) {
   impl_->dumps = dumps;
-  impl_->clock.attach_dumps(dumps);
+  impl_->snaps.attach(dumps);
+  impl_->clock.attach_dumps(&impl_->snaps);
 }
 
 void WindowHost::play(const EventSchedule& events) {

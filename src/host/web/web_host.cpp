@@ -363,11 +363,8 @@ void WebHost::Impl::sleep_until(Machine& machine, Clock::time_point moment, bool
 
 // As the next tick begins, before its input, as the window takes it.
 void WebHost::Impl::quick_save() {
-  if (dumps == nullptr || snaps.due) return;
-  const uint64_t tick = clock.ticks() + 1;
-  const std::filesystem::path file = quick_saves.next_file();
-  clock.schedule_first({tick, TakeSnapshot{file}});
-  snaps.due.emplace(tick, file);
+  if (dumps == nullptr || snaps.pending()) return;
+  snaps.ask(clock, quick_saves.next_file());
 }
 
 // The page shows what goes to the error stream on its status line.
@@ -406,9 +403,9 @@ HostRequest WebHost::Impl::advance(Machine& machine, PollGate& gate) {
   ticks_seen = static_cast<uint32_t>(clock.ticks());
   controls.ticked();
   clock.set_gate(gate);
-  if (const auto written = snaps.ticked(clock, options.tick_hz.value_or(60), snapshots()))
-    std::cerr << "velmo: snapshot written to " << written->filename().string()
-              << " (F9 loads it)\n";
+  for (const std::filesystem::path& written :
+       snaps.ticked(clock, options.tick_hz.value_or(60), snapshots()))
+    std::cerr << "velmo: snapshot written to " << written.filename().string() << " (F9 loads it)\n";
   // The run ends for the load or the step back: the page starts it again from there.
   const bool again = snaps.load_request || snaps.rewind_request;
   return quit_requested || again ? HostRequest::quit : r;
@@ -517,7 +514,8 @@ void WebHost::console_write(std::string_view text) {
 
 void WebHost::attach_dumps(DumpWriter* dumps) {
   impl_->dumps = dumps;
-  impl_->clock.attach_dumps(dumps);
+  impl_->snaps.attach(dumps);
+  impl_->clock.attach_dumps(&impl_->snaps);
 }
 
 void WebHost::play(const EventSchedule& events) {
