@@ -10,7 +10,7 @@ std::optional<std::vector<std::string_view>> named_options(
   for (const std::string_view word : words) {
     if (!word.starts_with('-')) continue;  // a value or a positional word
     const std::string_view name = word.substr(0, word.find('='));
-    if (!name.starts_with("--") || std::ranges::find(known, name) == known.end()) {
+    if (!name.starts_with("--") || std::find(known.begin(), known.end(), name) == known.end()) {
       return std::nullopt;
     }
     named.push_back(name);
