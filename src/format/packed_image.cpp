@@ -206,6 +206,8 @@ StripDecoder::StripDecoder(std::span<const uint8_t> file, uint16_t rows)
 std::span<const RowRecord> StripDecoder::next_strip() {
   Strip& current = buffer(strip_);
   unsigned last = first_pixel_table;
+  // Table `last` as it is now, kept in a register across groups.
+  uint64_t last_table = tables_.table[last];
   int row = 0;
   while (row < rows_) {
     const unsigned next = reader_.peek(1 + group_bits);
@@ -217,21 +219,31 @@ std::span<const RowRecord> StripDecoder::next_strip() {
       const unsigned known = codes >> 16 & 7;
       uint32_t planes = 0;
       unsigned context = last;
+      // Table `context` as it is now. The next context's table is loaded before this take
+      // stores its own, and a colour that follows itself takes the moved table from the
+      // register: a load of the table just stored waits for the store, and in the chain from
+      // pixel to pixel that wait was the longest link.
+      uint64_t t = last_table;
       const auto pixel = [&](unsigned index) {
-        const uint8_t colour = tables_.take(context, index);
+        const auto colour = static_cast<unsigned>(t >> (4 * index) & 0xF);
+        const uint64_t loaded = tables_.table[colour];
+        const uint64_t moved = MtfTables::moved_to_front(t, index, colour);
+        tables_.table[context] = moved;
         planes = planes << 1 | colour_planes[colour];
+        t = colour == context ? moved : loaded;
         context = colour;
       };
       if (known == strip_pixels && (codes & 0xFFFF) == 0) {
         // Four times entry 0, the commonest group of flat pictures: no table changes. Where
         // the colour before is at the front of its own table, that is four pixels of it, and
         // the next group need not wait for the table to know its context.
-        if (tables_.at(context, 0) == context) {
+        if ((t & 0xF) == context) {
           planes = colour_planes[context] * 0xF;
         } else {
           for (unsigned j = 0; j < strip_pixels; ++j) {
-            const uint8_t colour = tables_.at(context, 0);
+            const auto colour = static_cast<unsigned>(t & 0xF);
             planes = planes << 1 | colour_planes[colour];
+            t = tables_.table[colour];
             context = colour;
           }
         }
@@ -243,6 +255,7 @@ std::span<const RowRecord> StripDecoder::next_strip() {
         }
       }
       last = context;
+      last_table = t;
       RowRecord& record = current[static_cast<size_t>(row++)];
       if constexpr (std::endian::native == std::endian::little) {
         std::memcpy(record.data(), &planes, sizeof planes);

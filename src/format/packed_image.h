@@ -177,13 +177,17 @@ struct MtfTables {
   // Entry `index` of table `context`, moved to the front.
   uint8_t take(unsigned context, unsigned index) {
     const uint64_t t = table[context];
+    const auto colour = static_cast<unsigned>(t >> (4 * index) & 0xF);
+    table[context] = moved_to_front(t, index, colour);
+    return static_cast<uint8_t>(colour);
+  }
+  // Table word `t` with entry `index`, which holds `colour`, moved to the front.
+  static uint64_t moved_to_front(uint64_t t, unsigned index, unsigned colour) {
     const unsigned shift = 4 * index;
-    const auto colour = static_cast<uint8_t>(t >> shift & 0xF);
     const uint64_t below = t & ((uint64_t{1} << shift) - 1);
     // Two shifts, so that entry 15 leaves nothing above it without a shift by 64.
     const uint64_t above = t & (~uint64_t{0} << shift << 4);
-    table[context] = above | below << 4 | colour;
-    return colour;
+    return above | below << 4 | colour;
   }
 };
 
