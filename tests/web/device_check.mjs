@@ -183,8 +183,8 @@ try {
   // game's (whose key wait it would end), and a two-finger tap closes it without opening the
   // game's menu: the text window shows what it showed before (Tama's tail moves above it).
   await settle();
-  const textWindow = "Array.from(Module.velmoContext.getImageData(0, 340, 640, 140).data).join()";
-  const page2 = await page.eval(textWindow);
+  const textRows = "Array.from(Module.velmoContext.getImageData(0, 340, 640, 140).data).join()";
+  const page2 = await page.eval(textRows);
   const rowKey = (code) => page.eval(`(() => {
     const r = document.querySelector('#keys button[data-code=${code}]').getBoundingClientRect();
     return [r.left + r.width / 2, r.top + r.height / 2];
@@ -204,7 +204,7 @@ try {
   await touch('touchEnd', []);
   await page.until('Module.velmoPlayer.overlay === 0', 5000);
   await sleep(gap);
-  check(await page.eval(textWindow) === page2,
+  check(await page.eval(textRows) === page2,
         'a two-finger tap closes the log; neither it nor the tap before it reached the game');
 
   // ---- Saves as files ----
