@@ -1,6 +1,9 @@
 #include "engine/graphics/composite.h"
 
+#include <algorithm>
 #include <array>
+#include <span>
+#include <vector>
 
 #include "engine/graphics/pages.h"
 #include "engine/graphics/vga_registers.h"
@@ -60,12 +63,74 @@ void composite_general(Engine& e, const CompositeRect& r) {
   }
 }
 
+// A segment's 64 KiB lie below every device window: plain RAM, which reads leave alone.
+bool below_windows(uint16_t segment) {
+  return (uint32_t{segment} << 4) + 0xFFFF < platform::Memory::windows_start;
+}
+
+// A segment's 64 KiB lie at or above the windows without wrapping round the address space, so
+// no write through it reaches plain RAM below them.
+bool at_windows(uint16_t segment) {
+  const uint32_t base = uint32_t{segment} << 4;
+  return base >= platform::Memory::windows_start && base + 0xFFFF < platform::Memory::size;
+}
+
+// The bytes of a band of rows gathered per plane before any is written.
+constexpr uint32_t band_bytes = 0x4000;
+
+// The sources in plain RAM below the windows and the screen at or above them: no write can
+// change a source byte, and in the plain write state that blit_composite programs each plane's
+// writes touch that plane alone (elsewhere each write replaces the byte, so the last plane's
+// byte of the last write to it is what stays). So a band of rows is laid over per plane and
+// each plane's rows go to the screen as one rectangle under its map mask: the planes and the
+// registers end as the bytes one by one leave them.
+void composite_bands(Engine& e, const PagePlanes& source, uint16_t screen, const CompositeRect& r) {
+  platform::Memory& memory = e.memory();
+  const uint8_t* ram = memory.low_ram();
+  std::array<const uint8_t*, 4> plane{};
+  for (size_t k = 0; k < 4; ++k) plane.at(k) = ram + (uint32_t{source.segment.at(k)} << 4);
+  const uint32_t rows_per_band = std::max<uint32_t>(1, band_bytes / r.width);
+  std::vector<uint8_t> out(4 * size_t{std::min(rows_per_band, r.height)} * r.width);
+  for (uint32_t first = 0; first < r.height; first += rows_per_band) {
+    const uint32_t rows = std::min(rows_per_band, r.height - first);
+    const size_t band = size_t{rows} * r.width;
+    size_t i = 0;
+    for (uint32_t row = first; row < first + rows; ++row) {
+      for (uint32_t c = 0; c < r.width; ++c, ++i) {
+        const uint16_t s_at = at(r.sprite_offset, row, c);
+        const uint16_t b_at = at(r.background_offset, row, c);
+        Planes s{};
+        Planes b{};
+        for (size_t k = 0; k < 4; ++k) {
+          s.at(k) = plane.at(k)[s_at];
+          b.at(k) = plane.at(k)[b_at];
+        }
+        const Planes o = lay_over(s, b);
+        for (size_t k = 0; k < 4; ++k) out[k * band + i] = o.at(k);
+      }
+    }
+    const platform::RectShape shape{
+        .width = r.width, .rows = rows, .stride = 80, .source_stride = r.width};
+    for (size_t k = 0; k < 4; ++k) {
+      set_map_mask(e.pc, static_cast<uint8_t>(1u << k));
+      memory.write_rect(screen, at(r.dest_offset, first, 0), shape,
+                        std::span<const uint8_t>(out).subspan(k * band, band));
+    }
+  }
+}
+
 // Sprite and background on page 1, the result on the screen: the common case, drawn once per
 // animation step, reads plain memory and only the writes go through the map mask.
 void composite_onto_screen(Engine& e, const CompositeRect& r) {
   const PagePlanes source = page_planes(e, 1);
   const uint16_t screen = plane_segment(e, 0, 0);
   platform::Memory& memory = e.memory();
+  if (at_windows(screen) &&
+      std::all_of(source.segment.begin(), source.segment.end(), below_windows) && r.width != 0 &&
+      r.width <= 0x10000) {
+    composite_bands(e, source, screen, r);
+    return;
+  }
   for (uint32_t row = 0; row < r.height; ++row) {
     for (uint32_t c = 0; c < r.width; ++c) {
       const uint16_t s_at = at(r.sprite_offset, row, c);
