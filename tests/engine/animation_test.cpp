@@ -491,12 +491,6 @@ void composite_bytes(Machine& m, const engine::CompositeRect& r) {
   m.seq(2, 0x0F);
 }
 
-// The whole machine as a state holds it: all of RAM, the VGA's planes and registers.
-void write_machine(Machine& m, platform::StateWriter& out) {
-  m.pc().memory.write_state(out);
-  m.vga().write_state(out);
-}
-
 // The composite onto the screen leaves RAM, planes, latches and registers as the bytes one by
 // one do: rows wider than the screen (which overlap), rows wrapping the screen segment's
 // offsets, a screen segment half in the VGA window and half in RAM, page 1 moved into low RAM
@@ -554,14 +548,7 @@ TEST(Composite, OntoTheScreenLeavesWhatTheBytesOneByOneLeave) {
     r.dest_page = 0;
     engine::blit_composite(m[0].e(), r);
     composite_bytes(m[1], r);
-    platform::StateWriter states[2];
-    for (int i = 0; i < 2; ++i) write_machine(m[i], states[i]);
-    const std::vector<uint8_t>& got = states[0].bytes();
-    const std::vector<uint8_t>& want = states[1].bytes();
-    ASSERT_EQ(got.size(), want.size());
-    const auto diff = std::mismatch(got.begin(), got.end(), want.begin());
-    EXPECT_EQ(diff.first, got.end())
-        << "first difference at byte " << (diff.first - got.begin()) << " of the state";
+    EXPECT_EQ(first_state_difference(m[0], m[1]), "");
   }
 }
 

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <vector>
 
 #include "engine/graphics/pages.h"
 #include "engine/graphics/vga_registers.h"
+#include "platform/vga.h"
 
 namespace velmo::engine {
 
@@ -85,10 +87,7 @@ void copy_screen_to_plain(Engine& e, const Selected& s, const BlitRect& r) {
   }
 }
 
-// A segment's 64 KiB lie below every device window: plain RAM, which reads leave alone.
-bool below_windows(uint16_t segment) {
-  return (uint32_t{segment} << 4) + 0xFFFF < platform::Memory::windows_start;
-}
+using platform::Memory;
 
 // A plane's rows from plain RAM, gathered in the order they are written.
 void gather_plane(const platform::Memory& memory, uint16_t segment, const BlitRect& r,
@@ -110,8 +109,8 @@ void copy_plain_to_screen(Engine& e, const Selected& s, const BlitRect& r) {
   // change a source byte, and each plane's writes touch that plane alone: plane by plane, its
   // rows go as one rectangle (the plain copy of write mode 0 in the VGA), leaving the planes
   // and the registers as the rows one by one leave them.
-  if ((uint32_t{dst} << 4) >= platform::Memory::windows_start &&
-      std::all_of(s.source.segment.begin(), s.source.segment.end(), below_windows) &&
+  if (Memory::at_windows(dst) &&
+      std::all_of(s.source.segment.begin(), s.source.segment.end(), Memory::below_windows) &&
       uint64_t{r.width} * r.height <= 0x10000) {
     set_gc(e.pc, gc::set_reset, 0);
     set_gc(e.pc, gc::enable_set_reset, 0);
@@ -156,10 +155,8 @@ void program_plane_access(Engine& e) {
 // One side in plain RAM and the other at or above the windows: no access to one side can
 // reach the other.
 bool apart(uint16_t one, uint16_t other) {
-  const auto at_windows = [](uint16_t segment) {
-    return (uint32_t{segment} << 4) >= platform::Memory::windows_start;
-  };
-  return (below_windows(one) && at_windows(other)) || (below_windows(other) && at_windows(one));
+  return (Memory::below_windows(one) && Memory::at_windows(other)) ||
+         (Memory::below_windows(other) && Memory::at_windows(one));
 }
 
 // A row of each side exchanged as whole blocks. Each side's bytes are distinct and neither side
@@ -173,9 +170,81 @@ void swap_rows(platform::Memory& memory, uint16_t src, uint16_t from, uint16_t d
   memory.write_block(dst, to, a);
 }
 
+// Every byte of the rectangle's rows through `segment` from `offset` lies in the VGA's window,
+// where each plane's bytes are that plane's alone.
+bool rows_in_vga_window(uint16_t segment, uint16_t offset, const BlitRect& r) {
+  constexpr uint32_t start = platform::Vga::window_base;
+  constexpr uint32_t end = start + platform::Vga::plane_size;
+  const uint32_t base = uint32_t{segment} << 4;
+  if (base < start) return false;
+  if (base + 0xFFFF < end) return true;  // every offset of the segment
+  for (uint32_t row = 0; row < r.height; ++row) {
+    const uint16_t from = row_offset(offset, row);
+    if (uint32_t{from} + r.width > 0x10000 || base + from + r.width > end) return false;
+  }
+  return true;
+}
+
+// Below this many bytes a swap within the window goes byte by byte: a copy of each plane costs
+// more.
+constexpr uint64_t plane_copy_bytes = 0x1000;
+
+// Both sides of every plane in the VGA's window. In the plain state that program_plane_access
+// sets, each plane's reads (through the read map) and writes (under its map mask) touch that
+// plane alone, and only the last read's latches stay; so each plane's bytes are swapped in a copy
+// of the plane, row after row as the bytes go, and written back whole, plane after plane. The
+// last byte's reads and writes go through the window after the rest, so the latches end as its
+// read loads them.
+void swap_within_window(Engine& e, const Selected& s, const BlitRect& r) {
+  platform::Memory& memory = e.memory();
+  constexpr auto window = static_cast<uint16_t>(platform::Vga::window_base >> 4);
+  std::vector<uint8_t> plane(platform::Vga::plane_size);
+  for (int k = 0; k < 4; ++k) {
+    set_gc(e.pc, gc::read_map, static_cast<uint8_t>(k));
+    set_map_mask(e.pc, static_cast<uint8_t>(1u << k));
+    memory.read_block(window, 0, plane);
+    uint8_t* const src =
+        plane.data() + ((uint32_t{s.source.segment.at(k)} << 4) - platform::Vga::window_base);
+    uint8_t* const dst =
+        plane.data() + ((uint32_t{s.dest.segment.at(k)} << 4) - platform::Vga::window_base);
+    for (uint32_t row = 0; row < r.height; ++row) {
+      const uint16_t from = row_offset(r.source_offset, row);
+      const uint16_t to = row_offset(r.dest_offset, row);
+      const bool last = k == 3 && row + 1 == r.height;
+      for (uint32_t c = 0; c < r.width - (last ? 1 : 0); ++c)
+        std::swap(src[at(from, c)], dst[at(to, c)]);
+    }
+    memory.write_block(window, 0, plane);
+  }
+  const auto from = at(row_offset(r.source_offset, r.height - 1), r.width - 1);
+  const auto to = at(row_offset(r.dest_offset, r.height - 1), r.width - 1);
+  const uint8_t x = memory.read8(s.source.segment[3], from);
+  const uint8_t y = memory.read8(s.dest.segment[3], to);
+  memory.write8(s.source.segment[3], from, y);
+  memory.write8(s.dest.segment[3], to, x);
+}
+
+// Each side of each plane wholly in the VGA's window, and enough bytes to be worth copies of the
+// planes.
+bool within_window(const Selected& s, const BlitRect& r) {
+  if (uint64_t{r.width} * r.height < plane_copy_bytes || r.width > 0x10000) return false;
+  for (size_t k = 0; k < 4; ++k) {
+    if (!rows_in_vga_window(s.source.segment.at(k), r.source_offset, r) ||
+        !rows_in_vga_window(s.dest.segment.at(k), r.dest_offset, r)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 void swap_with_screen(Engine& e, const Selected& s, const BlitRect& r) {
   platform::Memory& memory = e.memory();
   program_plane_access(e);
+  if (within_window(s, r)) {
+    swap_within_window(e, s, r);
+    set_map_mask(e.pc, all_planes);
+    return;
+  }
   std::vector<uint8_t> a(r.width <= 0x10000 ? r.width : 0);
   std::vector<uint8_t> b(a.size());
   for (uint32_t row = 0; row < r.height; ++row) {

@@ -63,18 +63,6 @@ void composite_general(Engine& e, const CompositeRect& r) {
   }
 }
 
-// A segment's 64 KiB lie below every device window: plain RAM, which reads leave alone.
-bool below_windows(uint16_t segment) {
-  return (uint32_t{segment} << 4) + 0xFFFF < platform::Memory::windows_start;
-}
-
-// A segment's 64 KiB lie at or above the windows without wrapping round the address space, so
-// no write through it reaches plain RAM below them.
-bool at_windows(uint16_t segment) {
-  const uint32_t base = uint32_t{segment} << 4;
-  return base >= platform::Memory::windows_start && base + 0xFFFF < platform::Memory::size;
-}
-
 // The bytes of a band of rows gathered per plane before any is written.
 constexpr uint32_t band_bytes = 0x4000;
 
@@ -125,9 +113,9 @@ void composite_onto_screen(Engine& e, const CompositeRect& r) {
   const PagePlanes source = page_planes(e, 1);
   const uint16_t screen = plane_segment(e, 0, 0);
   platform::Memory& memory = e.memory();
-  if (at_windows(screen) &&
-      std::all_of(source.segment.begin(), source.segment.end(), below_windows) && r.width != 0 &&
-      r.width <= 0x10000) {
+  if (platform::Memory::at_windows(screen) &&
+      std::all_of(source.segment.begin(), source.segment.end(), platform::Memory::below_windows) &&
+      r.width != 0 && r.width <= 0x10000) {
     composite_bands(e, source, screen, r);
     return;
   }
