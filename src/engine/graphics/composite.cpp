@@ -48,35 +48,25 @@ uint16_t at(uint16_t offset, uint32_t row, uint32_t column) {
   return static_cast<uint16_t>(offset + 80 * row + column);
 }
 
-// Any pair of pages: the planes of each side are read and written byte by byte, the screen
-// through the read map and the map mask.
-void composite_general(Engine& e, const CompositeRect& r) {
-  const PagePlanes sprite = page_planes(e, r.sprite_page);
-  const PagePlanes background = page_planes(e, r.background_page);
-  const PagePlanes dest = page_planes(e, r.dest_page);
-  for (uint32_t row = 0; row < r.height; ++row) {
-    for (uint32_t c = 0; c < r.width; ++c) {
-      const Planes s = read_planes(e, sprite, at(r.sprite_offset, row, c));
-      const Planes b = read_planes(e, background, at(r.background_offset, row, c));
-      write_planes(e, dest, at(r.dest_offset, row, c), lay_over(s, b));
-    }
-  }
-}
-
 // The bytes of a band of rows gathered per plane before any is written.
 constexpr uint32_t band_bytes = 0x4000;
 
-// The sources in plain RAM below the windows and the screen at or above them: no write can
-// change a source byte, and in the plain write state that blit_composite programs each plane's
-// writes touch that plane alone (elsewhere each write replaces the byte, so the last plane's
-// byte of the last write to it is what stays). So a band of rows is laid over per plane and
-// each plane's rows go to the screen as one rectangle under its map mask: the planes and the
-// registers end as the bytes one by one leave them.
-void composite_bands(Engine& e, const PagePlanes& source, uint16_t screen, const CompositeRect& r) {
+// The sources in plain RAM below the windows and the screen, one segment for every plane, at
+// or above them: no write can change a source byte, and in the plain write state that
+// blit_composite programs each plane's writes touch that plane alone (elsewhere each write
+// replaces the byte, so the last plane's byte of the last write to it is what stays). So a band
+// of rows is laid over per plane and each plane's rows go to the screen as one rectangle under
+// its map mask: the planes and the registers end as the bytes one by one leave them.
+void composite_bands(Engine& e, const PagePlanes& sprite, const PagePlanes& background,
+                     uint16_t screen, const CompositeRect& r) {
   platform::Memory& memory = e.memory();
   const uint8_t* ram = memory.low_ram();
-  std::array<const uint8_t*, 4> plane{};
-  for (size_t k = 0; k < 4; ++k) plane.at(k) = ram + (uint32_t{source.segment.at(k)} << 4);
+  std::array<const uint8_t*, 4> sprite_plane{};
+  std::array<const uint8_t*, 4> background_plane{};
+  for (size_t k = 0; k < 4; ++k) {
+    sprite_plane.at(k) = ram + (uint32_t{sprite.segment.at(k)} << 4);
+    background_plane.at(k) = ram + (uint32_t{background.segment.at(k)} << 4);
+  }
   const uint32_t rows_per_band = std::max<uint32_t>(1, band_bytes / r.width);
   std::vector<uint8_t> out(4 * size_t{std::min(rows_per_band, r.height)} * r.width);
   for (uint32_t first = 0; first < r.height; first += rows_per_band) {
@@ -90,8 +80,8 @@ void composite_bands(Engine& e, const PagePlanes& source, uint16_t screen, const
         Planes s{};
         Planes b{};
         for (size_t k = 0; k < 4; ++k) {
-          s.at(k) = plane.at(k)[s_at];
-          b.at(k) = plane.at(k)[b_at];
+          s.at(k) = sprite_plane.at(k)[s_at];
+          b.at(k) = background_plane.at(k)[b_at];
         }
         const Planes o = lay_over(s, b);
         for (size_t k = 0; k < 4; ++k) out[k * band + i] = o.at(k);
@@ -107,16 +97,47 @@ void composite_bands(Engine& e, const PagePlanes& source, uint16_t screen, const
   }
 }
 
+// Where composite_bands leaves what the bytes one by one leave.
+bool bands_apply(const PagePlanes& sprite, const PagePlanes& background, uint16_t screen,
+                 const CompositeRect& r) {
+  using platform::Memory;
+  return Memory::at_windows(screen) &&
+         std::all_of(sprite.segment.begin(), sprite.segment.end(), Memory::below_windows) &&
+         std::all_of(background.segment.begin(), background.segment.end(), Memory::below_windows) &&
+         r.width != 0 && r.width <= 0x10000;
+}
+
+// Any pair of pages: the planes of each side are read and written byte by byte, the screen
+// through the read map and the map mask.
+void composite_general(Engine& e, const CompositeRect& r) {
+  const PagePlanes sprite = page_planes(e, r.sprite_page);
+  const PagePlanes background = page_planes(e, r.background_page);
+  const PagePlanes dest = page_planes(e, r.dest_page);
+  // Plain sources onto the screen with one segment for all planes, as composite_onto_screen.
+  const bool one_segment = std::all_of(dest.segment.begin(), dest.segment.end(),
+                                       [&](uint16_t s) { return s == dest.segment[0]; });
+  if (!sprite.screen && !background.screen && dest.screen && one_segment &&
+      bands_apply(sprite, background, dest.segment[0], r)) {
+    composite_bands(e, sprite, background, dest.segment[0], r);
+    return;
+  }
+  for (uint32_t row = 0; row < r.height; ++row) {
+    for (uint32_t c = 0; c < r.width; ++c) {
+      const Planes s = read_planes(e, sprite, at(r.sprite_offset, row, c));
+      const Planes b = read_planes(e, background, at(r.background_offset, row, c));
+      write_planes(e, dest, at(r.dest_offset, row, c), lay_over(s, b));
+    }
+  }
+}
+
 // Sprite and background on page 1, the result on the screen: the common case, drawn once per
 // animation step, reads plain memory and only the writes go through the map mask.
 void composite_onto_screen(Engine& e, const CompositeRect& r) {
   const PagePlanes source = page_planes(e, 1);
   const uint16_t screen = plane_segment(e, 0, 0);
   platform::Memory& memory = e.memory();
-  if (platform::Memory::at_windows(screen) &&
-      std::all_of(source.segment.begin(), source.segment.end(), platform::Memory::below_windows) &&
-      r.width != 0 && r.width <= 0x10000) {
-    composite_bands(e, source, screen, r);
+  if (bands_apply(source, source, screen, r)) {
+    composite_bands(e, source, source, screen, r);
     return;
   }
   for (uint32_t row = 0; row < r.height; ++row) {
