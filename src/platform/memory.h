@@ -144,6 +144,9 @@ class Memory {
   void rewrite_each(uint16_t segment, uint16_t offset, uint16_t stride,
                     std::span<const uint8_t> in);
 
+  // No window claims a byte of [address, address + n): they are plain RAM.
+  bool plain_ram(uint32_t address, uint32_t n) const;
+
   // Plain RAM below windows_start, for code that reads fixed low-memory tables (the vectors).
   const uint8_t* low_ram() const { return ram_.get(); }
 

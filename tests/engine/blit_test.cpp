@@ -223,9 +223,9 @@ void copy_bytes(Machine& m, const BlitRect& r) {
 // Swaps with the screen and copies onto it leave RAM, planes, latches and registers as the
 // bytes one by one do, from scrambled registers: the screen with itself with overlapping rows,
 // one byte wide round the whole segment (inside the window, and on the screen page, whose last
-// offsets lie past it), over the same bytes, with each plane's segment elsewhere, and small;
-// and page 1 moved into low RAM under a screen segment whose offsets wrap round the address
-// space onto it.
+// offsets lie past it in RAM, where the last byte may lie too), over the same bytes, with each
+// plane's segment elsewhere, and small; and page 1 moved into low RAM under a screen segment whose
+// offsets wrap round the address space onto it.
 TEST(Blitters, ThroughTheScreenLeaveWhatTheBytesOneByOneLeave) {
   struct Case {
     const char* name;
@@ -243,6 +243,7 @@ TEST(Blitters, ThroughTheScreenLeaveWhatTheBytesOneByOneLeave) {
        200},
       {"one byte wide round the segment", Op::swap, 0, 0, a000, own, 5, 0x3000, 1, 65281},
       {"one byte wide round the screen page", Op::swap, 0, 0, {}, own, 5, 0x3000, 1, 65281},
+      {"ending past the window", Op::swap, 0, 0, {}, own, 0x4405, 0x4400, 1, 65281},
       {"over the same bytes", Op::swap, 0, 0, a000, own, 0x2000, 0x2000, 64, 100},
       {"each plane's segment elsewhere",
        Op::swap,
@@ -281,6 +282,11 @@ TEST(Blitters, ThroughTheScreenLeaveWhatTheBytesOneByOneLeave) {
     Machine m[2];
     for (Machine& one : m) {
       one.scribble(c.width + c.height);
+      // All of VGA memory, not only the game area: the swaps reach the whole window.
+      std::mt19937 planes(c.width);
+      for (int k = 0; k < 4; ++k) {
+        for (uint8_t& b : one.vga().plane(k)) b = static_cast<uint8_t>(planes());
+      }
       for (int k = 0; k < 4; ++k) {
         const uint16_t segment = c.screen.at(static_cast<size_t>(k));
         if (segment != own) one.e().ds.set_word(layout::page_plane_entry(0, k), segment);

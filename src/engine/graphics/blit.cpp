@@ -170,52 +170,84 @@ void swap_rows(platform::Memory& memory, uint16_t src, uint16_t from, uint16_t d
   memory.write_block(dst, to, a);
 }
 
-// Every byte of the rectangle's rows through `segment` from `offset` lies in the VGA's window,
-// where each plane's bytes are that plane's alone.
-bool rows_in_vga_window(uint16_t segment, uint16_t offset, const BlitRect& r) {
-  constexpr uint32_t start = platform::Vga::window_base;
-  constexpr uint32_t end = start + platform::Vga::plane_size;
-  const uint32_t base = uint32_t{segment} << 4;
-  if (base < start) return false;
-  if (base + 0xFFFF < end) return true;  // every offset of the segment
-  for (uint32_t row = 0; row < r.height; ++row) {
-    const uint16_t from = row_offset(offset, row);
-    if (uint32_t{from} + r.width > 0x10000 || base + from + r.width > end) return false;
-  }
-  return true;
-}
-
-// Below this many bytes a swap within the window goes byte by byte: a copy of each plane costs
-// more.
+// Below this many bytes a swap goes byte by byte: copies of the planes cost more.
 constexpr uint64_t plane_copy_bytes = 0x1000;
 
-// Both sides of every plane in the VGA's window. In the plain state that program_plane_access
-// sets, each plane's reads (through the read map) and writes (under its map mask) touch that
-// plane alone, and only the last read's latches stay; so each plane's bytes are swapped in a copy
-// of the plane, row after row as the bytes go, and written back whole, plane after plane. The
-// last byte's reads and writes go through the window after the rest, so the latches end as its
-// read loads them.
-void swap_within_window(Engine& e, const Selected& s, const BlitRect& r) {
+constexpr uint32_t window_start = platform::Vga::window_base;
+constexpr uint32_t window_end = window_start + platform::Vga::plane_size;
+
+// The VGA's planes and the plain RAM above its window, as far as the swap's segments reach: a
+// byte at or above window_end is the same byte for every plane.
+struct ScreenCopies {
+  std::array<std::vector<uint8_t>, 4> plane;
+  std::vector<uint8_t> ram;
+  uint8_t& at(size_t k, uint32_t address) {
+    return address < window_end ? plane.at(k)[address - window_start] : ram[address - window_end];
+  }
+};
+
+// Each side of each plane starts inside the VGA's window (its segment may run past the window's
+// end into plain RAM that no other window claims), the last byte's reads load the latches (one
+// of them lies in the window), and there are enough bytes to be worth copies of the planes.
+bool copies_apply(const platform::Memory& memory, const Selected& s, const BlitRect& r,
+                  uint32_t& ram_end) {
+  if (uint64_t{r.width} * r.height < plane_copy_bytes || r.width > 0x10000) return false;
+  ram_end = window_end;
+  for (const auto* side : {&s.source, &s.dest}) {
+    for (const uint16_t segment : side->segment) {
+      const uint32_t base = uint32_t{segment} << 4;
+      if (base < window_start || base >= window_end) return false;
+      ram_end = std::max(ram_end, base + 0x10000);
+    }
+  }
+  const auto last = [&](const PagePlanes& side, uint16_t offset) {
+    return (uint32_t{side.segment[3]} << 4) + at(row_offset(offset, r.height - 1), r.width - 1);
+  };
+  const bool loads_latches =
+      last(s.source, r.source_offset) < window_end || last(s.dest, r.dest_offset) < window_end;
+  return loads_latches && memory.plain_ram(window_end, ram_end - window_end);
+}
+
+// Both sides in the VGA's window (and the RAM above it). In the plain state that
+// program_plane_access sets, each plane's reads (through the read map) and writes (under its
+// map mask) in the window touch that plane alone, the RAM above it is one byte for every plane,
+// and only the last read's latches stay. So the bytes are swapped in copies, in the order the
+// bytes one by one go, the copies are written back whole, and the last byte's reads and writes
+// go through the window after the rest, so that the latches end as its read loads them.
+void swap_in_copies(Engine& e, const Selected& s, const BlitRect& r, uint32_t ram_end) {
   platform::Memory& memory = e.memory();
-  constexpr auto window = static_cast<uint16_t>(platform::Vga::window_base >> 4);
-  std::vector<uint8_t> plane(platform::Vga::plane_size);
+  constexpr auto window = static_cast<uint16_t>(window_start >> 4);
+  constexpr auto above = static_cast<uint16_t>(window_end >> 4);
+  ScreenCopies copies;
+  for (int k = 0; k < 4; ++k) {
+    set_gc(e.pc, gc::read_map, static_cast<uint8_t>(k));
+    copies.plane.at(static_cast<size_t>(k)).resize(platform::Vga::plane_size);
+    memory.read_block(window, 0, copies.plane.at(static_cast<size_t>(k)));
+  }
+  copies.ram.resize(ram_end - window_end);
+  memory.read_block(above, 0, copies.ram);
+  bool ram_written = false;
+  for (uint32_t row = 0; row < r.height; ++row) {
+    const uint16_t from = row_offset(r.source_offset, row);
+    const uint16_t to = row_offset(r.dest_offset, row);
+    for (size_t k = 0; k < 4; ++k) {
+      const uint32_t src = uint32_t{s.source.segment.at(k)} << 4;
+      const uint32_t dst = uint32_t{s.dest.segment.at(k)} << 4;
+      const bool last = k == 3 && row + 1 == r.height;
+      for (uint32_t c = 0; c < r.width - (last ? 1 : 0); ++c) {
+        const uint32_t a = src + at(from, c);
+        const uint32_t b = dst + at(to, c);
+        std::swap(copies.at(k, a), copies.at(k, b));
+        ram_written = ram_written || a >= window_end || b >= window_end;
+      }
+    }
+  }
   for (int k = 0; k < 4; ++k) {
     set_gc(e.pc, gc::read_map, static_cast<uint8_t>(k));
     set_map_mask(e.pc, static_cast<uint8_t>(1u << k));
-    memory.read_block(window, 0, plane);
-    uint8_t* const src =
-        plane.data() + ((uint32_t{s.source.segment.at(k)} << 4) - platform::Vga::window_base);
-    uint8_t* const dst =
-        plane.data() + ((uint32_t{s.dest.segment.at(k)} << 4) - platform::Vga::window_base);
-    for (uint32_t row = 0; row < r.height; ++row) {
-      const uint16_t from = row_offset(r.source_offset, row);
-      const uint16_t to = row_offset(r.dest_offset, row);
-      const bool last = k == 3 && row + 1 == r.height;
-      for (uint32_t c = 0; c < r.width - (last ? 1 : 0); ++c)
-        std::swap(src[at(from, c)], dst[at(to, c)]);
-    }
-    memory.write_block(window, 0, plane);
+    memory.write_block(window, 0, copies.plane.at(static_cast<size_t>(k)));
   }
+  if (ram_written) memory.write_block(above, 0, copies.ram);
   const auto from = at(row_offset(r.source_offset, r.height - 1), r.width - 1);
   const auto to = at(row_offset(r.dest_offset, r.height - 1), r.width - 1);
   const uint8_t x = memory.read8(s.source.segment[3], from);
@@ -224,24 +256,12 @@ void swap_within_window(Engine& e, const Selected& s, const BlitRect& r) {
   memory.write8(s.dest.segment[3], to, x);
 }
 
-// Each side of each plane wholly in the VGA's window, and enough bytes to be worth copies of the
-// planes.
-bool within_window(const Selected& s, const BlitRect& r) {
-  if (uint64_t{r.width} * r.height < plane_copy_bytes || r.width > 0x10000) return false;
-  for (size_t k = 0; k < 4; ++k) {
-    if (!rows_in_vga_window(s.source.segment.at(k), r.source_offset, r) ||
-        !rows_in_vga_window(s.dest.segment.at(k), r.dest_offset, r)) {
-      return false;
-    }
-  }
-  return true;
-}
-
 void swap_with_screen(Engine& e, const Selected& s, const BlitRect& r) {
   platform::Memory& memory = e.memory();
   program_plane_access(e);
-  if (within_window(s, r)) {
-    swap_within_window(e, s, r);
+  uint32_t ram_end = 0;
+  if (copies_apply(memory, s, r, ram_end)) {
+    swap_in_copies(e, s, r, ram_end);
     set_map_mask(e.pc, all_planes);
     return;
   }
