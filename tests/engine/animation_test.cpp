@@ -458,8 +458,8 @@ TEST(Composite, LaysTheSpriteOverTheBackgroundOnEveryPageCombination) {
   }
 }
 
-// Plain pages onto the screen one byte at a time, each plane through its map mask, with the
-// registers blit_composite programs (and its wait for the retrace, for page 1 over page 1,
+// Pages onto the screen one byte at a time, each plane through the read map and the map mask,
+// with the registers blit_composite programs (and its wait for the retrace, for page 1 over page 1,
 // which writes every plane through plane 0's segment): the bytes that the composite's faster
 // path must leave as they leave.
 void composite_bytes(Machine& m, const engine::CompositeRect& r) {
@@ -477,12 +477,12 @@ void composite_bytes(Machine& m, const engine::CompositeRect& r) {
     for (uint32_t c = 0; c < r.width; ++c) {
       std::array<uint8_t, 4> s{};
       std::array<uint8_t, 4> b{};
-      for (size_t k = 0; k < 4; ++k) {
-        s.at(k) = memory.read8(sprite.segment.at(k),
-                               static_cast<uint16_t>(r.sprite_offset + 80 * row + c));
-        b.at(k) = memory.read8(background.segment.at(k),
-                               static_cast<uint16_t>(r.background_offset + 80 * row + c));
-      }
+      const auto read = [&](const engine::PagePlanes& p, size_t k, uint16_t offset) {
+        if (p.screen) m.gc(4, static_cast<uint8_t>(k));
+        return memory.read8(p.segment.at(k), static_cast<uint16_t>(offset + 80 * row + c));
+      };
+      for (size_t k = 0; k < 4; ++k) s.at(k) = read(sprite, k, r.sprite_offset);
+      for (size_t k = 0; k < 4; ++k) b.at(k) = read(background, k, r.background_offset);
       const auto key = static_cast<uint8_t>(s[3] & ~(s[0] | s[1] | s[2]));
       for (size_t k = 0; k < 4; ++k) {
         m.seq(2, static_cast<uint8_t>(1u << k));
@@ -518,6 +518,15 @@ TEST(Composite, OntoTheScreenLeavesWhatTheBytesOneByOneLeave) {
        0x1000, 0xF000, 64, 40},
       {"page 1 over page 2", one_segment(engine::layout::screen_page_segment), 0, 80 * 10 + 2,
        80 * 100 + 30, 80 * 250 + 50, 90, 21, 1, 2},
+      {"page 1 over the screen, which moves by a byte",
+       one_segment(engine::layout::screen_page_segment), 0, 80 * 10 + 2, 80 * 100 + 31,
+       80 * 100 + 30, 70, 100, 1, 0},
+      {"the screen over page 2", one_segment(engine::layout::screen_page_segment), 0, 80 * 10 + 2,
+       80 * 100 + 30, 80 * 10 + 3, 70, 100, 0, 2},
+      {"the screen over itself round the segment", one_segment(engine::layout::screen_page_segment),
+       0, 5, 0x3000, 0x3001, 1, 65281, 0, 0},
+      {"ending past the window", one_segment(engine::layout::screen_page_segment), 0, 0x4405,
+       0x4400, 0x4401, 1, 65281, 1, 0},
       {"page 2 over page 1, planes of the screen in RAM a row apart",
        {0xA000, 0xA000, 0xB000, 0xB005},
        0,
@@ -542,6 +551,7 @@ TEST(Composite, OntoTheScreenLeavesWhatTheBytesOneByOneLeave) {
     Machine m[2];
     for (Machine& one : m) {
       one.scribble(static_cast<uint32_t>(c.dest + c.width));
+      one.scribble_all_planes(c.width);
       for (int k = 0; k < 4; ++k) {
         one.e().ds.set_word(engine::layout::page_plane_entry(0, k),
                             c.screen.at(static_cast<size_t>(k)));

@@ -282,11 +282,7 @@ TEST(Blitters, ThroughTheScreenLeaveWhatTheBytesOneByOneLeave) {
     Machine m[2];
     for (Machine& one : m) {
       one.scribble(c.width + c.height);
-      // All of VGA memory, not only the game area: the swaps reach the whole window.
-      std::mt19937 planes(c.width);
-      for (int k = 0; k < 4; ++k) {
-        for (uint8_t& b : one.vga().plane(k)) b = static_cast<uint8_t>(planes());
-      }
+      one.scribble_all_planes(c.width);
       for (int k = 0; k < 4; ++k) {
         const uint16_t segment = c.screen.at(static_cast<size_t>(k));
         if (segment != own) one.e().ds.set_word(layout::page_plane_entry(0, k), segment);

@@ -67,6 +67,15 @@ class Machine {
     for (int k = 0; k < 4; ++k) vga_before_.at(k) = vga().plane(k);
   }
 
+  // All of VGA memory noise, not only the game area, for routines that reach past it (after it,
+  // outside_game_area_kept no longer applies).
+  void scribble_all_planes(uint32_t seed) {
+    std::mt19937 rng(seed);
+    for (int k = 0; k < 4; ++k) {
+      for (uint8_t& b : vga().plane(k)) b = static_cast<uint8_t>(rng());
+    }
+  }
+
   void put(int page, int plane, uint32_t offset, uint8_t b) {
     if (page == 0) {
       vga().plane(plane)[game_area_start + offset] = b;

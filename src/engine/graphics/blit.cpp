@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/graphics/blit_copies.h"
 #include "engine/graphics/pages.h"
 #include "engine/graphics/vga_registers.h"
-#include "platform/vga.h"
 
 namespace velmo::engine {
 
@@ -170,63 +170,34 @@ void swap_rows(platform::Memory& memory, uint16_t src, uint16_t from, uint16_t d
   memory.write_block(dst, to, a);
 }
 
-// Below this many bytes a swap goes byte by byte: copies of the planes cost more.
-constexpr uint64_t plane_copy_bytes = 0x1000;
-
-constexpr uint32_t window_start = platform::Vga::window_base;
-constexpr uint32_t window_end = window_start + platform::Vga::plane_size;
-
-// The VGA's planes and the plain RAM above its window, as far as the swap's segments reach: a
-// byte at or above window_end is the same byte for every plane.
-struct ScreenCopies {
-  std::array<std::vector<uint8_t>, 4> plane;
-  std::vector<uint8_t> ram;
-  uint8_t& at(size_t k, uint32_t address) {
-    return address < window_end ? plane.at(k)[address - window_start] : ram[address - window_end];
-  }
-};
-
 // Each side of each plane starts inside the VGA's window (its segment may run past the window's
 // end into plain RAM that no other window claims), the last byte's reads load the latches (one
 // of them lies in the window), and there are enough bytes to be worth copies of the planes.
 bool copies_apply(const platform::Memory& memory, const Selected& s, const BlitRect& r,
                   uint32_t& ram_end) {
-  if (uint64_t{r.width} * r.height < plane_copy_bytes || r.width > 0x10000) return false;
-  ram_end = window_end;
-  for (const auto* side : {&s.source, &s.dest}) {
-    for (const uint16_t segment : side->segment) {
-      const uint32_t base = uint32_t{segment} << 4;
-      if (base < window_start || base >= window_end) return false;
-      ram_end = std::max(ram_end, base + 0x10000);
-    }
-  }
+  if (uint64_t{r.width} * r.height < ScreenCopies::worth_bytes || r.width > 0x10000) return false;
+  std::array<uint16_t, 8> segments{};
+  std::copy(s.source.segment.begin(), s.source.segment.end(), segments.begin());
+  std::copy(s.dest.segment.begin(), s.dest.segment.end(), segments.begin() + 4);
+  if (!std::all_of(segments.begin(), segments.end(), ScreenCopies::starts_in_window)) return false;
+  ram_end = ScreenCopies::reach(segments);
   const auto last = [&](const PagePlanes& side, uint16_t offset) {
     return (uint32_t{side.segment[3]} << 4) + at(row_offset(offset, r.height - 1), r.width - 1);
   };
-  const bool loads_latches =
-      last(s.source, r.source_offset) < window_end || last(s.dest, r.dest_offset) < window_end;
-  return loads_latches && memory.plain_ram(window_end, ram_end - window_end);
+  const bool loads_latches = last(s.source, r.source_offset) < ScreenCopies::window_end ||
+                             last(s.dest, r.dest_offset) < ScreenCopies::window_end;
+  return loads_latches && ScreenCopies::reach_is_plain(memory, ram_end);
 }
 
 // Both sides in the VGA's window (and the RAM above it). In the plain state that
 // program_plane_access sets, each plane's reads (through the read map) and writes (under its
-// map mask) in the window touch that plane alone, the RAM above it is one byte for every plane,
-// and only the last read's latches stay. So the bytes are swapped in copies, in the order the
-// bytes one by one go, the copies are written back whole, and the last byte's reads and writes
-// go through the window after the rest, so that the latches end as its read loads them.
+// map mask) in the window touch that plane alone, and only the last read's latches stay. So the
+// bytes are swapped in copies, in the order the bytes one by one go, the copies are written back
+// whole, and the last byte's reads and writes go through the window after the rest, so that the
+// latches end as its read loads them.
 void swap_in_copies(Engine& e, const Selected& s, const BlitRect& r, uint32_t ram_end) {
   platform::Memory& memory = e.memory();
-  constexpr auto window = static_cast<uint16_t>(window_start >> 4);
-  constexpr auto above = static_cast<uint16_t>(window_end >> 4);
-  ScreenCopies copies;
-  for (int k = 0; k < 4; ++k) {
-    set_gc(e.pc, gc::read_map, static_cast<uint8_t>(k));
-    copies.plane.at(static_cast<size_t>(k)).resize(platform::Vga::plane_size);
-    memory.read_block(window, 0, copies.plane.at(static_cast<size_t>(k)));
-  }
-  copies.ram.resize(ram_end - window_end);
-  memory.read_block(above, 0, copies.ram);
-  bool ram_written = false;
+  ScreenCopies copies(e, ram_end);
   for (uint32_t row = 0; row < r.height; ++row) {
     const uint16_t from = row_offset(r.source_offset, row);
     const uint16_t to = row_offset(r.dest_offset, row);
@@ -235,19 +206,11 @@ void swap_in_copies(Engine& e, const Selected& s, const BlitRect& r, uint32_t ra
       const uint32_t dst = uint32_t{s.dest.segment.at(k)} << 4;
       const bool last = k == 3 && row + 1 == r.height;
       for (uint32_t c = 0; c < r.width - (last ? 1 : 0); ++c) {
-        const uint32_t a = src + at(from, c);
-        const uint32_t b = dst + at(to, c);
-        std::swap(copies.at(k, a), copies.at(k, b));
-        ram_written = ram_written || a >= window_end || b >= window_end;
+        std::swap(copies.store(k, src + at(from, c)), copies.store(k, dst + at(to, c)));
       }
     }
   }
-  for (int k = 0; k < 4; ++k) {
-    set_gc(e.pc, gc::read_map, static_cast<uint8_t>(k));
-    set_map_mask(e.pc, static_cast<uint8_t>(1u << k));
-    memory.write_block(window, 0, copies.plane.at(static_cast<size_t>(k)));
-  }
-  if (ram_written) memory.write_block(above, 0, copies.ram);
+  copies.write_back();
   const auto from = at(row_offset(r.source_offset, r.height - 1), r.width - 1);
   const auto to = at(row_offset(r.dest_offset, r.height - 1), r.width - 1);
   const uint8_t x = memory.read8(s.source.segment[3], from);

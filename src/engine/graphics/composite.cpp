@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "engine/graphics/blit_copies.h"
 #include "engine/graphics/pages.h"
 #include "engine/graphics/vga_registers.h"
 
@@ -107,6 +108,73 @@ bool bands_apply(const PagePlanes& sprite, const PagePlanes& background, uint16_
          r.width != 0 && r.width <= 0x10000;
 }
 
+// The screen as destination and as one source or both, every screen segment starting in the
+// VGA's window, the other source in plain RAM below the windows, the last byte's last read (of
+// plane 3, the background's if it is on the screen) in the window, and enough bytes to be
+// worth copies of the planes.
+bool copies_apply(const platform::Memory& memory, const PagePlanes& sprite,
+                  const PagePlanes& background, const PagePlanes& dest, const CompositeRect& r,
+                  uint32_t& ram_end) {
+  if (!dest.screen || (!sprite.screen && !background.screen) || r.width == 0 || r.width > 0x10000 ||
+      uint64_t{r.width} * r.height < ScreenCopies::worth_bytes) {
+    return false;
+  }
+  std::vector<uint16_t> screen(dest.segment.begin(), dest.segment.end());
+  for (const PagePlanes* p : {&sprite, &background}) {
+    if (p->screen) {
+      screen.insert(screen.end(), p->segment.begin(), p->segment.end());
+    } else if (!std::all_of(p->segment.begin(), p->segment.end(),
+                            platform::Memory::below_windows)) {
+      return false;
+    }
+  }
+  if (!std::all_of(screen.begin(), screen.end(), ScreenCopies::starts_in_window)) return false;
+  ram_end = ScreenCopies::reach(screen);
+  const bool from_background = background.screen;
+  const uint32_t last =
+      (uint32_t{(from_background ? background : sprite).segment[3]} << 4) +
+      at(from_background ? r.background_offset : r.sprite_offset, r.height - 1, r.width - 1);
+  return last < ScreenCopies::window_end && ScreenCopies::reach_is_plain(memory, ram_end);
+}
+
+// In the state that blit_composite programs, each plane's reads (through the read map) and
+// writes (under its map mask) in the window touch that plane alone, the RAM above it is one byte
+// for every plane, the plain source is out of the writes' reach, and only the last read's
+// latches stay. So the bytes are laid over in copies, in the order the bytes one by one go, the
+// copies are written back whole, and the last byte goes through the window after the rest, so
+// that the latches end as its last read loads them.
+void composite_in_copies(Engine& e, const PagePlanes& sprite, const PagePlanes& background,
+                         const PagePlanes& dest, const CompositeRect& r, uint32_t ram_end) {
+  ScreenCopies copies(e, ram_end);
+  const uint8_t* ram = e.memory().low_ram();
+  const auto read = [&](const PagePlanes& p, size_t k, uint16_t offset) {
+    const uint32_t address = (uint32_t{p.segment.at(k)} << 4) + offset;
+    return p.screen ? copies.at(k, address) : ram[address];
+  };
+  for (uint32_t row = 0; row < r.height; ++row) {
+    const bool last_row = row + 1 == r.height;
+    for (uint32_t c = 0; c < r.width - (last_row ? 1 : 0); ++c) {
+      Planes s{};
+      Planes b{};
+      for (size_t k = 0; k < 4; ++k) {
+        s.at(k) = read(sprite, k, at(r.sprite_offset, row, c));
+        b.at(k) = read(background, k, at(r.background_offset, row, c));
+      }
+      const Planes out = lay_over(s, b);
+      for (size_t k = 0; k < 4; ++k) {
+        copies.store(k, (uint32_t{dest.segment.at(k)} << 4) + at(r.dest_offset, row, c)) =
+            out.at(k);
+      }
+    }
+  }
+  copies.write_back();
+  const uint32_t row = r.height - 1;
+  const uint32_t c = r.width - 1;
+  const Planes s = read_planes(e, sprite, at(r.sprite_offset, row, c));
+  const Planes b = read_planes(e, background, at(r.background_offset, row, c));
+  write_planes(e, dest, at(r.dest_offset, row, c), lay_over(s, b));
+}
+
 // Any pair of pages: the planes of each side are read and written byte by byte, the screen
 // through the read map and the map mask.
 void composite_general(Engine& e, const CompositeRect& r) {
@@ -119,6 +187,11 @@ void composite_general(Engine& e, const CompositeRect& r) {
   if (!sprite.screen && !background.screen && dest.screen && one_segment &&
       bands_apply(sprite, background, dest.segment[0], r)) {
     composite_bands(e, sprite, background, dest.segment[0], r);
+    return;
+  }
+  uint32_t ram_end = 0;
+  if (copies_apply(e.memory(), sprite, background, dest, r, ram_end)) {
+    composite_in_copies(e, sprite, background, dest, r, ram_end);
     return;
   }
   for (uint32_t row = 0; row < r.height; ++row) {
