@@ -21,8 +21,8 @@ class ScreenCopies {
  public:
   static constexpr uint32_t window_start = platform::Vga::window_base;
   static constexpr uint32_t window_end = window_start + platform::Vga::plane_size;
-  // Below this many bytes a routine goes byte by byte: the copies cost more. Through the window
-  // a byte costs about as much as copying 256 bytes of each plane there and back.
+  // Below this many bytes a routine goes byte by byte: the copies (the four planes each way)
+  // cost more than the bytes through the registers and the window.
   static constexpr uint64_t worth_bytes = 0x100;
 
   // A segment that starts inside the window; every one the copies serve must.

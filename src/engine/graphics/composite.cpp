@@ -73,19 +73,28 @@ void composite_bands(Engine& e, const PagePlanes& sprite, const PagePlanes& back
   for (uint32_t first = 0; first < r.height; first += rows_per_band) {
     const uint32_t rows = std::min(rows_per_band, r.height - first);
     const size_t band = size_t{rows} * r.width;
+    // Straight-line over the planes: in the fuzzing build every compare of a loop over them, and
+    // every bounds test of an array, is a call into the coverage callbacks.
+    const std::array<uint8_t*, 4> to{out.data(), out.data() + band, out.data() + 2 * band,
+                                     out.data() + 3 * band};
     size_t i = 0;
     for (uint32_t row = first; row < first + rows; ++row) {
+      const uint16_t s_row = at(r.sprite_offset, row, 0);
+      const uint16_t b_row = at(r.background_offset, row, 0);
       for (uint32_t c = 0; c < r.width; ++c, ++i) {
-        const uint16_t s_at = at(r.sprite_offset, row, c);
-        const uint16_t b_at = at(r.background_offset, row, c);
-        Planes s{};
-        Planes b{};
-        for (size_t k = 0; k < 4; ++k) {
-          s.at(k) = sprite_plane.at(k)[s_at];
-          b.at(k) = background_plane.at(k)[b_at];
-        }
-        const Planes o = lay_over(s, b);
-        for (size_t k = 0; k < 4; ++k) out[k * band + i] = o.at(k);
+        const auto s_at = static_cast<uint16_t>(s_row + c);
+        const auto b_at = static_cast<uint16_t>(b_row + c);
+        const uint8_t s0 = sprite_plane[0][s_at];
+        const uint8_t s1 = sprite_plane[1][s_at];
+        const uint8_t s2 = sprite_plane[2][s_at];
+        const uint8_t s3 = sprite_plane[3][s_at];
+        // Colour 8 (planes 0111 clear, plane 3 set) shows the background.
+        const auto key = static_cast<uint8_t>(s3 & ~(s0 | s1 | s2));
+        const auto opaque = static_cast<uint8_t>(~key);
+        to[0][i] = static_cast<uint8_t>((s0 & opaque) | (background_plane[0][b_at] & key));
+        to[1][i] = static_cast<uint8_t>((s1 & opaque) | (background_plane[1][b_at] & key));
+        to[2][i] = static_cast<uint8_t>((s2 & opaque) | (background_plane[2][b_at] & key));
+        to[3][i] = static_cast<uint8_t>((s3 & opaque) | (background_plane[3][b_at] & key));
       }
     }
     const platform::RectShape shape{
