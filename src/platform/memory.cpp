@@ -65,6 +65,12 @@ void Memory::read_block(uint16_t segment, uint16_t offset, std::span<uint8_t> ou
   for (uint8_t& b : out) b = read8(segment, offset++);
 }
 
+bool Memory::plain_ram(uint32_t address, uint32_t n) const {
+  return std::none_of(windows_.begin(), windows_.end(), [&](const Window& w) {
+    return w.device != nullptr && address < w.base + w.length && w.base < address + n;
+  });
+}
+
 MemoryWindow* Memory::block_window(uint32_t address, uint32_t n, uint32_t& offset) const {
   MemoryWindow* found = nullptr;
   for (const Window& w : windows_) {

@@ -70,6 +70,17 @@ class Memory {
   // The vector table and the BIOS data area: the memory that the engine's input polls read.
   static constexpr uint32_t input_area_end = 0x500;
 
+  // A segment whose 64 KiB lie in plain RAM below every window, which reads leave alone.
+  static constexpr bool below_windows(uint16_t segment) {
+    return (uint32_t{segment} << 4) + 0xFFFF < windows_start;
+  }
+  // A segment whose 64 KiB lie at or above windows_start without wrapping round the address
+  // space, so that no access through it reaches the RAM below the windows.
+  static constexpr bool at_windows(uint16_t segment) {
+    const uint32_t base = uint32_t{segment} << 4;
+    return base >= windows_start && base + 0xFFFF < size;
+  }
+
   Memory();
   // The devices and the engine keep its address.
   Memory(const Memory&) = delete;
@@ -132,6 +143,9 @@ class Memory {
   // what a copy through a device's latches does, in one call when inside one window.
   void rewrite_each(uint16_t segment, uint16_t offset, uint16_t stride,
                     std::span<const uint8_t> in);
+
+  // No window claims a byte of [address, address + n): they are plain RAM.
+  bool plain_ram(uint32_t address, uint32_t n) const;
 
   // Plain RAM below windows_start, for code that reads fixed low-memory tables (the vectors).
   const uint8_t* low_ram() const { return ram_.get(); }

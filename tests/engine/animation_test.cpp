@@ -3,10 +3,13 @@
 // up by a row each time it is drawn: the height of the marker trail counts the draws.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/graphics/animation.h"
@@ -452,6 +455,129 @@ TEST(Composite, LaysTheSpriteOverTheBackgroundOnEveryPageCombination) {
     EXPECT_EQ(m.vga().sequencer_reg(2), 0x0F);
     // Only page 1 over page 1 onto the screen waits for the retrace, before it draws.
     EXPECT_EQ(retrace_reads, pages == 3 ? 4 : 0);
+  }
+}
+
+// Pages onto the screen one byte at a time, each plane through the read map and the map mask,
+// with the registers blit_composite programs (and its wait for the retrace, for page 1 over page 1,
+// which writes every plane through plane 0's segment): the bytes that the composite's faster
+// path must leave as they leave.
+void composite_bytes(Machine& m, const engine::CompositeRect& r) {
+  for (const auto& [index, value] : {std::pair{0, 0}, {1, 0}, {3, 0}, {5, 0}, {8, 0xFF}}) {
+    m.gc(static_cast<uint8_t>(index), static_cast<uint8_t>(value));
+  }
+  const bool page_1 = r.sprite_page == 1 && r.background_page == 1;
+  while (page_1 && (m.pc().in8(0x3DA) & 0x08) == 0) {
+  }
+  const engine::PagePlanes sprite = engine::page_planes(m.e(), r.sprite_page);
+  const engine::PagePlanes background = engine::page_planes(m.e(), r.background_page);
+  const engine::PagePlanes screen = engine::page_planes(m.e(), 0);
+  platform::Memory& memory = m.pc().memory;
+  for (uint32_t row = 0; row < r.height; ++row) {
+    for (uint32_t c = 0; c < r.width; ++c) {
+      std::array<uint8_t, 4> s{};
+      std::array<uint8_t, 4> b{};
+      const auto read = [&](const engine::PagePlanes& p, size_t k, uint16_t offset) {
+        if (p.screen) m.gc(4, static_cast<uint8_t>(k));
+        return memory.read8(p.segment.at(k), static_cast<uint16_t>(offset + 80 * row + c));
+      };
+      for (size_t k = 0; k < 4; ++k) s.at(k) = read(sprite, k, r.sprite_offset);
+      for (size_t k = 0; k < 4; ++k) b.at(k) = read(background, k, r.background_offset);
+      const auto key = static_cast<uint8_t>(s[3] & ~(s[0] | s[1] | s[2]));
+      for (size_t k = 0; k < 4; ++k) {
+        m.seq(2, static_cast<uint8_t>(1u << k));
+        memory.write8(page_1 ? screen.segment[0] : screen.segment.at(k),
+                      static_cast<uint16_t>(r.dest_offset + 80 * row + c),
+                      static_cast<uint8_t>((s.at(k) & ~key) | (b.at(k) & key)));
+      }
+    }
+  }
+  m.seq(2, 0x0F);
+}
+
+TEST(Composite, OntoTheScreenLeavesWhatTheBytesOneByOneLeave) {
+  struct Case {
+    const char* name;
+    std::array<uint16_t, 4> screen;  // page 0's plane segments
+    uint16_t page1;                  // page 1's plane 0 segment (0: its own), filled with noise
+    uint16_t sprite, background, dest;
+    uint32_t width, height;
+    uint8_t sprite_page = 1, background_page = 1;
+  };
+  constexpr auto one_segment = [](uint16_t segment) {
+    return std::array<uint16_t, 4>{segment, segment, segment, segment};
+  };
+  std::vector<Case> cases = {
+      {"a sprite on the game area", one_segment(engine::layout::screen_page_segment), 0,
+       80 * 10 + 2, 80 * 100 + 30, 80 * 250 + 50, 9, 21},
+      {"rows wider than the screen", one_segment(0xA000), 0, 7, 80 * 50, 80 * 60 + 3, 200, 30},
+      {"one byte wide, rows past the segment's end", one_segment(0xA000), 0, 40, 1000, 0xF000, 1,
+       9000},
+      {"half in the window, half in RAM", one_segment(0xA800), 0, 100, 2000, 0x7000, 40, 500},
+      {"offsets wrapping round the address space onto page 1", one_segment(0xFFFF), 0x0100, 0xDFA0,
+       0x1000, 0xF000, 64, 40},
+      {"page 1 over page 2", one_segment(engine::layout::screen_page_segment), 0, 80 * 10 + 2,
+       80 * 100 + 30, 80 * 250 + 50, 90, 21, 1, 2},
+      {"page 1 over the screen, which moves by a byte",
+       one_segment(engine::layout::screen_page_segment), 0, 80 * 10 + 2, 80 * 100 + 31,
+       80 * 100 + 30, 70, 100, 1, 0},
+      {"the screen over page 2", one_segment(engine::layout::screen_page_segment), 0, 80 * 10 + 2,
+       80 * 100 + 30, 80 * 10 + 3, 70, 100, 0, 2},
+      {"the screen over itself round the segment", one_segment(engine::layout::screen_page_segment),
+       0, 5, 0x3000, 0x3001, 1, 65281, 0, 0},
+      {"ending past the window", one_segment(engine::layout::screen_page_segment), 0, 0x4405,
+       0x4400, 0x4401, 1, 65281, 1, 0},
+      {"page 2 over page 1, planes of the screen in RAM a row apart",
+       {0xA000, 0xA000, 0xB000, 0xB005},
+       0,
+       80 * 10 + 2,
+       80 * 100 + 30,
+       80 * 250 + 50,
+       9,
+       121,
+       2,
+       1},
+  };
+  std::mt19937 rng(77);
+  for (int i = 0; i < 12; ++i) {
+    cases.push_back({"random", one_segment(0xA000), 0, static_cast<uint16_t>(rng()),
+                     static_cast<uint16_t>(rng()), static_cast<uint16_t>(rng()),
+                     static_cast<uint32_t>(1 + rng() % 160),
+                     static_cast<uint32_t>(1 + rng() % 700)});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.name << ": " << c.width << " x " << c.height << " at " << c.dest);
+    Machine m[2];
+    for (Machine& one : m) {
+      one.scribble(static_cast<uint32_t>(c.dest + c.width));
+      one.scribble_all_planes(c.width);
+      for (int k = 0; k < 4; ++k) {
+        one.e().ds.set_word(engine::layout::page_plane_entry(0, k),
+                            c.screen.at(static_cast<size_t>(k)));
+      }
+      if (c.page1 != 0) {
+        // Below the data segment, which starts at 10000h.
+        one.e().ds.set_word(engine::layout::page_plane_entry(1, 0), c.page1);
+        std::mt19937 noise(c.page1);
+        for (uint32_t at = 0; (uint32_t{c.page1} << 4) + at < 0x10000; ++at) {
+          one.pc().memory.write8(c.page1, static_cast<uint16_t>(at), static_cast<uint8_t>(noise()));
+        }
+      }
+      one.scramble_registers();
+    }
+    engine::CompositeRect r;
+    r.sprite_offset = c.sprite;
+    r.background_offset = c.background;
+    r.dest_offset = c.dest;
+    r.width = c.width;
+    r.height = c.height;
+    r.sprite_page = c.sprite_page;
+    r.background_page = c.background_page;
+    r.dest_page = 0;
+    engine::blit_composite(m[0].e(), r);
+    composite_bytes(m[1], r);
+    EXPECT_EQ(first_state_difference(m[0], m[1]), "");
   }
 }
 

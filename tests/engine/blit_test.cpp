@@ -170,6 +170,145 @@ TEST(Blitters, SwapWithTheScreenTwiceRestoresBothRectangles) {
   }
 }
 
+// The swap with the screen and the copy onto it one byte at a time, with the registers each
+// programs: what their faster paths must leave.
+void swap_bytes(Machine& m, const BlitRect& r) {
+  for (const auto& [index, value] : {std::pair{0, 0}, {1, 0}, {3, 0}, {5, 0}, {8, 0xFF}}) {
+    m.gc(static_cast<uint8_t>(index), static_cast<uint8_t>(value));
+  }
+  const engine::PagePlanes source = engine::page_planes(m.e(), r.source_page);
+  const engine::PagePlanes dest = engine::page_planes(m.e(), r.dest_page);
+  platform::Memory& memory = m.pc().memory;
+  for (uint32_t row = 0; row < r.height; ++row) {
+    for (int k = 0; k < 4; ++k) {
+      m.gc(4, static_cast<uint8_t>(k));
+      m.seq(2, static_cast<uint8_t>(1u << k));
+      const uint16_t src = source.segment.at(static_cast<size_t>(k));
+      const uint16_t dst = dest.segment.at(static_cast<size_t>(k));
+      for (uint32_t c = 0; c < r.width; ++c) {
+        const auto from = static_cast<uint16_t>(r.source_offset + 80 * row + c);
+        const auto to = static_cast<uint16_t>(r.dest_offset + 80 * row + c);
+        const uint8_t x = memory.read8(src, from);
+        const uint8_t y = memory.read8(dst, to);
+        memory.write8(src, from, y);
+        memory.write8(dst, to, x);
+      }
+    }
+  }
+  m.seq(2, 0x0F);
+}
+
+void copy_bytes(Machine& m, const BlitRect& r) {
+  m.gc(5, 0);
+  m.gc(8, 0xFF);
+  const engine::PagePlanes source = engine::page_planes(m.e(), r.source_page);
+  const uint16_t screen = engine::plane_segment(m.e(), 0, 0);
+  platform::Memory& memory = m.pc().memory;
+  for (uint32_t row = 0; row < r.height; ++row) {
+    m.gc(0, 0);
+    m.gc(1, 0);
+    m.gc(3, 0);
+    for (int k = 0; k < 4; ++k) {
+      m.seq(2, static_cast<uint8_t>(1u << k));
+      for (uint32_t c = 0; c < r.width; ++c) {
+        const uint8_t b = memory.read8(source.segment.at(static_cast<size_t>(k)),
+                                       static_cast<uint16_t>(r.source_offset + 80 * row + c));
+        memory.write8(screen, static_cast<uint16_t>(r.dest_offset + 80 * row + c), b);
+      }
+    }
+  }
+  m.seq(2, 0x0F);
+}
+
+// Swaps with the screen and copies onto it leave RAM, planes, latches and registers as the
+// bytes one by one do, from scrambled registers: the screen with itself with overlapping rows,
+// one byte wide round the whole segment (inside the window, and on the screen page, whose last
+// offsets lie past it in RAM, where the last byte may lie too), over the same bytes, with each
+// plane's segment elsewhere, and small; and page 1 moved into low RAM under a screen segment whose
+// offsets wrap round the address space onto it.
+TEST(Blitters, ThroughTheScreenLeaveWhatTheBytesOneByOneLeave) {
+  struct Case {
+    const char* name;
+    Op op;
+    uint16_t source_page, dest_page;
+    std::array<uint16_t, 4> screen;  // page 0's plane segments (0: its own)
+    uint16_t page1;                  // page 1's plane 3 segment (0: its own), filled with noise
+    uint16_t from, to;
+    uint32_t width, height;
+  };
+  constexpr uint16_t own = 0;
+  const std::array<uint16_t, 4> a000{0xA000, 0xA000, 0xA000, 0xA000};
+  const std::vector<Case> cases = {
+      {"the screen with itself, overlapping rows", Op::swap, 0, 0, a000, own, 0x100, 0x1028, 120,
+       200},
+      {"one byte wide round the segment", Op::swap, 0, 0, a000, own, 5, 0x3000, 1, 65281},
+      {"one byte wide round the screen page", Op::swap, 0, 0, {}, own, 5, 0x3000, 1, 65281},
+      {"ending past the window", Op::swap, 0, 0, {}, own, 0x4405, 0x4400, 1, 65281},
+      {"over the same bytes", Op::swap, 0, 0, a000, own, 0x2000, 0x2000, 64, 100},
+      {"each plane's segment elsewhere",
+       Op::swap,
+       0,
+       0,
+       {0xA000, 0xA100, 0xA200, 0xA300},
+       own,
+       0x10,
+       0x3010,
+       60,
+       100},
+      {"small", Op::swap, 0, 0, {}, own, 80 * 10 + 2, 80 * 200 + 30, 9, 21},
+      {"a copy wrapping round the address space onto page 1",
+       Op::copy,
+       1,
+       0,
+       {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF},
+       0x0100,
+       0xDFA0,
+       0xF000,
+       64,
+       40},
+      {"a swap wrapping round the address space onto page 1",
+       Op::swap,
+       1,
+       0,
+       {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF},
+       0x0100,
+       0xE000,
+       0xF000,
+       64,
+       40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Machine m[2];
+    for (Machine& one : m) {
+      one.scribble(c.width + c.height);
+      one.scribble_all_planes(c.width);
+      for (int k = 0; k < 4; ++k) {
+        const uint16_t segment = c.screen.at(static_cast<size_t>(k));
+        if (segment != own) one.e().ds.set_word(layout::page_plane_entry(0, k), segment);
+      }
+      if (c.page1 != own) {
+        // Below the data segment, which starts at 10000h.
+        one.e().ds.set_word(layout::page_plane_entry(1, 3), c.page1);
+        std::mt19937 noise(c.page1);
+        for (uint32_t at = 0; (uint32_t{c.page1} << 4) + at < 0x10000; ++at) {
+          one.pc().memory.write8(c.page1, static_cast<uint16_t>(at), static_cast<uint8_t>(noise()));
+        }
+      }
+      one.scramble_registers();
+    }
+    const BlitRect r{c.source_page, c.dest_page, c.from, c.to, c.width, c.height};
+    if (c.op == Op::swap) {
+      engine::blit_swap(m[0].e(), r);
+      swap_bytes(m[1], r);
+    } else {
+      engine::blit_copy(m[0].e(), r);
+      copy_bytes(m[1], r);
+    }
+    EXPECT_EQ(first_state_difference(m[0], m[1]), "");
+  }
+}
+
 TEST(Blitters, OverlappingCopiesWithinAPageGoRowByRowFromTheTop) {
   // One row lower, each row copies the row just written: the first source row fills the
   // whole destination. One row higher, the copy is exact. The latched copy on the screen and

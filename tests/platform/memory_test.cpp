@@ -74,6 +74,18 @@ TEST(MemoryRestart, PutsBackEveryByteWrittenSinceTheKeptState) {
   }
 }
 
+// A range is plain RAM when no window claims any byte of it, at either edge.
+TEST(MemoryWindows, PlainRamIsWhatNoWindowClaims) {
+  Memory m;
+  Device device;
+  m.map_window(0xC0000, 0x1000, &device);
+  EXPECT_TRUE(m.plain_ram(0xB0000, 0x10000));
+  EXPECT_FALSE(m.plain_ram(0xB0000, 0x10001));
+  EXPECT_FALSE(m.plain_ram(0xC0FFF, 0x10));
+  EXPECT_TRUE(m.plain_ram(0xC1000, 0x10));
+  EXPECT_FALSE(m.plain_ram(0x00000, 0x100000));
+}
+
 TEST(MemoryRestart, NeedsAKeptState) {
   Memory m;
   EXPECT_THROW(m.restart(), std::logic_error);

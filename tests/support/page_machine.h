@@ -2,6 +2,7 @@
 // Direct calls of drawing routines on a started machine: the four pages as the plane dump lays
 // them out, filled with noise, read back, and compared with a model of what a routine means.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -10,11 +11,13 @@
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/session.h"
 #include "engine/graphics/pages.h"
 #include "engine/layout.h"
 #include "engine/services/ems.h"
+#include "platform/part.h"
 #include "support/bytes.h"
 #include "support/engine_harness.h"
 
@@ -64,6 +67,15 @@ class Machine {
     for (int k = 0; k < 4; ++k) vga_before_.at(k) = vga().plane(k);
   }
 
+  // All of VGA memory noise, not only the game area, for routines that reach past it (after it,
+  // outside_game_area_kept no longer applies).
+  void scribble_all_planes(uint32_t seed) {
+    std::mt19937 rng(seed);
+    for (int k = 0; k < 4; ++k) {
+      for (uint8_t& b : vga().plane(k)) b = static_cast<uint8_t>(rng());
+    }
+  }
+
   void put(int page, int plane, uint32_t offset, uint8_t b) {
     if (page == 0) {
       vga().plane(plane)[game_area_start + offset] = b;
@@ -96,6 +108,12 @@ class Machine {
     return true;
   }
 
+  // The whole machine as a state holds it: all of RAM, the VGA's planes and registers.
+  void write_state(platform::StateWriter& out) {
+    pc().memory.write_state(out);
+    vga().write_state(out);
+  }
+
   // Registers as some other routine might have left them: every one a blitter relies on is
   // wrong for it, so a blitter that does not program what it depends on draws wrongly.
   void scramble_registers() {
@@ -121,5 +139,18 @@ class Machine {
   app::Session session_;
   std::array<std::array<uint8_t, platform::Vga::plane_size>, 4> vga_before_{};
 };
+
+// Where the states of two machines (RAM, planes, VGA registers) differ first; empty when equal.
+inline std::string first_state_difference(Machine& a, Machine& b) {
+  platform::StateWriter states[2];
+  a.write_state(states[0]);
+  b.write_state(states[1]);
+  const std::vector<uint8_t>& one = states[0].bytes();
+  const std::vector<uint8_t>& other = states[1].bytes();
+  if (one.size() != other.size()) return "the states differ in size";
+  const auto diff = std::mismatch(one.begin(), one.end(), other.begin());
+  if (diff.first == one.end()) return "";
+  return "byte " + std::to_string(diff.first - one.begin()) + " of the state";
+}
 
 }  // namespace velmo::test

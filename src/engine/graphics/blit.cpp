@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <vector>
 
+#include "engine/graphics/blit_copies.h"
 #include "engine/graphics/pages.h"
 #include "engine/graphics/vga_registers.h"
 
@@ -85,10 +87,7 @@ void copy_screen_to_plain(Engine& e, const Selected& s, const BlitRect& r) {
   }
 }
 
-// A segment's 64 KiB lie below every device window: plain RAM, which reads leave alone.
-bool below_windows(uint16_t segment) {
-  return (uint32_t{segment} << 4) + 0xFFFF < platform::Memory::windows_start;
-}
+using platform::Memory;
 
 // A plane's rows from plain RAM, gathered in the order they are written.
 void gather_plane(const platform::Memory& memory, uint16_t segment, const BlitRect& r,
@@ -110,8 +109,8 @@ void copy_plain_to_screen(Engine& e, const Selected& s, const BlitRect& r) {
   // change a source byte, and each plane's writes touch that plane alone: plane by plane, its
   // rows go as one rectangle (the plain copy of write mode 0 in the VGA), leaving the planes
   // and the registers as the rows one by one leave them.
-  if ((uint32_t{dst} << 4) >= platform::Memory::windows_start &&
-      std::all_of(s.source.segment.begin(), s.source.segment.end(), below_windows) &&
+  if (Memory::at_windows(dst) &&
+      std::all_of(s.source.segment.begin(), s.source.segment.end(), Memory::below_windows) &&
       uint64_t{r.width} * r.height <= 0x10000) {
     set_gc(e.pc, gc::set_reset, 0);
     set_gc(e.pc, gc::enable_set_reset, 0);
@@ -156,10 +155,8 @@ void program_plane_access(Engine& e) {
 // One side in plain RAM and the other at or above the windows: no access to one side can
 // reach the other.
 bool apart(uint16_t one, uint16_t other) {
-  const auto at_windows = [](uint16_t segment) {
-    return (uint32_t{segment} << 4) >= platform::Memory::windows_start;
-  };
-  return (below_windows(one) && at_windows(other)) || (below_windows(other) && at_windows(one));
+  return (Memory::below_windows(one) && Memory::at_windows(other)) ||
+         (Memory::below_windows(other) && Memory::at_windows(one));
 }
 
 // A row of each side exchanged as whole blocks. Each side's bytes are distinct and neither side
@@ -173,9 +170,64 @@ void swap_rows(platform::Memory& memory, uint16_t src, uint16_t from, uint16_t d
   memory.write_block(dst, to, a);
 }
 
+// Each side of each plane starts inside the VGA's window (its segment may run past the window's
+// end into plain RAM that no other window claims), the last byte's reads load the latches (one
+// of them lies in the window), and there are enough bytes to be worth copies of the planes.
+bool copies_apply(const platform::Memory& memory, const Selected& s, const BlitRect& r,
+                  uint32_t& ram_end) {
+  if (uint64_t{r.width} * r.height < ScreenCopies::worth_bytes || r.width > 0x10000) return false;
+  std::array<uint16_t, 8> segments{};
+  std::copy(s.source.segment.begin(), s.source.segment.end(), segments.begin());
+  std::copy(s.dest.segment.begin(), s.dest.segment.end(), segments.begin() + 4);
+  if (!std::all_of(segments.begin(), segments.end(), ScreenCopies::starts_in_window)) return false;
+  ram_end = ScreenCopies::reach(segments);
+  const auto last = [&](const PagePlanes& side, uint16_t offset) {
+    return (uint32_t{side.segment[3]} << 4) + at(row_offset(offset, r.height - 1), r.width - 1);
+  };
+  const bool loads_latches = last(s.source, r.source_offset) < ScreenCopies::window_end ||
+                             last(s.dest, r.dest_offset) < ScreenCopies::window_end;
+  return loads_latches && ScreenCopies::reach_is_plain(memory, ram_end);
+}
+
+// Both sides in the VGA's window (and the RAM above it). In the plain state that
+// program_plane_access sets, each plane's reads (through the read map) and writes (under its
+// map mask) in the window touch that plane alone, and only the last read's latches stay. So the
+// bytes are swapped in copies, in the order the bytes one by one go, the copies are written back
+// whole, and the last byte's reads and writes go through the window after the rest, so that the
+// latches end as its read loads them.
+void swap_in_copies(Engine& e, const Selected& s, const BlitRect& r, uint32_t ram_end) {
+  platform::Memory& memory = e.memory();
+  ScreenCopies copies(e, ram_end);
+  for (uint32_t row = 0; row < r.height; ++row) {
+    const uint16_t from = row_offset(r.source_offset, row);
+    const uint16_t to = row_offset(r.dest_offset, row);
+    for (size_t k = 0; k < 4; ++k) {
+      const uint32_t src = uint32_t{s.source.segment.at(k)} << 4;
+      const uint32_t dst = uint32_t{s.dest.segment.at(k)} << 4;
+      const bool last = k == 3 && row + 1 == r.height;
+      for (uint32_t c = 0; c < r.width - (last ? 1 : 0); ++c) {
+        std::swap(copies.store(k, src + at(from, c)), copies.store(k, dst + at(to, c)));
+      }
+    }
+  }
+  copies.write_back();
+  const auto from = at(row_offset(r.source_offset, r.height - 1), r.width - 1);
+  const auto to = at(row_offset(r.dest_offset, r.height - 1), r.width - 1);
+  const uint8_t x = memory.read8(s.source.segment[3], from);
+  const uint8_t y = memory.read8(s.dest.segment[3], to);
+  memory.write8(s.source.segment[3], from, y);
+  memory.write8(s.dest.segment[3], to, x);
+}
+
 void swap_with_screen(Engine& e, const Selected& s, const BlitRect& r) {
   platform::Memory& memory = e.memory();
   program_plane_access(e);
+  uint32_t ram_end = 0;
+  if (copies_apply(memory, s, r, ram_end)) {
+    swap_in_copies(e, s, r, ram_end);
+    set_map_mask(e.pc, all_planes);
+    return;
+  }
   std::vector<uint8_t> a(r.width <= 0x10000 ? r.width : 0);
   std::vector<uint8_t> b(a.size());
   for (uint32_t row = 0; row < r.height; ++row) {
