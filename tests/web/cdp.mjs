@@ -218,6 +218,14 @@ export class Page {
     throw new Error(`not so after ${timeoutMs} ms: ${expression}`);
   }
 
+  // Until the page plays: its module has drawn and the status line says so (the blank document
+  // before the page's own has no status line).
+  untilPlaying(timeoutMs) {
+    return this.until("typeof Module !== 'undefined' && Module.velmoContext !== undefined && " +
+                      "document.getElementById('status')?.textContent.startsWith('Playing')",
+                      timeoutMs);
+  }
+
   async key(code) {
     const base = { code, key: code, windowsVirtualKeyCode: keys[code] ?? 0 };
     await this.call('Input.dispatchKeyEvent', { type: 'rawKeyDown', ...base });
@@ -230,6 +238,15 @@ export class Page {
     return metrics.find((m) => m.name === name).value;
   }
 }
+
+// The ink in the strip right of the title's first item, which the title leaves blank and the
+// opening's text runs through: a count of the pixels unlike the strip's first.
+export const titleStripInk = `(() => {
+  const d = Module.velmoContext.getImageData(160, 345, 480, 18).data;
+  let ink = 0;
+  for (let i = 4; i < d.length; i += 4) ink += d[i] !== d[0] || d[i + 1] !== d[1] ? 1 : 0;
+  return ink;
+})()`;
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 

@@ -11,7 +11,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-import { Browser, checks, serve, sleep } from './cdp.mjs';
+import { Browser, checks, serve, sleep, titleStripInk } from './cdp.mjs';
 
 const [pageDir, shotsArg] = process.argv.slice(2);
 if (!pageDir) {
@@ -114,14 +114,7 @@ try {
     return [r.left + ${x} * r.width / 640, r.top + ${y} * r.height / 480];
   })()`);
   const touch = (type, points) => page.call('Input.dispatchTouchEvent', { type, touchPoints: points });
-  // The strip right of the title's first item is blank; the English opening's text runs
-  // through it (as page_check.mjs has it).
-  const strip = `(() => {
-    const d = Module.velmoContext.getImageData(160, 345, 480, 18).data;
-    let ink = 0;
-    for (let i = 4; i < d.length; i += 4) ink += d[i] !== d[0] || d[i + 1] !== d[1] ? 1 : 0;
-    return ink;
-  })()`;
+  const strip = titleStripInk;
   const title = await settle();
   // A drag from the top of the screen onto "Play in English": the pointer follows, nothing
   // is chosen.

@@ -6,7 +6,7 @@
 //   node tests/web/page_check.mjs http://127.0.0.1:8000/ [GAME_FOLDER]
 import path from 'node:path';
 
-import { Browser, checks, sleep } from './cdp.mjs';
+import { Browser, checks, sleep, titleStripInk } from './cdp.mjs';
 
 const url = process.argv[2] || 'http://127.0.0.1:8000/';
 const folder = process.argv[3];
@@ -53,13 +53,7 @@ try {
   await sleep(500);
   const hovered = await page.eval(picture);
   check(hovered !== still, 'the picture follows the mouse');
-  // The strip right of the title's first item is blank; the opening's text runs through it.
-  const strip = `(() => {
-    const d = Module.velmoContext.getImageData(160, 345, 480, 18).data;
-    let ink = 0;
-    for (let i = 4; i < d.length; i += 4) ink += d[i] !== d[0] || d[i + 1] !== d[1] ? 1 : 0;
-    return ink;
-  })()`;
+  const strip = titleStripInk;
   check(await page.eval(strip) === 0, 'the title leaves the strip right of its first item blank');
   // A tap, as a touchpad gives it: the button down and up in one task of the page, so that
   // both come to the game with one tick; the game must still see the button down.

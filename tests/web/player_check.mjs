@@ -22,8 +22,7 @@ const browser = await Browser.start();
 try {
   const page = await browser.page();
   await page.call('Page.navigate', { url: `http://127.0.0.1:${server.address().port}/` });
-  await page.until('typeof Module !== "undefined" && Module.velmoContext !== undefined', 60000);
-  await page.until("document.getElementById('status').textContent.startsWith('Playing')", 60000);
+  await page.untilPlaying(60000);
   // Skip from the start: the title's picture, then its language menu, where skip stops. That
   // may take less than a look of this script, so each state the page publishes is kept.
   await page.eval(`(() => {

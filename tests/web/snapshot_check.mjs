@@ -22,8 +22,7 @@ const browser = await Browser.start();
 try {
   const page = await browser.page();
   const started = async () => {
-    await page.until('typeof Module !== "undefined" && Module.velmoContext !== undefined', 60000);
-    await page.until(`${status}.startsWith('Playing')`, 60000);
+    await page.untilPlaying(60000);
   };
   await page.call('Page.navigate', { url });
   await started();

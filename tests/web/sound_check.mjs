@@ -28,8 +28,7 @@ const browser = await Browser.start();
 try {
   const page = await browser.page();
   await page.call('Page.navigate', { url: `http://127.0.0.1:${server.address().port}/` });
-  // Until the page's own document has come (the blank one before it has no status line).
-  await page.until("document.getElementById('status')?.textContent.startsWith('Playing')", 60000);
+  await page.untilPlaying(60000);
   await sleep(500);
   check(await page.eval('velmoSound.state.context === null'), 'no AudioContext before a gesture');
 
