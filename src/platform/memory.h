@@ -3,8 +3,8 @@
 // claim (the VGA at A0000h, the expanded-memory page frame), whose bytes the device supplies.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <span>
 
