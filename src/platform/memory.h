@@ -80,6 +80,13 @@ class Memory {
     const uint32_t base = uint32_t{segment} << 4;
     return base >= windows_start && base + 0xFFFF < size;
   }
+  // Two segments whose 64 KiB share a linear address, so that writes through one can change
+  // what the other reads.
+  static constexpr bool segments_overlap(uint16_t a, uint16_t b) {
+    const uint32_t x = uint32_t{a} << 4;
+    const uint32_t y = uint32_t{b} << 4;
+    return x < y + 0x10000 && y < x + 0x10000;
+  }
 
   Memory();
   // The devices and the engine keep its address.
