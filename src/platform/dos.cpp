@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <optional>
-
 #include <stdexcept>
 #include <string_view>
 #include <vector>
+
 #include "platform/dos_path.h"
 
 namespace velmo::platform {

@@ -3,8 +3,8 @@
 // claim (the VGA at A0000h, the expanded-memory page frame), whose bytes the device supplies.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <span>
 
@@ -79,6 +79,13 @@ class Memory {
   static constexpr bool at_windows(uint16_t segment) {
     const uint32_t base = uint32_t{segment} << 4;
     return base >= windows_start && base + 0xFFFF < size;
+  }
+  // Two segments whose 64 KiB share a linear address, so that writes through one can change
+  // what the other reads.
+  static constexpr bool segments_overlap(uint16_t a, uint16_t b) {
+    const uint32_t x = uint32_t{a} << 4;
+    const uint32_t y = uint32_t{b} << 4;
+    return x < y + 0x10000 && y < x + 0x10000;
   }
 
   Memory();

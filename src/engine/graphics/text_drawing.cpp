@@ -85,9 +85,7 @@ void fill_rect(platform::Memory& memory, uint16_t seg, uint16_t offset, uint32_t
 void draw_planes(Engine& e, uint16_t bitmap, uint16_t width_bytes, uint16_t rows, uint16_t offset,
                  uint8_t bg, uint8_t fg) {
   const auto over_bitmap = [&](int p) {
-    const uint32_t plane = uint32_t{plane_seg(e, p)} << 4;
-    const uint32_t data = uint32_t{layout::data_segment} << 4;
-    return plane < data + 0x10000 && data < plane + 0x10000;
+    return platform::Memory::segments_overlap(plane_seg(e, p), layout::data_segment);
   };
   const bool whole_rows = !(over_bitmap(0) || over_bitmap(1) || over_bitmap(2) || over_bitmap(3));
   platform::Memory& memory = e.memory();

@@ -108,15 +108,10 @@ class PixelCopier {
   // page's writes can reach that segment (a page table that a script pointed there).
   PixelCopier(Engine& e, const TransitionArea& a) : e_(e), a_(a) {
     load_segments();
-    const uint32_t screen = uint32_t{screen_} << 4;
-    const uint32_t data = uint32_t{layout::data_segment} << 4;
-    reload_ = screen < data + 0x10000 && data < screen + 0x10000;
-    const auto below_windows = [](uint16_t segment) {
-      return (uint32_t{segment} << 4) + 0xFFFF < platform::Memory::windows_start;
-    };
+    reload_ = platform::Memory::segments_overlap(screen_, layout::data_segment);
     // A screen at or above the windows is never over the data segment either.
-    spans_ = screen >= platform::Memory::windows_start &&
-             std::all_of(source_.begin(), source_.end(), below_windows);
+    spans_ = (uint32_t{screen_} << 4) >= platform::Memory::windows_start &&
+             std::all_of(source_.begin(), source_.end(), platform::Memory::below_windows);
   }
 
   void program_again() { programmed_ = false; }
