@@ -285,10 +285,8 @@ struct Dispatched {
     handler = ext_statement_handlers[s - first_extended_code];
     position = static_cast<uint16_t>(at + 2);
   } else if (b >= first_statement_code && b <= last_statement_code) {
+    // byte_handlers holds the handler of every one built: this one is not.
     statement = statement_for_byte(b);
-    handler = b < first_short_extended ? statement_handlers[b - first_statement_code]
-                                       : ext_statement_handlers[b - first_short_extended];
-    position = static_cast<uint16_t>(at + 1);
   } else if (b == format::text_run) {
     return {nullptr, text_run_from(e, static_cast<uint16_t>(at + 1))};
   } else if (b >= format::first_compact_lead) {
