@@ -73,12 +73,7 @@ class NestingGuard {
 // statement, where the turn starts again.
 void hotkey_block(Engine& e, PlaceGuard& level, bool resumed) {
   for (;;) {
-    if (resumed) {
-      e.resume_point();
-      resumed = false;
-    } else {
-      e.wait_point();
-    }
+    e.wait_or_resume(resumed);
     const bool confirm = poll_confirm(e) != 0;
     const bool cancel = poll_cancel(e) != 0;
     if (!confirm && !cancel) break;
