@@ -139,6 +139,15 @@ struct Engine {
   void wait_point();
   // The wait point a load goes on from: the rest of the tick's input, without a tick.
   void resume_point() { poll_point(); }
+  // A wait loop's wait point, or the resume point for the first one of a loop a load enters.
+  void wait_or_resume(bool& resumed) {
+    if (resumed) {
+      resumed = false;
+      resume_point();
+    } else {
+      wait_point();
+    }
+  }
   [[noreturn]] void stop(host::HostRequest r);
   // Counts drawing work against options.max_work; past it the run ends as a limit.
   void spend(uint64_t units) {

@@ -72,13 +72,8 @@ MouseState mouse_state_by_interrupt(Engine& e) {
 
 MouseState mouse_state_looked_up(Engine& e) {
   platform::Pc& pc = e.pc;
-  if (pc.mouse.answers(pc.interrupts)) {
-    return {pc.mouse.buttons(), static_cast<uint16_t>(pc.mouse.x()),
-            static_cast<uint16_t>(pc.mouse.y())};
-  }
-  if (pc.interrupts.leads_to(0x33, &mouse_fallback, &e)) {
-    return {0, e.ds.word(layout::fallback_x), e.ds.word(layout::fallback_y)};
-  }
+  if (pc.mouse.answers(pc.interrupts)) return driver_mouse_state(pc.mouse);
+  if (pc.interrupts.leads_to(0x33, &mouse_fallback, &e)) return fallback_mouse_state(e);
   return mouse_state_by_interrupt(e);
 }
 

@@ -57,16 +57,23 @@ inline bool input_quiet(const Engine& e) {
 MouseState mouse_state_looked_up(Engine& e);
 void take_keystroke_looked_up(Engine& e);
 
+// The answers of the driver and of mouse_fallback, where the vector leads to them.
+inline MouseState driver_mouse_state(const platform::MouseDriver& mouse) {
+  return {mouse.buttons(), static_cast<uint16_t>(mouse.x()), static_cast<uint16_t>(mouse.y())};
+}
+inline MouseState fallback_mouse_state(const Engine& e) {
+  return {0, e.ds.word(layout::fallback_x), e.ds.word(layout::fallback_y)};
+}
+
 // INT 33h function 3 when input_quiet holds, into `m`; false when it does not.
 inline bool quiet_mouse_state(const Engine& e, MouseState& m) {
   const uint64_t now = e.pc.memory.input_changes();
   if (now == e.quiet.driver) [[likely]] {
-    const platform::MouseDriver& mouse = e.pc.mouse;
-    m = {mouse.buttons(), static_cast<uint16_t>(mouse.x()), static_cast<uint16_t>(mouse.y())};
+    m = driver_mouse_state(e.pc.mouse);
     return true;
   }
   if (now == e.quiet.fallback) {
-    m = {0, e.ds.word(layout::fallback_x), e.ds.word(layout::fallback_y)};
+    m = fallback_mouse_state(e);
     return true;
   }
   return false;

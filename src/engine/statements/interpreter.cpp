@@ -73,12 +73,7 @@ class NestingGuard {
 // statement, where the turn starts again.
 void hotkey_block(Engine& e, PlaceGuard& level, bool resumed) {
   for (;;) {
-    if (resumed) {
-      e.resume_point();
-      resumed = false;
-    } else {
-      e.wait_point();
-    }
+    e.wait_or_resume(resumed);
     const bool confirm = poll_confirm(e) != 0;
     const bool cancel = poll_cancel(e) != 0;
     if (!confirm && !cancel) break;
@@ -105,21 +100,22 @@ void resume_hotkey(Engine& e, const Place& p) {
   e.ds.set_byte(layout::hotkey_busy, 0);
 }
 
+// The hot keys are switched off, or a hot-key block runs now.
+inline bool hotkeys_blocked(const Engine& e) {
+  return (e.ds.byte(layout::sb::mode_flags) & format::mode_flag::hotkeys_off) ||
+         e.ds.byte(layout::hotkey_busy) != 0;
+}
+
 // Runs a bound hot-key block when its input is held. True when one ran.
 inline bool hotkey_check(Engine& e) {
-  if ((e.ds.byte(layout::sb::mode_flags) & format::mode_flag::hotkeys_off) ||
-      e.ds.byte(layout::hotkey_busy) != 0) {
-    return false;
-  }
+  if (hotkeys_blocked(e)) return false;
   if (poll_confirm(e)) return run_hotkey(e, e.ds.word(layout::hotkey_block));
   if (poll_cancel(e)) return run_hotkey(e, e.ds.word(layout::hotkey_block + 2));
   return false;
 }
 
-// What runs before every statement: the pointer, the animations, the deferred reload and the
-// hot keys. True when a hot-key block ran and the turn starts again.
-[[gnu::noinline]] bool full_housekeeping(Engine& e) {
-  track_pointer(e);
+// The housekeeping after the pointer: the animations, the deferred reload and the hot keys.
+inline bool after_pointer(Engine& e) {
   // anim_due is what the first call of the animation service would test.
   if (anim_due(e)) step_animations(e);
   if (const uint16_t count = e.ds.word(layout::sb::reload_countdown); count != 0) {
@@ -128,23 +124,23 @@ inline bool hotkey_check(Engine& e) {
   return hotkey_check(e);
 }
 
+// What runs before every statement: the pointer, then the rest. True when a hot-key block ran
+// and the turn starts again.
+[[gnu::noinline]] bool full_housekeeping(Engine& e) {
+  track_pointer(e);
+  return after_pointer(e);
+}
+
 // The rest of a quiet turn when the pointer is shown, the animations are due or the reload
-// counts down: each as full_housekeeping has it, the hot keys polled in full.
+// counts down: the pointer placed from the state already read, the hot keys polled in full.
 [[gnu::noinline]] bool quiet_turn_with_work(Engine& e, const MouseState& m) {
   place_pointer(e, m);
-  if (anim_due(e)) step_animations(e);
-  if (const uint16_t count = e.ds.word(layout::sb::reload_countdown); count != 0) {
-    count_down_reload(e, count);
-  }
-  return hotkey_check(e);
+  return after_pointer(e);
 }
 
 // A quiet turn with a hot-key input held: what hotkey_check does with the inputs it polled.
 [[gnu::noinline]] bool quiet_hotkey(Engine& e, uint8_t keys, uint16_t buttons) {
-  if ((e.ds.byte(layout::sb::mode_flags) & format::mode_flag::hotkeys_off) ||
-      e.ds.byte(layout::hotkey_busy) != 0) {
-    return false;
-  }
+  if (hotkeys_blocked(e)) return false;
   if ((keys & key_bit::confirm) | (buttons & 0x01)) {
     return run_hotkey(e, e.ds.word(layout::hotkey_block));
   }
@@ -284,10 +280,8 @@ struct Dispatched {
     handler = ext_statement_handlers[s - first_extended_code];
     position = static_cast<uint16_t>(at + 2);
   } else if (b >= first_statement_code && b <= last_statement_code) {
+    // byte_handlers holds the handler of every one built: this one is not.
     statement = statement_for_byte(b);
-    handler = b < first_short_extended ? statement_handlers[b - first_statement_code]
-                                       : ext_statement_handlers[b - first_short_extended];
-    position = static_cast<uint16_t>(at + 1);
   } else if (b == format::text_run) {
     return {nullptr, text_run_from(e, static_cast<uint16_t>(at + 1))};
   } else if (b >= format::first_compact_lead) {

@@ -47,12 +47,7 @@ void walk_items(Engine& e, Fn shown) {
 void wait_for_release(Engine& e, uint16_t query, bool resumed) {
   const bool idle = query == static_cast<uint8_t>(InputQuery::right);
   for (;;) {
-    if (resumed) {
-      resumed = false;
-      e.resume_point();
-    } else {
-      e.wait_point();
-    }
+    e.wait_or_resume(resumed);
     if (idle) anim_service(e);
     if (poll_input(e, static_cast<uint8_t>(query)) == 0) return;
   }
