@@ -4,7 +4,6 @@
 #include <memory>
 #include <sstream>
 #include <stdexcept>
-#include <variant>
 
 #include "common/message_text.h"
 
@@ -78,10 +77,7 @@ host::EventSchedule snapshot_inputs(const Snapshot& snapshot) {
   }
   // Its input all came before its tick; anything else was not written by a snapshot.
   const auto foreign = [&](const host::ScheduledEvent& e) {
-    const bool input = std::holds_alternative<host::KeyBytes>(e.action) ||
-                       std::holds_alternative<host::MouseMove>(e.action) ||
-                       std::holds_alternative<host::ButtonChange>(e.action);
-    return !input || e.tick >= snapshot.tick;
+    return !host::is_input(e.action) || e.tick >= snapshot.tick;
   };
   if (std::any_of(schedule.begin(), schedule.end(), foreign)) {
     throw SnapshotRefused("its input goes past its tick");
