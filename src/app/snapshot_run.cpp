@@ -95,17 +95,4 @@ host::EventSchedule events_after_snapshot(const Snapshot& snapshot,
   return after;
 }
 
-std::vector<platform::NamedState> part_checksums(const std::vector<platform::NamedState>& states) {
-  std::vector<platform::NamedState> sums;
-  sums.reserve(states.size());
-  for (const platform::NamedState& s : states) {
-    uint64_t h = 0xCBF29CE484222325u;
-    for (const uint8_t b : s.bytes) h = (h ^ b) * 0x100000001B3u;
-    platform::StateWriter w;
-    w.put(h);
-    sums.push_back({s.part, w.take()});
-  }
-  return sums;
-}
-
 }  // namespace velmo::app
