@@ -206,15 +206,6 @@ bool is_fatal(int status) {
          status == static_cast<int>(engine::ExitStatus::ems_error);
 }
 
-// The snapshot a step back (Backspace) goes to: the point before the last half second, so that
-// a repeat soon after a step goes a second further; at the oldest point kept, that one again.
-std::shared_ptr<const Snapshot> rewind_target(Session& session, uint64_t now, uint32_t tick_hz) {
-  const uint64_t half_second = tick_hz / 2;
-  std::shared_ptr<const Snapshot> target =
-      session.rewind_before(now > half_second ? now - half_second : 0);
-  return target ? target : session.rewind_before(now + 1);
-}
-
 // The window's run ended for a load (F9) or a step back (Backspace): it starts again from there,
 // as often as the player asks. Returns the status of the last run.
 int run_again_on_request(Session& session, host::sdl::SdlHost& window, const RunOptions& o,
@@ -234,7 +225,7 @@ int run_again_on_request(Session& session, host::sdl::SdlHost& window, const Run
       }
       from = "the snapshot " + load->filename().string() + " (F9)";
     } else if (rewind) {
-      snapshot = rewind_target(session, window.clock(), o.tick_hz);
+      snapshot = session.step_back(window.clock(), o.tick_hz / 2);
       from = snapshot
                  ? "the rewind point at tick " + std::to_string(snapshot->tick) + " (Backspace)"
                  : "";

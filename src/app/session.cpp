@@ -301,6 +301,11 @@ std::shared_ptr<const Snapshot> Session::rewind_before(uint64_t tick) {
   return s;
 }
 
+std::shared_ptr<const Snapshot> Session::step_back(uint64_t now, uint64_t half_second) {
+  std::shared_ptr<const Snapshot> target = rewind_before(now > half_second ? now - half_second : 0);
+  return target ? target : rewind_before(now + 1);
+}
+
 Snapshot Session::take_snapshot(uint64_t tick) {
   Snapshot s;
   s.velmo_version = options_.velmo_version;

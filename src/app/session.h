@@ -121,6 +121,9 @@ class Session final : public host::DumpWriter {
   // The newest rewind point before `tick` as a snapshot to start from, or null when none is
   // kept. The points are kept across resets: the run that took them led to the one rewound.
   std::shared_ptr<const Snapshot> rewind_before(uint64_t tick);
+  // Where a step back (Backspace) at `now` goes: the point before the last half second, so that a
+  // repeat soon after a step goes a second further; at the oldest point kept, that one again.
+  std::shared_ptr<const Snapshot> step_back(uint64_t now, uint64_t half_second);
   // Every input the run has had; the caller attaches it to a host it gave the session.
   host::InputHistory& input_history() { return history_; }
 

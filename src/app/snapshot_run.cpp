@@ -4,7 +4,6 @@
 #include <memory>
 #include <sstream>
 #include <stdexcept>
-#include <variant>
 
 #include "common/message_text.h"
 
@@ -78,10 +77,7 @@ host::EventSchedule snapshot_inputs(const Snapshot& snapshot) {
   }
   // Its input all came before its tick; anything else was not written by a snapshot.
   const auto foreign = [&](const host::ScheduledEvent& e) {
-    const bool input = std::holds_alternative<host::KeyBytes>(e.action) ||
-                       std::holds_alternative<host::MouseMove>(e.action) ||
-                       std::holds_alternative<host::ButtonChange>(e.action);
-    return !input || e.tick >= snapshot.tick;
+    return !host::is_input(e.action) || e.tick >= snapshot.tick;
   };
   if (std::any_of(schedule.begin(), schedule.end(), foreign)) {
     throw SnapshotRefused("its input goes past its tick");
@@ -97,19 +93,6 @@ host::EventSchedule events_after_snapshot(const Snapshot& snapshot,
       after.push_back(e);
   }
   return after;
-}
-
-std::vector<platform::NamedState> part_checksums(const std::vector<platform::NamedState>& states) {
-  std::vector<platform::NamedState> sums;
-  sums.reserve(states.size());
-  for (const platform::NamedState& s : states) {
-    uint64_t h = 0xCBF29CE484222325u;
-    for (const uint8_t b : s.bytes) h = (h ^ b) * 0x100000001B3u;
-    platform::StateWriter w;
-    w.put(h);
-    sums.push_back({s.part, w.take()});
-  }
-  return sums;
 }
 
 }  // namespace velmo::app

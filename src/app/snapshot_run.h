@@ -36,7 +36,4 @@ host::EventSchedule snapshot_inputs(const Snapshot& snapshot);
 host::EventSchedule events_after_snapshot(const Snapshot& snapshot,
                                           const host::EventSchedule& events);
 
-// Each part's state as a 64-bit checksum (FNV-1a), to tell runs apart.
-std::vector<platform::NamedState> part_checksums(const std::vector<platform::NamedState>& states);
-
 }  // namespace velmo::app

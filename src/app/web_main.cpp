@@ -25,6 +25,8 @@
 namespace {
 
 velmo::host::web::WebHost* running = nullptr;
+// The page's clock runs at 60 ticks a second.
+constexpr uint64_t half_second = 30;
 
 velmo::app::SessionOptions session_options(const char* game_dir, const char* tail,
                                            const char* save_dir, velmo::host::FontSource& fonts,
@@ -43,14 +45,6 @@ velmo::app::SessionOptions session_options(const char* game_dir, const char* tai
   return s;
 }
 
-// Where a step back (Backspace) goes: the point before the last half second, so that a repeat
-// soon after a step goes a second further; at the oldest point kept, that one again.
-std::shared_ptr<const velmo::app::Snapshot> step_back(velmo::app::Session& session, uint64_t now) {
-  constexpr uint64_t half_second = 30;
-  auto target = session.rewind_before(now > half_second ? now - half_second : 0);
-  return target ? target : session.rewind_before(now + 1);
-}
-
 // The run ended for a load (F9) or a step back (Backspace): it starts again from there, as
 // often as the player asks. Returns the status of the last run.
 int run_again_on_request(velmo::app::Session& session, velmo::host::web::WebHost& host,
@@ -64,7 +58,7 @@ int run_again_on_request(velmo::app::Session& session, velmo::host::web::WebHost
       snapshot =
           std::make_shared<const velmo::app::Snapshot>(velmo::app::read_snapshot_file(*load));
     } else if (host.take_rewind_request()) {
-      snapshot = step_back(session, host.clock());
+      snapshot = session.step_back(host.clock(), half_second);
       if (snapshot) std::cerr << "velmo: back to tick " << snapshot->tick << " (Backspace)\n";
     }
     if (!snapshot) return status;

@@ -3,14 +3,6 @@
 #include <variant>
 
 namespace velmo::host {
-namespace {
-
-bool is_input(const EventAction& action) {
-  return std::holds_alternative<KeyBytes>(action) || std::holds_alternative<MouseMove>(action) ||
-         std::holds_alternative<ButtonChange>(action);
-}
-
-}  // namespace
 
 GameClock::GameClock(ClockOptions options)
     : options_(options), tick_limit_(options.max_ticks.value_or(UINT64_MAX)) {

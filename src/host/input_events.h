@@ -67,6 +67,12 @@ inline bool starts_its_tick(const EventAction& action) {
 // What a person gives through a window or a page, as it reaches the machine.
 using LiveInput = std::variant<KeyBytes, MouseMove, ButtonChange>;
 
+// Whether an event is a person's input (one of LiveInput's kinds).
+inline bool is_input(const EventAction& action) {
+  return std::holds_alternative<KeyBytes>(action) || std::holds_alternative<MouseMove>(action) ||
+         std::holds_alternative<ButtonChange>(action);
+}
+
 // One event at the tick it is due.
 struct ScheduledEvent {
   uint64_t tick = 0;
